@@ -1,6 +1,7 @@
 #include "platform/scene/SceneFile.h"
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "platform/scene/ComponentRegistry.h"
@@ -191,12 +192,35 @@ private:
     Json applyTemplate(const Json& spec, const Json& nameJson, const std::string& where) {
         if (!nameJson.is_string()) fail(where, "\"template\" must be a text");
         const std::string name = nameJson.get<std::string>();
-        auto t = templates_.find(name);
-        if (t == templates_.end()) fail(where, "unknown template '" + name + "'");
-        Json merged = *t;
+        Json merged;
+        if (auto t = templates_.find(name); t != templates_.end()) {
+            merged = *t;
+        } else {
+            merged = sharedTemplate(name, where);
+        }
         for (auto& [key, value] : spec.items())
             if (key != "template") merged[key] = value;
         return merged;
+    }
+
+    // A template of its own file, data/templates/<name>.json, shared by several scenes.
+    Json sharedTemplate(const std::string& name, const std::string& where) {
+        if (auto cached = loadedTemplates_.find(name); cached != loadedTemplates_.end()) return cached->second;
+        bool safeName = !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
+        if (!safeName) fail(where, "unknown template '" + name + "'");
+        const std::filesystem::path file = engine_.options().contentDir / "templates" / (name + ".json");
+        std::ifstream in(file, std::ios::binary);
+        if (!in) fail(where, "unknown template '" + name + "' (not in the scene and no file " + file.string() + ")");
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        try {
+            Json doc = Json::parse(buffer.str());
+            if (!doc.is_object()) fail(where, file.string() + ": a template file holds one object");
+            loadedTemplates_[name] = doc;
+            return doc;
+        } catch (const Json::parse_error& e) {
+            fail(where, file.string() + ": not valid JSON: " + e.what());
+        }
     }
 
     void buildComponent(GameObject& object, const Json& spec, const std::string& path) {
@@ -249,6 +273,7 @@ private:
     const Json& templates_;
     std::string location_;
     std::vector<Deferred> deferred_;
+    std::map<std::string, Json> loadedTemplates_;
 };
 
 }  // namespace
