@@ -43,9 +43,23 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-void refresh(std::optional<std::string>& mirror, const IntTable& table) { mirror = CreateStringFromTable(table); }
+void refresh(std::optional<std::string>& mirror, const IntTable& table) { mirror = FormatIntTable(table); }
 
 }  // namespace
+
+std::string FormatIntTable(const IntTable& table) {
+    std::string out;
+    if (table.empty()) return out;
+    out.resize(table.size() * 12);  // "-2147483648," is the longest entry
+    char* p = out.data();
+    for (const std::int32_t v : table) {
+        if (static_cast<std::uint32_t>(v) < 10) *p++ = static_cast<char>('0' + v);
+        else p = std::to_chars(p, p + 11, v).ptr;
+        *p++ = ',';
+    }
+    out.resize(static_cast<std::size_t>(p - out.data()) - 1);
+    return out;
+}
 
 SaveData BuildSaveData(ProfileData& profile, const SaveSecret& secret) {
     refresh(profile.levelsSaveDataString, profile.levelsSaveDataTable);

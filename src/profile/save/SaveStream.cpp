@@ -786,10 +786,11 @@ SaveBytes SerializeSaveDataToBytes(const SaveData& record) {
             case MemberKind::Int64: size += 8; break;
         }
     }
-    SaveBytes out(size);
-    std::uint8_t* p = out.data();
-    std::memcpy(p, kPrefix.data(), kPrefix.size());
-    p += kPrefix.size();
+    SaveBytes out;
+    out.reserve(size);
+    out.assign(kPrefix.begin(), kPrefix.end());
+    out.resize(size);
+    std::uint8_t* p = out.data() + kPrefix.size();
     std::int32_t nextId = kFirstStringId;
     for (const auto& m : kMembers) {
         switch (m.kind) {
@@ -831,8 +832,14 @@ std::string ToValidUtf8(std::string_view in) {
     const auto* s = reinterpret_cast<const std::uint8_t*>(in.data());
     const std::size_t n = in.size();
     std::size_t i = 0;
+    // Plain ASCII is the usual case: test eight bytes at a time for a high bit.
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s + i, 8);
+        if ((word & 0x8080808080808080ull) != 0) break;
+    }
     while (i < n && s[i] < 0x80) ++i;
-    if (i == n) return std::string(in);  // plain ASCII, the usual case
+    if (i == n) return std::string(in);
 
     std::string out;
     out.reserve(n + 8);
