@@ -1,6 +1,7 @@
 #include "profile/save/SaveRecord.h"
 
 #include <charconv>
+#include <vector>
 
 #include "profile/save/SaveHash.h"
 
@@ -48,17 +49,19 @@ void refresh(std::optional<std::string>& mirror, const IntTable& table) { mirror
 }  // namespace
 
 std::string FormatIntTable(const IntTable& table) {
-    std::string out;
-    if (table.empty()) return out;
-    out.resize(table.size() * 12);  // "-2147483648," is the longest entry
-    char* p = out.data();
+    if (table.empty()) return {};
+    // Written into a reused scratch buffer first, so the result is allocated once at its exact size.
+    thread_local std::vector<char> scratch;
+    const std::size_t worst = table.size() * 12;  // "-2147483648," is the longest entry
+    if (scratch.size() < worst) scratch.resize(worst);
+    char* const begin = scratch.data();
+    char* p = begin;
     for (const std::int32_t v : table) {
         if (static_cast<std::uint32_t>(v) < 10) *p++ = static_cast<char>('0' + v);
         else p = std::to_chars(p, p + 11, v).ptr;
         *p++ = ',';
     }
-    out.resize(static_cast<std::size_t>(p - out.data()) - 1);
-    return out;
+    return std::string(begin, p - 1);
 }
 
 SaveData BuildSaveData(ProfileData& profile, const SaveSecret& secret) {
