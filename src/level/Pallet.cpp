@@ -136,7 +136,6 @@ bool paletaDolna::inSurvivalLevel() const {
 void paletaDolna::OnCollisionEnter(const Collision& collision) {
     GameObject& other = collision.gameObject();
     if (!_activated) {
-        bool floorTest = _thisIsSurvivalPallet;
         if (other.CompareTag(tags::Widlak) || other.CompareTag(tags::Forks)) {
             _activated = true;
             if (_thisIsSurvivalPallet && !_landedOnGround) {
@@ -144,15 +143,16 @@ void paletaDolna::OnCollisionEnter(const Collision& collision) {
                 return;
             }
         }
-        if (floorTest) {
-            if (inSurvivalLevel() && other.CompareTag(tags::WallColliders)) {
+        // A falling pallet is armed by the floor; one that lands on another pallet fails the level.
+        if (_thisIsSurvivalPallet && inSurvivalLevel()) {
+            if (other.CompareTag(tags::WallColliders)) {
                 _activated = true;
                 _uiManager->PlayPalletDropFX(gameObject());
                 _landedOnGround = true;
+            } else if (other.CompareTag(tags::Paleta)) {
+                _uiManager->FailSurvivalMode(gameObject());
+                return;
             }
-        } else if (other.CompareTag(tags::Paleta) && _thisIsSurvivalPallet && inSurvivalLevel()) {
-            _uiManager->FailSurvivalMode(gameObject());
-            return;
         }
     }
     currentCollisions.push_back(&other);
