@@ -1,0 +1,474 @@
+// Wheels and joints: found under the bodies every step (they have no join call of their own, and
+// a pointer to one is followed only after it was found alive in the same step), turned into
+// Bullet vehicles and constraints when the set changes, commanded before the step and measured
+// after it.
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/Joints.h"
+#include "platform/physics/WheelCollider.h"
+#include "platform/physics/bullet/BulletWorldImpl.h"
+#include "platform/scene/GameObject.h"
+
+namespace trovanix {
+
+using namespace bullet;
+
+namespace {
+
+// Tyre grip (friction coefficient) at stiffness 1.
+constexpr float kTyreGrip = 1.0f;
+// Share of the side force applied at the wheel's contact rather than level with the centre of
+// mass: less of it keeps a turning vehicle from rolling over.
+constexpr float kRollInfluence = 0.1f;
+constexpr float kMaxSuspensionForce = 1e7f;
+// Slower than this a wheel counts as standing (its rpm reads 0).
+constexpr float kStandingSpeed = 0.01f;
+// A drive with no damper closes the gap at this speed (m/s or rad/s).
+constexpr float kDefaultServoSpeed = 10.0f;
+constexpr float kLargestDriveForce = 1e9f;
+// Enough to hold any velocity the spring asks for: the spring is solved implicitly.
+constexpr float kSpringImpulse = 1e8f;
+constexpr float kTwoPi = 6.28318530717958647692f;
+
+Rigidbody* rigidbodyOn(const GameObject& o) {
+    for (const auto& c : o.components())
+        if (!c->destroyed() && c->typeName() == Rigidbody::TypeName()) return static_cast<Rigidbody*>(c.get());
+    return nullptr;
+}
+
+bool isWheel(const Component& c) { return c.typeName() == WheelCollider::TypeName(); }
+bool isHinge(const Component& c) { return c.typeName() == HingeJoint::TypeName(); }
+bool isConfigurable(const Component& c) { return c.typeName() == ConfigurableJoint::TypeName(); }
+
+btTransform objectPose(const GameObject& o) {
+    const Transform& t = o.transform();
+    return toBt(t.position(), t.rotation());
+}
+
+btMatrix3x3 fromColumns(const btVector3& x, const btVector3& y, const btVector3& z) {
+    return btMatrix3x3(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+}
+
+// Joint space in the own object's frame: a hinge turns about the frame's z, a configurable joint
+// has x = axis, y = secondary axis, z = x × y.
+btMatrix3x3 jointBasis(const Joint& joint, bool hinge) {
+    btVector3 x = toBt(joint.axis);
+    if (x.length2() < 1e-12f) x.setValue(1, 0, 0);
+    x.normalize();
+    if (hinge) {
+        btVector3 p, q;
+        btPlaneSpace1(x, p, q);
+        return fromColumns(p, q, x);
+    }
+    const auto& cj = static_cast<const ConfigurableJoint&>(joint);
+    btVector3 y = toBt(cj.secondaryAxis);
+    btVector3 z = x.cross(y);
+    if (z.length2() < 1e-12f) {
+        btVector3 p, q;
+        btPlaneSpace1(x, p, q);
+        y = p;
+        z = x.cross(y);
+    }
+    z.normalize();
+    y = z.cross(x);
+    return fromColumns(x, y, z);
+}
+
+float servoSpeed(const JointDrive& d) {
+    if (d.positionDamper > 0) return std::min(d.maximumForce, kLargestDriveForce) / d.positionDamper;
+    return kDefaultServoSpeed;
+}
+
+float sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
+
+// Hinge angles run the other way round in Bullet (its angle is the connected side's turn against
+// the own side's); the game's are the own body's turn about the axis.
+constexpr float kHingeSign = -1.0f;
+
+}  // namespace
+
+void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
+    struct Callback final : btCollisionWorld::ClosestRayResultCallback {
+        const WheelRaycaster& owner;
+        Callback(const btVector3& a, const btVector3& b, const WheelRaycaster& o)
+            : ClosestRayResultCallback(a, b), owner(o) {}
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (!object->hasContactResponse()) return false;  // trigger volumes
+            if (!(proxy->m_collisionFilterGroup & (kDynamic | kStatic | kKinematic))) return false;
+            for (int i = 0; i < owner.excludedCount; ++i)
+                if (owner.excluded[i] == object) return false;
+            return true;
+        }
+    };
+    Callback callback(from, to, *this);
+    world_.rayTest(from, to, callback);
+    if (!callback.hasHit()) return nullptr;
+    const btRigidBody* body = btRigidBody::upcast(callback.m_collisionObject);
+    if (!body) return nullptr;
+    result.m_hitPointInWorld = callback.m_hitPointWorld;
+    result.m_hitNormalInWorld = callback.m_hitNormalWorld.normalized();
+    result.m_distFraction = callback.m_closestHitFraction;
+    return const_cast<btRigidBody*>(body);
+}
+
+// ---- Finding wheels and joints ------------------------------------------------------------------
+
+void BulletPhysicsWorld::Impl::scanArticulations() {
+    scan.clear();
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+        if (!bodies[i]->colliderless && bodies[i]->inWorld) walk(*bodies[i]);
+    if (!articulationsDirty && scan == scanned) return;
+    rebuildArticulations();
+    scanned = scan;
+    articulationsDirty = false;
+}
+
+// Depth first under a body with colliders, in child order, down to the next such body (which
+// is walked on its own). Wheels belong to the body when no other body sits between.
+void BulletPhysicsWorld::Impl::walk(Body& root) {
+    walkStack.clear();
+    walkStack.emplace_back(root.object, nullptr);
+    while (!walkStack.empty()) {
+        auto [o, above] = walkStack.back();
+        walkStack.pop_back();
+        if (o->destroyed() || !o->activeInHierarchy()) continue;
+        Rigidbody* own = rigidbodyOn(*o);
+        if (own && o != root.object) {
+            const Body* other = findBody(own);
+            if (other && !other->colliderless) continue;
+        }
+        const Rigidbody* nearest = own ? own : above;
+        for (const auto& c : o->components()) {
+            if (c->destroyed() || !c->enabled()) continue;
+            if (isWheel(*c)) {
+                if (nearest == root.rb) scan.push_back(ScanEntry{c.get(), root.rb, nullptr});
+            } else if (own && (isHinge(*c) || isConfigurable(*c))) {
+                scan.push_back(ScanEntry{c.get(), own, static_cast<const Joint*>(c.get())->connectedBody});
+            }
+        }
+        const auto& children = o->children();
+        for (std::size_t i = children.size(); i-- > 0;) walkStack.emplace_back(children[i], nearest);
+    }
+}
+
+void BulletPhysicsWorld::Impl::removeArticulationsOf(const Body& body) {
+    for (std::size_t i = vehicles.size(); i-- > 0;) {
+        if (vehicles[i]->chassis != &body) continue;
+        world.removeAction(vehicles[i]->vehicle.get());
+        vehicles.erase(vehicles.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    for (auto& j : joints) {
+        if (j->own != &body && j->connected != &body) continue;
+        if (j->constraint) world.removeConstraint(j->constraint.get());
+        j->constraint.reset();
+        j->own = j->connected = nullptr;
+    }
+    articulationsDirty = true;
+}
+
+void BulletPhysicsWorld::Impl::rebuildArticulations() {
+    for (auto& v : vehicles) {
+        world.removeAction(v->vehicle.get());
+        if (v->chassis) v->chassis->vehicle = nullptr;
+    }
+    vehicles.clear();
+    for (auto& j : joints) {
+        if (j->constraint) world.removeConstraint(j->constraint.get());
+        j->constraint.reset();
+        j->own = j->connected = nullptr;
+        j->seen = false;
+    }
+
+    // Bodies without colliders stay only while a joint found now sits on them.
+    for (auto& b : bodies) b->used = !b->colliderless;
+    for (const ScanEntry& e : scan) {
+        if (isWheel(*e.component)) continue;
+        Rigidbody& rb = *const_cast<Rigidbody*>(e.owner);  // found alive in this step's walk
+        Body* body = findBody(&rb);
+        if (body && body->colliderless && body->object != &rb.gameObject()) {
+            body->object = &rb.gameObject();
+            body->needsBuild = true;
+        }
+        if (!body) body = &bodyFor(rb, true);
+        body->used = true;
+    }
+    for (std::size_t i = bodies.size(); i-- > 0;)
+        if (!bodies[i]->used) destroyBody(*bodies[i]);
+    for (auto& b : bodies)
+        if (b->needsBuild) buildBody(*b);
+
+    // Joints in the order found; records seen before keep their rest pose.
+    std::size_t kept = 0;
+    for (const ScanEntry& e : scan) {
+        if (isWheel(*e.component)) continue;
+        auto* joint = static_cast<Joint*>(e.component);
+        std::size_t k = kept;
+        while (k < joints.size() && !(joints[k]->joint == joint && joints[k]->connectedRb == e.connected)) ++k;
+        if (k == joints.size()) {
+            auto rec = std::make_unique<JointRec>();
+            rec->joint = joint;
+            rec->connectedRb = e.connected;
+            rec->kind = isHinge(*joint) ? JointKind::Hinge : JointKind::Configurable;
+            joints.push_back(std::move(rec));
+        }
+        std::swap(joints[kept], joints[k]);
+        JointRec& rec = *joints[kept];
+        rec.seen = true;
+        rec.own = findBody(e.owner);
+        // A connected body is followed only when it is one this world knows (and so alive);
+        // any other holds the joint to the world.
+        rec.connected = e.connected ? findBody(e.connected) : nullptr;
+        if (rec.connected == rec.own) rec.connected = nullptr;
+        if (!rec.captured && rec.own) {
+            rec.captured = true;
+            const btTransform ownPose = objectPose(*rec.own->object);
+            const Transform& t = rec.own->object->transform();
+            const Vector3 anchorWorld = t.TransformPoint(joint->anchor);
+            const btTransform inOwn(jointBasis(*joint, rec.kind == JointKind::Hinge),
+                                    ownPose.inverse() * toBt(anchorWorld));
+            const btTransform world = ownPose * inOwn;
+            rec.frameInOwnObject = inOwn;
+            if (rec.connected) {
+                rec.frameInConnectedObject = objectPose(*rec.connected->object).inverse() * world;
+                if (!joint->autoConfigureConnectedAnchor) rec.frameInConnectedObject.setOrigin(toBt(joint->connectedAnchor));
+            } else {
+                rec.frameInConnectedObject = world;
+                if (!joint->autoConfigureConnectedAnchor) rec.frameInConnectedObject.setOrigin(toBt(joint->connectedAnchor));
+            }
+        }
+        ++kept;
+    }
+    joints.erase(joints.begin() + static_cast<std::ptrdiff_t>(kept), joints.end());
+    for (auto& j : joints) buildJoint(*j);
+
+    // Vehicles: the wheels of each body, in the order found.
+    for (std::size_t i = 0; i < scan.size(); ++i) {
+        if (!isWheel(*scan[i].component)) continue;
+        Body* chassis = findBody(scan[i].owner);
+        if (chassis && !chassis->vehicle) buildVehicle(*chassis, i);
+    }
+
+    // Whatever a drive can start never sleeps.
+    for (auto& b : bodies) b->keepAwake = b->vehicle != nullptr;
+    for (auto& j : joints) {
+        if (j->own) j->own->keepAwake = true;
+        if (j->connected) j->connected->keepAwake = true;
+    }
+    for (auto& b : bodies) {
+        if (!b->inWorld) continue;
+        if (b->kinematic || b->keepAwake) b->body->forceActivationState(DISABLE_DEACTIVATION);
+        else if (b->body->getActivationState() == DISABLE_DEACTIVATION) b->body->forceActivationState(ACTIVE_TAG);
+    }
+}
+
+void BulletPhysicsWorld::Impl::buildJoint(JointRec& rec) {
+    if (!rec.own || !rec.own->body) return;
+    btRigidBody& own = *rec.own->body;
+    btRigidBody& other = rec.connected ? *rec.connected->body : btTypedConstraint::getFixedBody();
+    // Frames about the centres of mass.
+    btTransform frameOwn = rec.frameInOwnObject;
+    frameOwn.setOrigin(frameOwn.getOrigin() - toBt(rec.own->centerOfMass));
+    btTransform frameOther = rec.frameInConnectedObject;
+    if (rec.connected) frameOther.setOrigin(frameOther.getOrigin() - toBt(rec.connected->centerOfMass));
+    if (rec.kind == JointKind::Hinge) {
+        rec.constraint = std::make_unique<btHingeConstraint>(other, own, frameOther, frameOwn, false);
+    } else {
+        const auto& cj = *static_cast<const ConfigurableJoint*>(rec.joint);
+        auto c = std::make_unique<btGeneric6DofSpring2Constraint>(other, own, frameOther, frameOwn, RO_XYZ);
+        const ConfigurableJointMotion linear[3] = {cj.xMotion, cj.yMotion, cj.zMotion};
+        for (int i = 0; i < 3; ++i) {
+            switch (linear[i]) {
+                case ConfigurableJointMotion::Locked: c->setLimit(i, 0, 0); break;
+                case ConfigurableJointMotion::Limited: c->setLimit(i, -cj.linearLimit, cj.linearLimit); break;
+                case ConfigurableJointMotion::Free: c->setLimit(i, 1, -1); break;
+            }
+        }
+        const ConfigurableJointMotion angular[3] = {cj.angularXMotion, cj.angularYMotion, cj.angularZMotion};
+        const float low[3] = {cj.lowAngularXLimit, -cj.angularYLimit, -cj.angularZLimit};
+        const float high[3] = {cj.highAngularXLimit, cj.angularYLimit, cj.angularZLimit};
+        for (int i = 0; i < 3; ++i) {
+            switch (angular[i]) {
+                case ConfigurableJointMotion::Locked: c->setLimit(3 + i, 0, 0); break;
+                case ConfigurableJointMotion::Limited: c->setLimit(3 + i, low[i] * kDeg2Rad, high[i] * kDeg2Rad); break;
+                case ConfigurableJointMotion::Free: c->setLimit(3 + i, 1, -1); break;
+            }
+        }
+        rec.constraint = std::move(c);
+    }
+    world.addConstraint(rec.constraint.get(), true);
+}
+
+void BulletPhysicsWorld::Impl::buildVehicle(Body& chassis, std::size_t firstEntry) {
+    auto v = std::make_unique<Vehicle>();
+    v->chassis = &chassis;
+    v->raycaster = std::make_unique<WheelRaycaster>(world);
+    // The vehicle's own parts are not ground to it.
+    WheelRaycaster& ray = *v->raycaster;
+    ray.excluded[ray.excludedCount++] = chassis.body.get();
+    for (auto& j : joints) {
+        if (ray.excludedCount == WheelRaycaster::kMaxExcluded) break;
+        if (j->own == &chassis && j->connected) ray.excluded[ray.excludedCount++] = j->connected->body.get();
+        else if (j->connected == &chassis && j->own) ray.excluded[ray.excludedCount++] = j->own->body.get();
+    }
+    btRaycastVehicle::btVehicleTuning tuning;
+    v->vehicle = std::make_unique<btRaycastVehicle>(tuning, chassis.body.get(), v->raycaster.get());
+    v->vehicle->setCoordinateSystem(0, 1, 2);  // x right, y up, z forward
+
+    const Transform& ct = chassis.object->transform();
+    const Vector3 origin = ct.position();
+    const Quaternion inverse = ct.rotation().inverse();
+    for (std::size_t i = firstEntry; i < scan.size(); ++i) {
+        if (!isWheel(*scan[i].component) || scan[i].owner != chassis.rb) continue;
+        auto& wheel = *static_cast<WheelCollider*>(scan[i].component);
+        const Transform& wt = wheel.transform();
+        // The suspension hangs from the wheel's centre (the top of its travel) down its up axis;
+        // the spring is at rest `targetPosition` of the way up the travel.
+        const Vector3 top = inverse * (wt.TransformPoint(wheel.center) - origin) - chassis.centerOfMass;
+        const Quaternion relative = inverse * wt.rotation();
+        const float travel = std::max(wheel.suspensionDistance, 0.001f);
+        const float rest = std::max(travel * (1.0f - clamp01(wheel.suspensionSpring.targetPosition)), 0.001f);
+        const float radius = std::max(wheel.radius, 0.01f);
+        btWheelInfo& info = v->vehicle->addWheel(toBt(top), toBt(relative * Vector3{0, -1, 0}),
+                                                 toBt(relative * Vector3{-1, 0, 0}), rest, radius, tuning, false);
+        info.m_maxSuspensionTravelCm = rest * 100.0f;
+        info.m_maxSuspensionForce = kMaxSuspensionForce;
+        info.m_rollInfluence = kRollInfluence;
+        v->wheels.push_back(WheelRec{&wheel, v->vehicle->getNumWheels() - 1, radius});
+    }
+    world.addAction(v->vehicle.get());
+    chassis.vehicle = v.get();
+    vehicles.push_back(std::move(v));
+}
+
+// ---- Commands before the step, reports after it ---------------------------------------------------
+
+void BulletPhysicsWorld::Impl::driveBeforeStep(double dtSeconds) {
+    const float dt = static_cast<float>(dtSeconds);
+    for (auto& v : vehicles) {
+        btRaycastVehicle& vehicle = *v->vehicle;
+        // Bullet's suspension works per kilogram of chassis.
+        const float mass = std::max(v->chassis->rb->mass, 1.0f);
+        for (const WheelRec& w : v->wheels) {
+            const WheelCollider& wheel = *w.wheel;
+            btWheelInfo& info = vehicle.getWheelInfo(w.index);
+            info.m_suspensionStiffness = std::max(wheel.suspensionSpring.spring, 0.0f) / mass;
+            info.m_wheelsDampingCompression = std::max(wheel.suspensionSpring.damper, 0.0f) / mass;
+            info.m_wheelsDampingRelaxation = info.m_wheelsDampingCompression;
+            info.m_frictionSlip = kTyreGrip * 0.5f * (wheel.forwardStiffness + wheel.sidewaysStiffness);
+            vehicle.setSteeringValue(wheel.steerAngle * kDeg2Rad, w.index);
+
+            // Motor and brake torque become a driving force or a braking impulse at the contact.
+            // The brake holds the motor back: the stronger of the two wins by the difference.
+            const float motor = wheel.motorTorque;
+            const float brake = std::max(wheel.brakeTorque, 0.0f);
+            const float roll = info.m_deltaRotation * w.radius / dt;
+            float force = 0;
+            float brakeImpulse = 0;
+            if (brake <= 0) {
+                force = motor / w.radius;
+            } else {
+                const float rolling = std::fabs(roll) > kStandingSpeed ? sign(roll) : sign(motor);
+                if (motor != 0 && sign(motor) == rolling) {
+                    if (std::fabs(motor) > brake) force = (motor - sign(motor) * brake) / w.radius;
+                    else brakeImpulse = (brake - std::fabs(motor)) / w.radius * dt;
+                } else {
+                    brakeImpulse = (brake + std::fabs(motor)) / w.radius * dt;
+                }
+            }
+            vehicle.applyEngineForce(force, w.index);
+            vehicle.setBrake(brakeImpulse, w.index);
+        }
+    }
+    for (auto& j : joints) {
+        if (!j->constraint) continue;
+        if (j->kind == JointKind::Hinge) {
+            const auto& h = *static_cast<const HingeJoint*>(j->joint);
+            auto& c = static_cast<btHingeConstraint&>(*j->constraint);
+            if (h.useLimits) c.setLimit(kHingeSign * h.limits.max * kDeg2Rad, kHingeSign * h.limits.min * kDeg2Rad);
+            else c.setLimit(1, -1);
+            const btRigidBody& own = *j->own->body;
+            const btRigidBody& other = c.getRigidBodyA();
+            const btVector3 axis = own.getWorldTransform().getBasis() * c.getBFrame().getBasis().getColumn(2);
+            const float speed = (own.getAngularVelocity() - other.getAngularVelocity()).dot(axis);
+            if (h.useMotor) {
+                const float target = h.motor.targetVelocity * kDeg2Rad;
+                // A free-spinning motor only pushes: past its speed it lets go.
+                const bool push = !h.motor.freeSpin || (target > 0 ? speed < target : speed > target);
+                if (push) c.enableAngularMotor(true, kHingeSign * target, std::max(h.motor.force, 0.0f) * dt);
+                else c.enableMotor(false);
+            } else if (h.useSpring && (h.spring.spring > 0 || h.spring.damper > 0)) {
+                // Implicit spring and damper about the axis (stable however stiff), as a motor
+                // that reaches this step's speed.
+                const btVector3 inv = own.getInvInertiaTensorWorld() * axis + other.getInvInertiaTensorWorld() * axis;
+                const float invInertia = axis.dot(inv);
+                if (invInertia > 0) {
+                    const float inertia = 1.0f / invInertia;
+                    const float k = std::max(h.spring.spring, 0.0f), d = std::max(h.spring.damper, 0.0f);
+                    const float angle = kHingeSign * c.getHingeAngle();
+                    const float error = h.spring.targetPosition * kDeg2Rad - angle;
+                    const float next = (inertia * speed + dt * k * error) / (inertia + dt * d + dt * dt * k);
+                    c.enableAngularMotor(true, kHingeSign * next, kSpringImpulse);
+                } else {
+                    c.enableMotor(false);
+                }
+            } else {
+                c.enableMotor(false);
+            }
+        } else {
+            const auto& cj = *static_cast<const ConfigurableJoint*>(j->joint);
+            auto& c = static_cast<btGeneric6DofSpring2Constraint&>(*j->constraint);
+            // The position drive pulls to the opposite of the target; the rotation drive to it.
+            const ConfigurableJointMotion motion[6] = {cj.xMotion, cj.yMotion, cj.zMotion,
+                                                        cj.angularXMotion, cj.angularYMotion, cj.angularZMotion};
+            const JointDrive* drive[6] = {&cj.xDrive, &cj.yDrive, &cj.zDrive,
+                                          &cj.angularXDrive, &cj.angularYZDrive, &cj.angularYZDrive};
+            btVector3 angles(0, 0, 0);
+            btGeneric6DofSpring2Constraint::matrixToEulerXYZ(btMatrix3x3(toBt(cj.targetRotation.normalized())), angles);
+            const float target[6] = {-cj.targetPosition.x, -cj.targetPosition.y, -cj.targetPosition.z,
+                                     angles.x(), angles.y(), angles.z()};
+            for (int i = 0; i < 6; ++i) {
+                const JointDrive& d = *drive[i];
+                if (motion[i] == ConfigurableJointMotion::Locked || d.positionSpring <= 0) {
+                    c.enableMotor(i, false);
+                    continue;
+                }
+                c.enableMotor(i, true);
+                c.setServo(i, true);
+                c.setServoTarget(i, target[i]);
+                c.setTargetVelocity(i, servoSpeed(d));
+                c.setMaxMotorForce(i, std::clamp(d.maximumForce, 0.0f, kLargestDriveForce));
+            }
+        }
+    }
+}
+
+void BulletPhysicsWorld::Impl::reportAfterStep(double dtSeconds) {
+    const float dt = static_cast<float>(dtSeconds);
+    for (auto& v : vehicles) {
+        btRaycastVehicle& vehicle = *v->vehicle;
+        for (const WheelRec& w : v->wheels) {
+            vehicle.updateWheelTransform(w.index, false);
+            const btWheelInfo& info = vehicle.getWheelInfo(w.index);
+            WheelCollider& wheel = *w.wheel;
+            wheel.setWorldPose(fromBt(info.m_worldTransform.getOrigin()),
+                               fromBt(info.m_worldTransform.getRotation()).normalized());
+            wheel.setGrounded(info.m_raycastInfo.m_isInContact);
+            const float roll = info.m_deltaRotation * w.radius / dt;
+            wheel.setRpm(std::fabs(roll) < kStandingSpeed ? 0.0f : info.m_deltaRotation / dt * 60.0f / kTwoPi);
+        }
+    }
+    for (auto& j : joints) {
+        if (!j->constraint || j->kind != JointKind::Hinge) continue;
+        auto& h = *static_cast<HingeJoint*>(j->joint);
+        auto& c = static_cast<btHingeConstraint&>(*j->constraint);
+        const btRigidBody& own = *j->own->body;
+        const btVector3 axis = own.getWorldTransform().getBasis() * c.getBFrame().getBasis().getColumn(2);
+        const float speed = (own.getAngularVelocity() - c.getRigidBodyA().getAngularVelocity()).dot(axis);
+        h.setMeasured(kHingeSign * c.getHingeAngle() * kRad2Deg, speed * kRad2Deg);
+    }
+}
+
+}  // namespace trovanix

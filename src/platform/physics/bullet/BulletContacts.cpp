@@ -1,0 +1,149 @@
+// Contacts and trigger overlaps: read from the dispatcher's manifolds after each step, matched
+// with the pairs already in place, and reported through the shared dispatcher.
+
+#include <algorithm>
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/bullet/BulletWorldImpl.h"
+
+namespace trovanix {
+
+using namespace bullet;
+
+namespace {
+
+// Solids touch while their surfaces are this close; a little slack keeps a resting contact from
+// flickering between steps. Trigger volumes overlap only when they really intersect.
+constexpr float kTouchDistance = 0.01f;
+
+Collider* resolve(const btCollisionObject* object, int childIndex) {
+    switch (static_cast<Owner>(object->getUserIndex())) {
+        case Owner::Body: {
+            const auto* body = static_cast<const Body*>(object->getUserPointer());
+            const int count = static_cast<int>(body->solids.size());
+            if (childIndex >= 0 && childIndex < count) return body->solids[static_cast<std::size_t>(childIndex)]->collider;
+            return count == 1 ? body->solids[0]->collider : nullptr;
+        }
+        case Owner::Collider: return static_cast<const ColliderRec*>(object->getUserPointer())->collider;
+        case Owner::None: break;
+    }
+    return nullptr;
+}
+
+btVector3 velocityAt(const btCollisionObject* object, const btVector3& point) {
+    const btRigidBody* body = btRigidBody::upcast(object);
+    if (!body) return btVector3(0, 0, 0);
+    return body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition());
+}
+
+ContactDetails mirrored(const ContactDetails& d) { return {-d.impulse, -d.relativeVelocity, d.point}; }
+
+}  // namespace
+
+void BulletPhysicsWorld::Impl::gatherContacts() {
+    observations.clear();
+    const int manifolds = dispatcher.getNumManifolds();
+    for (int m = 0; m < manifolds; ++m) {
+        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        const int points = manifold->getNumContacts();
+        if (points == 0) continue;
+        const btCollisionObject* o0 = manifold->getBody0();
+        const btCollisionObject* o1 = manifold->getBody1();
+        const bool trigger = !o0->hasContactResponse() || !o1->hasContactResponse();
+        const float limit = trigger ? 0.0f : kTouchDistance;
+        for (int i = 0; i < points; ++i) {
+            const btManifoldPoint& p = manifold->getContactPoint(i);
+            if (p.getDistance() > limit) continue;
+            Collider* c0 = resolve(o0, p.m_index0);
+            Collider* c1 = resolve(o1, p.m_index1);
+            if (!c0 || !c1 || c0 == c1) continue;
+            // A trigger pair names the trigger first.
+            bool swap = trigger && !c0->isTrigger && c1->isTrigger;
+            Collider* a = swap ? c1 : c0;
+            Collider* b = swap ? c0 : c1;
+            Observation* seen = nullptr;
+            for (auto& o : observations)
+                if (o.trigger == trigger && ((o.a == a && o.b == b) || (o.a == b && o.b == a))) {
+                    seen = &o;
+                    break;
+                }
+            if (!seen) {
+                const btVector3 point = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
+                observations.push_back(Observation{a, b, trigger, ContactDetails{{}, {}, fromBt(point)}});
+                seen = &observations.back();
+                const btVector3 relative = velocityAt(o1, point) - velocityAt(o0, point);
+                seen->details.relativeVelocity = fromBt(seen->a == c0 ? relative : -relative);
+            }
+            // The impulse that pushed body 0 away from body 1, turned to the first collider's side.
+            const btVector3 impulse = p.m_normalWorldOnB * p.getAppliedImpulse();
+            seen->details.impulse += fromBt(seen->a == c0 ? impulse : -impulse);
+        }
+    }
+}
+
+Pair* BulletPhysicsWorld::Impl::findPair(const Collider* a, const Collider* b, bool trigger) {
+    for (auto& p : pairs)
+        if (!p.dead && p.trigger == trigger && ((p.a == a && p.b == b) || (p.a == b && p.b == a))) return &p;
+    return nullptr;
+}
+
+namespace {
+void send(ContactPhase phase, const Pair& pair, ContactSides sides) {
+    // Copied out: a callback may end this pair or others.
+    Collider* a = pair.a;
+    Collider* b = pair.b;
+    const ContactDetails details = pair.details;
+    if (pair.trigger) DispatchTrigger(phase, *a, *b, sides);
+    else DispatchContact(phase, *a, *b, details, sides);
+}
+}  // namespace
+
+void BulletPhysicsWorld::Impl::reportContacts() {
+    for (const Observation& o : observations) {
+        if (Pair* p = findPair(o.a, o.b, o.trigger)) {
+            p->seenStep = step;
+            p->details = p->a == o.a ? o.details : mirrored(o.details);
+        } else {
+            pairs.push_back(Pair{o.a, o.b, o.trigger, false, false, step, step, o.details});
+        }
+    }
+    ++dispatching;
+    // Enter and Exit first, in the order the pairs began.
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        Pair& p = pairs[i];
+        if (p.dead) continue;
+        if (p.seenStep != step) {
+            p.dead = true;
+            if (p.begun) send(ContactPhase::End, p, ContactSides::Both);
+        } else if (!p.begun) {
+            p.begun = true;
+            send(ContactPhase::Begin, p, ContactSides::Both);
+        }
+    }
+    // Then one Stay for every pair that was in place before this step.
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const Pair& p = pairs[i];
+        if (!p.dead && p.begun && p.seenStep == step && p.enteredStep < step) send(ContactPhase::Continue, p, ContactSides::Both);
+    }
+    --dispatching;
+    compactPairs();
+}
+
+void BulletPhysicsWorld::Impl::endPairsOf(const Collider& collider) {
+    ++dispatching;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        Pair& p = pairs[i];
+        if (p.dead || (p.a != &collider && p.b != &collider)) continue;
+        p.dead = true;
+        if (p.begun) send(ContactPhase::End, p, p.a == &collider ? ContactSides::SecondOnly : ContactSides::FirstOnly);
+    }
+    --dispatching;
+    compactPairs();
+}
+
+void BulletPhysicsWorld::Impl::compactPairs() {
+    if (dispatching > 0) return;
+    pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [](const Pair& p) { return p.dead; }), pairs.end());
+}
+
+}  // namespace trovanix

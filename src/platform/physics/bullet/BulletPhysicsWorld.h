@@ -1,0 +1,73 @@
+#pragma once
+// The simulating physics backend, on the Bullet library: rigid bodies, box and sphere colliders
+// (compound bodies), static colliders, trigger volumes, wheels, configurable and hinge joints, and
+// contact and trigger events through the shared dispatcher, stepped once per fixed step.
+//
+//   engine.setPhysics(std::make_unique<BulletPhysicsWorld>(engine));
+//
+// Colliders already in the engine's scenes join at construction; later ones join and leave through
+// colliderEnabled / colliderDisabled. Wheels (WheelCollider) and joints (HingeJoint,
+// ConfigurableJoint) are found under the bodies every step, so adding, hiding or removing them
+// needs no call.
+//
+// Coordinates go to Bullet unchanged: metres, kilograms, seconds, gravity -9.81 on Y, forward +Z.
+// The engine's vectors, quaternions and cross products use the same formulas as Bullet's (a
+// quaternion q turns v into q v q*), so a pose, a velocity or an angular velocity means the same
+// numbers on both sides; handedness only decides how the axes are drawn, and a mirrored world
+// obeys the same mechanics. Wheels roll along +Z with their axle on -X (the vehicle's forward is
+// up x axle), so a positive steer angle turns the front of a wheel towards +X, to the right, as
+// the engine's rotations about +Y do.
+//
+// What each step does, in order:
+//  1. colliders that joined since the last step are built, in the order they joined; a body whose
+//     colliders changed is rebuilt (its state kept);
+//  2. a collider whose owning body changed (re-parenting) is moved to its new body; wheels and
+//     joints under the bodies are gathered and their vehicles and constraints rebuilt if the set
+//     changed;
+//  3. each body takes its settings (mass, centre of mass, drag, gravity, kinematic flag) and its
+//     game-side state: a kinematic body is moved to its transform, a dynamic body whose transform
+//     the game changed since the last write-back is placed there, a velocity the game wrote is
+//     applied, so is a force added with AddForce; static colliders and triggers follow their
+//     transforms; wheel commands and joint targets are handed over;
+//  4. Bullet steps exactly `dt` once;
+//  5. body poses and velocities are written back (parents before children), wheels report rpm,
+//     contact and pose, hinges their angle and speed;
+//  6. contacts and overlaps are read from the dispatcher's manifolds and reported: Enter and Exit
+//     first in the order the pairs began, then one Stay per pair that was already in place.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/physics/PhysicsWorld.h"
+
+namespace trovanix {
+
+class Engine;
+
+class BulletPhysicsWorld final : public PhysicsWorld {
+public:
+    explicit BulletPhysicsWorld(Engine& engine);
+    ~BulletPhysicsWorld() override;
+    BulletPhysicsWorld(const BulletPhysicsWorld&) = delete;
+    BulletPhysicsWorld& operator=(const BulletPhysicsWorld&) = delete;
+
+    void simulate(double dt) override;
+    void colliderEnabled(Collider& collider) override;
+    void colliderDisabled(Collider& collider) override;
+
+    std::uint64_t stepCount() const;
+    // What is in the world (for tests and benchmarks).
+    std::size_t bodyCount() const;
+    std::size_t colliderCount() const;
+    std::size_t vehicleCount() const;
+    std::size_t jointCount() const;
+    // Contact and overlap pairs in place after the last step.
+    std::size_t pairCount() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace trovanix

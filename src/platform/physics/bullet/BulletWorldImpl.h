@@ -1,0 +1,246 @@
+#pragma once
+// Inside the Bullet backend: what it keeps per collider, body, vehicle, joint and contact pair.
+// Everything lives in plain vectors filled in the order things join; Bullet objects sit behind
+// unique_ptr so their addresses stay put while the vectors move.
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/math/Math.h"
+#include "platform/physics/ContactDispatch.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/bullet/BulletPhysicsWorld.h"
+
+namespace trovanix {
+
+class Collider;
+class Component;
+class GameObject;
+class Joint;
+class WheelCollider;
+
+namespace bullet {
+
+// Engine and Bullet share their numbers (see BulletPhysicsWorld.h): these only change the type.
+inline btVector3 toBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline btQuaternion toBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Vector3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline Quaternion fromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform toBt(Vector3 p, Quaternion q) { return btTransform(toBt(q.normalized()), toBt(p)); }
+
+// Broadphase groups: which kinds of object meet (each mask names the groups it meets; the
+// relation is symmetric). Static and kinematic solids meet neither each other nor themselves;
+// a static trigger meets only moving things.
+enum Group : int {
+    kDynamic = 1 << 0,
+    kStatic = 1 << 1,
+    kKinematic = 1 << 2,
+    kStaticTrigger = 1 << 4,
+    kBodyTrigger = 1 << 5,
+};
+inline constexpr int kMaskDynamic = kDynamic | kStatic | kKinematic | kStaticTrigger | kBodyTrigger;
+inline constexpr int kMaskStatic = kDynamic | kBodyTrigger;
+inline constexpr int kMaskKinematic = kDynamic | kStaticTrigger | kBodyTrigger;
+inline constexpr int kMaskStaticTrigger = kDynamic | kKinematic | kBodyTrigger;
+inline constexpr int kMaskBodyTrigger = kDynamic | kStatic | kKinematic | kStaticTrigger | kBodyTrigger;
+
+// What a Bullet object's user pointer points to.
+enum class Owner : int { None = 0, Body = 1, Collider = 2 };
+
+struct Body;
+
+struct ColliderRec {
+    Collider* collider = nullptr;
+    // The body it belongs to; for a trigger, the body it moves with.
+    Body* body = nullptr;
+    // The owner found when it joined, to notice a change (compared, never followed).
+    const Rigidbody* owner = nullptr;
+    bool trigger = false;
+    bool built = false;
+    std::unique_ptr<btCollisionShape> shape;
+    // A static collider (a body of mass 0) or a trigger volume; solids of a body live in its compound.
+    std::unique_ptr<btCollisionObject> object;
+    // The world pose last handed to Bullet (static colliders and triggers).
+    Vector3 lastPosition{};
+    Quaternion lastRotation{};
+};
+
+struct Vehicle;
+
+struct Body {
+    Rigidbody* rb = nullptr;
+    GameObject* object = nullptr;
+    // A body found through a joint, with no collider of its own: it collides with nothing.
+    bool colliderless = false;
+    std::vector<ColliderRec*> solids;    // compound children, in this order
+    std::vector<ColliderRec*> triggers;  // trigger volumes moving with the body
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    bool inWorld = false;
+    bool needsBuild = true;
+    // Bodies with wheels or joints never sleep: a drive may start them at any time.
+    bool keepAwake = false;
+    int depth = 0;
+    Vehicle* vehicle = nullptr;
+    bool used = false;  // scratch of the wheel and joint rebuild
+
+    // Settings as last applied.
+    float mass = 0, drag = -1, angularDrag = -1;
+    double dampingDt = 0;
+    bool kinematic = false, gravity = true;
+    Vector3 centerOfMass{};
+    CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
+    btVector3 inertia{1, 1, 1};
+
+    // The game-side state as last written back (or read), to notice the game's own writes.
+    Vector3 position{};
+    Quaternion rotation{};
+    Vector3 velocity{};
+    Vector3 angularVelocity{};
+    // For kinematic bodies: the pose they were at before this step.
+    btTransform previous = btTransform::getIdentity();
+};
+
+// Wheel rays hit solids only, never the vehicle's own parts.
+class WheelRaycaster final : public btVehicleRaycaster {
+public:
+    explicit WheelRaycaster(btDynamicsWorld& world) : world_(world) {}
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+    static constexpr int kMaxExcluded = 8;
+    const btCollisionObject* excluded[kMaxExcluded] = {};
+    int excludedCount = 0;
+
+private:
+    btDynamicsWorld& world_;
+};
+
+struct WheelRec {
+    WheelCollider* wheel = nullptr;
+    int index = 0;
+    float radius = 0.5f;
+};
+
+struct Vehicle {
+    Body* chassis = nullptr;
+    std::vector<WheelRec> wheels;
+    std::unique_ptr<WheelRaycaster> raycaster;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+};
+
+enum class JointKind : std::uint8_t { Hinge, Configurable };
+
+struct JointRec {
+    Joint* joint = nullptr;
+    JointKind kind = JointKind::Hinge;
+    Body* own = nullptr;
+    Body* connected = nullptr;  // none: held by the world
+    const Rigidbody* connectedRb = nullptr;
+    // The rest pose, captured when the joint first joined: the joint frame in the own object's
+    // space, and in the connected object's space (or the world).
+    btTransform frameInOwnObject = btTransform::getIdentity();
+    btTransform frameInConnectedObject = btTransform::getIdentity();
+    bool captured = false;
+    std::unique_ptr<btTypedConstraint> constraint;
+    bool seen = false;
+};
+
+// What the step gathers under the bodies: wheels and joints, with what they hang on.
+struct ScanEntry {
+    Component* component = nullptr;
+    const Rigidbody* owner = nullptr;      // the wheel's body, or the joint's own body
+    const Rigidbody* connected = nullptr;  // joints only
+    bool operator==(const ScanEntry&) const = default;
+};
+
+struct Pair {
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    bool trigger = false;
+    bool begun = false;  // its Enter was delivered
+    bool dead = false;
+    std::uint64_t enteredStep = 0;
+    std::uint64_t seenStep = 0;
+    ContactDetails details;  // as seen from a
+};
+
+struct Observation {
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    bool trigger = false;
+    ContactDetails details;
+};
+
+}  // namespace bullet
+
+struct BulletPhysicsWorld::Impl {
+    explicit Impl(Engine& engine);
+    ~Impl();
+
+    Engine& engine;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    std::unique_ptr<btEmptyShape> emptyShape;
+
+    std::vector<std::unique_ptr<bullet::ColliderRec>> colliders;  // in join order
+    std::vector<std::unique_ptr<bullet::Body>> bodies;            // in creation order
+    std::vector<bullet::Body*> writeOrder;                        // parents before children
+    std::vector<std::unique_ptr<bullet::Vehicle>> vehicles;
+    std::vector<std::unique_ptr<bullet::JointRec>> joints;
+    std::vector<bullet::ScanEntry> scan, scanned;
+    std::vector<std::pair<GameObject*, const Rigidbody*>> walkStack;  // object, nearest body above it
+    std::vector<bullet::Pair> pairs;
+    std::vector<bullet::Observation> observations;
+    bool pendingBuild = false;
+    bool orderDirty = true;
+    bool articulationsDirty = true;
+    int dispatching = 0;
+    std::uint64_t step = 0;
+    double lastDt = 0.02;
+
+    // ---- Colliders and bodies (BulletPhysicsWorld.cpp) ----
+    void join(Collider& collider);
+    void leave(Collider& collider);
+    void buildPending();
+    void buildStatic(bullet::ColliderRec& rec);
+    void buildTrigger(bullet::ColliderRec& rec);
+    void buildBody(bullet::Body& body);
+    void addBodyToWorld(bullet::Body& body);
+    void removeBodyFromWorld(bullet::Body& body);
+    void destroyBody(bullet::Body& body);
+    bullet::Body& bodyFor(Rigidbody& rb, bool colliderless);
+    bullet::Body* findBody(const Rigidbody* rb) const;
+    void checkOwners();
+    void refreshWriteOrder();
+    void applySettings(bullet::Body& body, double dt);
+    void syncBeforeStep(double dt);
+    void writeBack();
+    void unlinkFromBody(bullet::ColliderRec& rec);
+
+    // ---- Contacts (BulletContacts.cpp) ----
+    void gatherContacts();
+    void reportContacts();
+    void endPairsOf(const Collider& collider);
+    void compactPairs();
+    bullet::Pair* findPair(const Collider* a, const Collider* b, bool trigger);
+
+    // ---- Wheels and joints (BulletArticulations.cpp) ----
+    void scanArticulations();
+    void walk(bullet::Body& root);
+    void rebuildArticulations();
+    void removeArticulationsOf(const bullet::Body& body);
+    void buildVehicle(bullet::Body& chassis, std::size_t firstEntry);
+    void buildJoint(bullet::JointRec& rec);
+    void driveBeforeStep(double dt);
+    void reportAfterStep(double dt);
+};
+
+}  // namespace trovanix
