@@ -1,2 +1,50 @@
-#include <cstdio>
-int main() { std::puts("trovanix"); return 0; }
+// trovanix: plays the game headless and inspects its files.
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "AppContext.h"
+#include "Commands.h"
+#include "platform/scene/SceneFile.h"
+
+using namespace trovanix;
+using namespace trovanix::app;
+
+int main(int argc, char** argv) {
+    AppContext context;
+    CLI::App program{"trovanix: the forklift game, headless. With no command it boots the game to its main menu."};
+    program.name("trovanix");
+    program.set_help_all_flag("--help-all", "Show the help of every command");
+    program.require_subcommand(0, 1);
+    program.fallthrough();  // global options are accepted after a command too
+    program.add_option("--data-dir", context.options.dataDir,
+                       "Folder for save files and preferences (default $XDG_DATA_HOME/trovanix, else "
+                       "~/.local/share/trovanix)");
+    program.add_option("--log-level", context.options.logLevel, "Lowest log level shown on standard error: info, warning or error")
+        ->capture_default_str();
+    program.add_option("--seed", context.options.seed, "Seed of the game's random source")->capture_default_str();
+
+    int status = 0;
+    addCommands(program, context, status);
+
+    try {
+        program.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return program.exit(e);
+    }
+
+    try {
+        if (program.get_subcommands().empty()) status = runBoot(context);
+    } catch (const UsageError& e) {
+        std::cerr << "trovanix: " << e.what() << '\n';
+        return 2;
+    } catch (const SceneLoadError& e) {
+        std::cerr << "trovanix: " << e.what() << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "trovanix: " << e.what() << '\n';
+        return 1;
+    }
+    return status;
+}

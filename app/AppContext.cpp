@@ -1,0 +1,46 @@
+#include "AppContext.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace trovanix::app {
+
+std::filesystem::path defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "trovanix";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "trovanix";
+    return std::filesystem::current_path() / "trovanix-data";
+}
+
+std::filesystem::path AppContext::dataDir() const {
+    return options.dataDir.empty() ? defaultDataDir() : std::filesystem::path(options.dataDir);
+}
+
+std::unique_ptr<Engine> AppContext::makeEngine() const {
+    LogLevel level{};
+    if (!parseLogLevel(options.logLevel, level))
+        throw UsageError("--log-level: '" + options.logLevel + "' is not one of info, warning, error");
+    const std::filesystem::path dir = dataDir();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) throw UsageError("data folder '" + dir.string() + "' cannot be created: " + ec.message());
+    {
+        const std::filesystem::path probe = dir / ".write-test";
+        std::ofstream out(probe);
+        if (!out || !(out << "ok") || !out.flush())
+            throw UsageError("data folder '" + dir.string() + "' is not writable");
+        out.close();
+        std::filesystem::remove(probe, ec);
+    }
+    EngineOptions engineOptions;
+    engineOptions.dataDir = dir;
+    engineOptions.seed = options.seed;
+    if (const char* content = std::getenv("TROVANIX_CONTENT_DIR"); content && *content)
+        engineOptions.contentDir = content;
+    auto engine = std::make_unique<Engine>(engineOptions);
+    engine->log().setMinimumLevel(level);
+    engine->log().addSink(std::make_shared<StderrSink>());
+    return engine;
+}
+
+}  // namespace trovanix::app

@@ -1,0 +1,37 @@
+#pragma once
+// What every command of the program shares: the global options and the engine they configure.
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/log/Log.h"
+#include "platform/scene/Engine.h"
+
+namespace trovanix::app {
+
+// A failure the program reports as one line on standard error with a non-zero exit status.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct GlobalOptions {
+    std::string dataDir;  // empty: the default folder
+    std::string logLevel = "warning";
+    std::uint64_t seed = 1;
+};
+
+// $XDG_DATA_HOME/trovanix, else ~/.local/share/trovanix.
+std::filesystem::path defaultDataDir();
+
+class AppContext {
+public:
+    GlobalOptions options;
+    std::filesystem::path dataDir() const;
+    // An engine on the data folder (created and checked for writing), logging to standard error.
+    std::unique_ptr<Engine> makeEngine() const;
+};
+
+}  // namespace trovanix::app

@@ -1,0 +1,19 @@
+#pragma once
+// The program's commands. Each command file adds its subcommand to the program; a command's
+// callback stores its exit status in `status` and throws UsageError for bad input.
+
+#include <CLI/CLI.hpp>
+
+#include "AppContext.h"
+
+namespace trovanix::app {
+
+void addCommands(CLI::App& program, AppContext& context, int& status);
+
+// No command: boots the start scene and reaches the main menu.
+int runBoot(AppContext& context);
+
+// Runs a command body, turning errors into one line on standard error and an exit status.
+int guarded(const std::function<int()>& body);
+
+}  // namespace trovanix::app

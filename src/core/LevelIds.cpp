@@ -1,0 +1,87 @@
+#include "core/LevelIds.h"
+
+#include <charconv>
+
+namespace trovanix {
+
+namespace {
+struct SpecialSet {
+    const char* prefix;
+    int base;
+};
+constexpr SpecialSet kSpecialSets[] = {
+    {"winter", 120}, {"easter", 130}, {"summer", 140}, {"haloween", 150}, {"xxx", 160}};
+}  // namespace
+
+std::optional<int> ParseInt32(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    int value = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::string_view FirstNamePart(std::string_view sceneName) {
+    return sceneName.substr(0, sceneName.find('_'));
+}
+
+std::optional<std::string> SceneNameForLevelId(int id) {
+    if (id >= 0 && id <= kLastCareerLevel) return std::to_string(id);
+    if (id >= kTrainingBase && id <= kTrainingBase + 17) return "t_" + std::to_string(id - kTrainingBase);
+    for (const auto& set : kSpecialSets)
+        if (id >= set.base && id < set.base + 10) return std::string(set.prefix) + "_" + std::to_string(id - set.base);
+    if (id >= kRodeoBase + 1 && id <= kRodeoBase + 10) return "r_" + std::to_string(id - kRodeoBase);
+    if (id >= kPalletPressureBase + 1 && id <= kPalletPressureBase + 10)
+        return "pp_" + std::to_string(id - kPalletPressureBase);
+    return std::nullopt;
+}
+
+LevelKind LevelKindOfScene(std::string_view sceneName) {
+    const std::string_view first = FirstNamePart(sceneName);
+    if (auto n = ParseInt32(sceneName)) {
+        if (*n == 0) return LevelKind::Tutorial;
+        if (*n >= kFirstCareerLevel && *n <= kLastCareerLevel) return LevelKind::Career;
+        return LevelKind::Unknown;
+    }
+    if (first == "t") return LevelKind::Training;
+    if (first == "r") return LevelKind::Rodeo;
+    if (first == "pp") return LevelKind::PalletPressure;
+    if (first == "Random") return LevelKind::RandomDelivery;
+    if (first == "Sandbox") return LevelKind::Sandbox;
+    if (first == "Daily") return LevelKind::Daily;
+    for (const auto& set : kSpecialSets)
+        if (first == set.prefix) return LevelKind::Special;
+    return LevelKind::Unknown;
+}
+
+std::optional<int> LevelIdOfScene(std::string_view sceneName) {
+    const std::size_t underscore = sceneName.find('_');
+    const std::string_view rest = underscore == std::string_view::npos ? std::string_view() : sceneName.substr(underscore + 1);
+    switch (LevelKindOfScene(sceneName)) {
+        case LevelKind::Tutorial:
+        case LevelKind::Career: return ParseInt32(sceneName);
+        case LevelKind::Training:
+            if (auto n = ParseInt32(rest); n && *n >= 0 && *n <= 17) return kTrainingBase + *n;
+            return std::nullopt;
+        case LevelKind::Rodeo:
+            if (auto n = ParseInt32(rest); n && *n >= 1 && *n <= 10) return kRodeoBase + *n;
+            return std::nullopt;
+        case LevelKind::PalletPressure:
+            if (auto n = ParseInt32(rest); n && *n >= 1 && *n <= 10) return kPalletPressureBase + *n;
+            return std::nullopt;
+        case LevelKind::RandomDelivery: return kRandomDeliveryLevelId;
+        case LevelKind::Sandbox:
+        case LevelKind::Daily: return 1;  // these run with the first career id
+        case LevelKind::Special: {
+            const std::string_view first = FirstNamePart(sceneName);
+            for (const auto& set : kSpecialSets)
+                if (first == set.prefix)
+                    if (auto k = ParseInt32(rest); k && *k >= 0 && *k < 10) return set.base + *k;
+            return std::nullopt;
+        }
+        case LevelKind::Unknown: break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace trovanix

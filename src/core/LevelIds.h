@@ -1,0 +1,49 @@
+#pragma once
+// The level-id rule: one integer per playable level, both ways between ids and scene names.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace trovanix {
+
+enum class LevelKind {
+    Tutorial,      // id 0, scene "0"
+    Career,        // 1..80, scene = the id
+    Training,      // 100 + n, scene "t_" + n (n = 0..17)
+    Special,       // 120/130/140/150/160 + k: "winter_", "easter_", "summer_", "haloween_", "xxx_" + k
+    Rodeo,         // 171 + n, scene "r_" + n (n = 1..10)
+    RandomDelivery,// 189, scenes "Random_1".."Random_5"
+    Sandbox,       // progress entry 190, scene "Sandbox"
+    Daily,         // scene "Daily_1"
+    PalletPressure,// 199 + n, scene "pp_" + n (n = 1..10)
+    Unknown,
+};
+
+inline constexpr int kTutorialLevelId = 0;
+inline constexpr int kFirstCareerLevel = 1;
+inline constexpr int kLastCareerLevel = 80;
+inline constexpr int kTrainingBase = 100;
+inline constexpr int kRodeoBase = 171;
+inline constexpr int kRandomDeliveryLevelId = 189;
+inline constexpr int kSandboxProgressId = 190;
+inline constexpr int kPalletPressureBase = 199;
+
+// The scene of a level id ("12", "t_3", "winter_2", "r_1", "pp_4"); none for ids without a scene
+// of their own (189 and 190 name several or borrowed scenes).
+std::optional<std::string> SceneNameForLevelId(int id);
+
+// The kind of a level scene, read from its name before the first "_" (a number is career or the
+// tutorial).
+LevelKind LevelKindOfScene(std::string_view sceneName);
+
+// The level id of a level scene; none for scenes that are not levels.
+std::optional<int> LevelIdOfScene(std::string_view sceneName);
+
+// The text before the first "_" (the whole name when there is none).
+std::string_view FirstNamePart(std::string_view sceneName);
+
+// A whole decimal int32 ("12", "-3"); none for anything else.
+std::optional<int> ParseInt32(std::string_view text);
+
+}  // namespace trovanix

@@ -1,0 +1,77 @@
+#include "platform/audio/Audio.h"
+
+#include <algorithm>
+
+#include "platform/scene/Engine.h"
+
+namespace trovanix {
+
+void FieldCodec<AudioClip>::read(const Json& j, AudioClip& out, FieldContext& ctx) {
+    if (j.is_null()) { out = {}; return; }
+    if (j.is_string()) { out = AudioClip{j.get<std::string>(), 1.0f}; return; }
+    if (j.is_object() && j.contains("name")) {
+        FieldCodec<std::string>::read(j.at("name"), out.name, ctx);
+        if (j.contains("length")) FieldCodec<float>::read(j.at("length"), out.length, ctx);
+        return;
+    }
+    detail::expected("a clip name or {\"name\": ..., \"length\": ...}", j);
+}
+
+void PlayHistory::add(PlayRecord r) {
+    recent_.push_back(std::move(r));
+    if (recent_.size() > kKept) recent_.pop_front();
+    ++total_;
+}
+
+std::uint64_t PlayHistory::countOf(const std::string& clip) const {
+    return static_cast<std::uint64_t>(
+        std::count_if(recent_.begin(), recent_.end(), [&](const PlayRecord& r) { return r.clip == clip; }));
+}
+
+void AudioSource::Awake() {
+    if (playOnAwake && clip.valid()) Play();
+}
+
+void AudioSource::Play() {
+    playing_ = true;
+    paused_ = false;
+    startedAt_ = engine().time().unscaledTimeAsDouble();
+    history_.add({clip.name, volume, pitch, startedAt_, false});
+}
+
+void AudioSource::Stop() {
+    playing_ = false;
+    paused_ = false;
+}
+
+void AudioSource::Pause() {
+    if (playing_) paused_ = true;
+}
+
+void AudioSource::UnPause() { paused_ = false; }
+
+void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
+    history_.add({oneShot.name, volume * volumeScale, pitch, engine().time().unscaledTimeAsDouble(), true});
+}
+
+void AudioSource::Update() {
+    // A clip that does not loop ends after its length (stretched by the pitch).
+    if (!playing_ || paused_ || loop) return;
+    const double length = clip.length / (pitch > 0.01f ? pitch : 0.01f);
+    if (engine().time().unscaledTimeAsDouble() - startedAt_ >= length) playing_ = false;
+}
+
+void UiSound::play(const AudioClip& clip, float volume, float pitch, double time) {
+    history_.add({clip.name, volume, pitch, time, true});
+}
+
+TROVANIX_REGISTER_COMPONENT(AudioSource) {
+    fields.add("clip", &AudioSource::clip);
+    fields.add("volume", &AudioSource::volume);
+    fields.add("pitch", &AudioSource::pitch);
+    fields.add("loop", &AudioSource::loop);
+    fields.add("playOnAwake", &AudioSource::playOnAwake);
+    fields.add("mute", &AudioSource::mute);
+}
+
+}  // namespace trovanix

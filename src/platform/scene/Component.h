@@ -1,0 +1,95 @@
+#pragma once
+// Component: the base of every behaviour placed on a scene object. The engine calls the virtual
+// callbacks below in the order documented in docs/architecture.md.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/time/Routine.h"
+
+namespace trovanix {
+
+class Engine;
+class GameObject;
+class Transform;
+struct Collision;
+class Collider;
+
+// Declares the type name under which a component type is registered and found.
+#define TROVANIX_COMPONENT(Type)                                          \
+public:                                                                   \
+    static constexpr std::string_view TypeName() { return #Type; }        \
+    std::string_view typeName() const override { return TypeName(); }    \
+                                                                          \
+private:
+
+class Component {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    virtual std::string_view typeName() const = 0;
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    Engine& engine() const;
+
+    // A disabled component gets no Update, FixedUpdate or LateUpdate; its timed calls still run.
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool value);
+    bool isActiveAndEnabled() const;
+    bool started() const { return started_; }
+    bool destroyed() const { return destroyed_; }
+
+    // Timed calls, scheduled by name on game time (they stop while the time scale is 0).
+    void Invoke(std::string_view name, double delaySeconds, std::function<void()> call);
+    void InvokeRepeating(std::string_view name, double delaySeconds, double repeatSeconds,
+                         std::function<void()> call);
+    void CancelInvoke(std::string_view name);
+    void CancelInvoke();
+    bool IsInvoking(std::string_view name) const;
+
+    // Routines run on this component until they finish, are stopped, or the object is deactivated
+    // or destroyed. The routine runs at once up to its first wait.
+    RoutineHandle StartCoroutine(Routine routine);
+    void StopCoroutine(RoutineHandle handle);
+    void StopAllCoroutines();
+
+    // Engine callbacks.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationFocus(bool /*focused*/) {}
+    virtual void OnApplicationQuit() {}
+
+    // Physics callbacks: contacts of this object's bodies and triggers.
+    virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+    virtual void OnCollisionStay(const Collision& /*collision*/) {}
+    virtual void OnCollisionExit(const Collision& /*collision*/) {}
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerStay(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    friend class Scene;
+
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enableCalled_ = false;  // OnEnable delivered and not yet matched by OnDisable
+    bool destroyed_ = false;
+};
+
+}  // namespace trovanix

@@ -1,0 +1,293 @@
+#pragma once
+// Component types and their configured fields. Each type registers once, in its own .cpp:
+//
+//   TROVANIX_REGISTER_COMPONENT(SoundManager) {
+//       fields.add("volume", &SoundManager::volume);
+//       fields.add("pitch", &SoundManager::pitch);
+//   }
+//
+// The scene loader creates components by type name and fills their fields from the scene file.
+// Field types: bool, integers, float, double, std::string, enums (as integers), Vector2, Vector3,
+// Quaternion (Euler degrees), Color, GameObject* and pointers to components (object paths),
+// std::vector of any of these, and structs that describe their own fields with
+// `static void describeFields(FieldTable<S>&)`.
+
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/math/Math.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
+
+namespace trovanix {
+
+using Json = nlohmann::json;
+
+// A value in a scene file that does not fit its field; the loader adds where it was found.
+class FieldError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What a field reader may ask of the loader: object lookup and references resolved once every
+// object of the scene exists.
+class FieldContext {
+public:
+    virtual ~FieldContext() = default;
+    virtual void defer(std::function<void()> resolve) = 0;
+    // The object at a path in the scene being loaded; throws FieldError when there is none.
+    virtual GameObject& resolveObject(const std::string& path) = 0;
+};
+
+template <class S>
+class FieldTable;
+
+template <class M, class = void>
+struct FieldCodec;
+
+namespace detail {
+std::string jsonKind(const Json& j);
+[[noreturn]] void expected(const char* what, const Json& j);
+float readFloat(const Json& j);
+std::vector<float> readFloats(const Json& j, std::size_t minCount, std::size_t maxCount, const char* what);
+}  // namespace detail
+
+template <>
+struct FieldCodec<bool> {
+    static void read(const Json& j, bool& out, FieldContext&) {
+        if (!j.is_boolean()) detail::expected("true or false", j);
+        out = j.get<bool>();
+    }
+};
+
+template <class I>
+struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
+    static void read(const Json& j, I& out, FieldContext&) {
+        if (!j.is_number_integer()) detail::expected("a whole number", j);
+        if (j.is_number_unsigned()) {
+            auto v = j.get<std::uint64_t>();
+            if (v > static_cast<std::uint64_t>(std::numeric_limits<I>::max())) detail::expected("a smaller number", j);
+            out = static_cast<I>(v);
+        } else {
+            auto v = j.get<std::int64_t>();
+            if (v < static_cast<std::int64_t>(std::numeric_limits<I>::min()) ||
+                (v > 0 && static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(std::numeric_limits<I>::max())))
+                detail::expected("a number in range", j);
+            out = static_cast<I>(v);
+        }
+    }
+};
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static void read(const Json& j, E& out, FieldContext& ctx) {
+        std::underlying_type_t<E> v{};
+        FieldCodec<std::underlying_type_t<E>>::read(j, v, ctx);
+        out = static_cast<E>(v);
+    }
+};
+
+template <>
+struct FieldCodec<float> {
+    static void read(const Json& j, float& out, FieldContext&) { out = detail::readFloat(j); }
+};
+template <>
+struct FieldCodec<double> {
+    static void read(const Json& j, double& out, FieldContext&) {
+        if (!j.is_number()) detail::expected("a number", j);
+        out = j.get<double>();
+    }
+};
+template <>
+struct FieldCodec<std::string> {
+    static void read(const Json& j, std::string& out, FieldContext&) {
+        if (!j.is_string()) detail::expected("a text", j);
+        out = j.get<std::string>();
+    }
+};
+template <>
+struct FieldCodec<Vector2> {
+    static void read(const Json& j, Vector2& out, FieldContext&) {
+        auto v = detail::readFloats(j, 2, 2, "[x, y]");
+        out = {v[0], v[1]};
+    }
+};
+template <>
+struct FieldCodec<Vector3> {
+    static void read(const Json& j, Vector3& out, FieldContext&) {
+        auto v = detail::readFloats(j, 3, 3, "[x, y, z]");
+        out = {v[0], v[1], v[2]};
+    }
+};
+template <>
+struct FieldCodec<Quaternion> {
+    static void read(const Json& j, Quaternion& out, FieldContext&) {
+        auto v = detail::readFloats(j, 3, 3, "Euler angles [x, y, z]");
+        out = Quaternion::euler(v[0], v[1], v[2]);
+    }
+};
+template <>
+struct FieldCodec<Color> {
+    static void read(const Json& j, Color& out, FieldContext&);
+};
+
+template <>
+struct FieldCodec<GameObject*> {
+    static void read(const Json& j, GameObject*& out, FieldContext& ctx) {
+        if (j.is_null()) { out = nullptr; return; }
+        if (!j.is_string()) detail::expected("an object path or null", j);
+        std::string path = j.get<std::string>();
+        GameObject** slot = &out;
+        ctx.defer([slot, path, &ctx] { *slot = &ctx.resolveObject(path); });
+    }
+};
+
+template <class C>
+struct FieldCodec<C*, std::enable_if_t<std::is_base_of_v<Component, C>>> {
+    static void read(const Json& j, C*& out, FieldContext& ctx) {
+        if (j.is_null()) { out = nullptr; return; }
+        if (!j.is_string()) detail::expected("an object path or null", j);
+        std::string path = j.get<std::string>();
+        C** slot = &out;
+        ctx.defer([slot, path, &ctx] {
+            GameObject& o = ctx.resolveObject(path);
+            C* c = o.GetComponent<C>();
+            if (!c) throw FieldError("object '" + path + "' has no component of the type this field needs");
+            *slot = c;
+        });
+    }
+};
+
+template <class E>
+struct FieldCodec<std::vector<E>> {
+    static void read(const Json& j, std::vector<E>& out, FieldContext& ctx) {
+        if (!j.is_array()) detail::expected("a list", j);
+        out.clear();
+        out.resize(j.size());  // sized once, so deferred element references stay valid
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            try {
+                FieldCodec<E>::read(j[i], out[i], ctx);
+            } catch (const FieldError& e) {
+                throw FieldError("item " + std::to_string(i) + ": " + e.what());
+            }
+        }
+    }
+};
+
+template <class S>
+concept DescribesFields = requires(FieldTable<S>& t) { S::describeFields(t); };
+
+// A class with its own field table, read from a JSON object.
+template <class S>
+struct FieldCodec<S, std::enable_if_t<DescribesFields<S> && !std::is_base_of_v<Component, S>>> {
+    static void read(const Json& j, S& out, FieldContext& ctx);
+};
+
+template <class S>
+class FieldTable {
+public:
+    using Reader = std::function<void(S&, const Json&, FieldContext&)>;
+
+    template <class M>
+    FieldTable& add(std::string name, M S::*member) {
+        fields_.push_back({std::move(name), [member](S& s, const Json& j, FieldContext& ctx) {
+                               FieldCodec<M>::read(j, s.*member, ctx);
+                           }});
+        return *this;
+    }
+    // A field with a reader of its own (for values the member types above do not cover).
+    FieldTable& addCustom(std::string name, Reader reader) {
+        fields_.push_back({std::move(name), std::move(reader)});
+        return *this;
+    }
+    // Reads one field; false when the table has no field of that name.
+    bool read(S& s, std::string_view name, const Json& j, FieldContext& ctx) const {
+        for (auto& f : fields_)
+            if (f.name == name) {
+                f.read(s, j, ctx);
+                return true;
+            }
+        return false;
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (auto& f : fields_) out.push_back(f.name);
+        return out;
+    }
+
+private:
+    struct Field {
+        std::string name;
+        Reader read;
+    };
+    std::vector<Field> fields_;
+};
+
+template <class S>
+void FieldCodec<S, std::enable_if_t<DescribesFields<S> && !std::is_base_of_v<Component, S>>>::read(
+    const Json& j, S& out, FieldContext& ctx) {
+    static const FieldTable<S> table = [] {
+        FieldTable<S> t;
+        S::describeFields(t);
+        return t;
+    }();
+    if (!j.is_object()) detail::expected("an object", j);
+    for (auto& [key, value] : j.items()) {
+        try {
+            if (!table.read(out, key, value, ctx)) throw FieldError("unknown field");
+        } catch (const FieldError& e) {
+            throw FieldError("'" + key + "': " + e.what());
+        }
+    }
+}
+
+struct ComponentType {
+    std::string name;
+    std::function<std::unique_ptr<Component>()> create;
+    std::function<bool(Component&, std::string_view, const Json&, FieldContext&)> readField;
+    std::function<std::vector<std::string>()> fieldNames;
+};
+
+// The component types known to scene files. Registration happens once per type, before main().
+class ComponentRegistry {
+public:
+    static ComponentRegistry& global();
+    void add(ComponentType type);
+    const ComponentType* find(std::string_view name) const;
+    std::vector<std::string> names() const;
+
+private:
+    std::map<std::string, ComponentType, std::less<>> types_;
+};
+
+template <class T>
+struct ComponentRegistrar {
+    explicit ComponentRegistrar(void (*describe)(FieldTable<T>&)) {
+        auto table = std::make_shared<FieldTable<T>>();
+        describe(*table);
+        ComponentRegistry::global().add(ComponentType{
+            std::string(T::TypeName()),
+            [] { return std::unique_ptr<Component>(std::make_unique<T>()); },
+            [table](Component& c, std::string_view name, const Json& j, FieldContext& ctx) {
+                return table->read(static_cast<T&>(c), name, j, ctx);
+            },
+            [table] { return table->names(); }});
+    }
+};
+
+#define TROVANIX_REGISTER_COMPONENT(Type)                                                       \
+    static void trovanixDescribe_##Type(::trovanix::FieldTable<Type>& fields);                  \
+    [[maybe_unused]] static const ::trovanix::ComponentRegistrar<Type> trovanixRegistrar_##Type{ \
+        &trovanixDescribe_##Type};                                                              \
+    static void trovanixDescribe_##Type([[maybe_unused]] ::trovanix::FieldTable<Type>& fields)
+
+}  // namespace trovanix

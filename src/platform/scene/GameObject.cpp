@@ -1,0 +1,214 @@
+#include "platform/scene/GameObject.h"
+
+#include <algorithm>
+
+#include "platform/scene/Engine.h"
+#include "platform/scene/Scene.h"
+#include "platform/time/Scheduler.h"
+
+namespace trovanix {
+
+// ---- Transform ------------------------------------------------------------------------------
+
+Transform* Transform::parent() const {
+    GameObject* p = owner_->parent();
+    return p ? &p->transform() : nullptr;
+}
+
+Vector3 Transform::position() const {
+    const Transform* p = parent();
+    return p ? p->TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::setPosition(Vector3 world) {
+    const Transform* p = parent();
+    localPosition_ = p ? p->InverseTransformPoint(world) : world;
+}
+
+Quaternion Transform::rotation() const {
+    const Transform* p = parent();
+    return p ? (p->rotation() * localRotation_).normalized() : localRotation_;
+}
+
+void Transform::setRotation(Quaternion world) {
+    const Transform* p = parent();
+    localRotation_ = (p ? p->rotation().inverse() * world : world).normalized();
+}
+
+Vector3 Transform::lossyScale() const {
+    const Transform* p = parent();
+    return p ? Vector3::scale(p->lossyScale(), localScale_) : localScale_;
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+    Vector3 own = localRotation_ * Vector3::scale(local, localScale_) + localPosition_;
+    const Transform* p = parent();
+    return p ? p->TransformPoint(own) : own;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+    const Transform* p = parent();
+    Vector3 inParent = p ? p->InverseTransformPoint(world) : world;
+    Vector3 v = localRotation_.inverse() * (inParent - localPosition_);
+    auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+    return {safeDiv(v.x, localScale_.x), safeDiv(v.y, localScale_.y), safeDiv(v.z, localScale_.z)};
+}
+
+void Transform::Translate(Vector3 delta, Space space) {
+    if (space == Space::Self) setPosition(position() + rotation() * delta);
+    else setPosition(position() + delta);
+}
+
+void Transform::Rotate(Vector3 eulerDegrees, Space space) {
+    Quaternion r = Quaternion::euler(eulerDegrees);
+    if (space == Space::Self) setLocalRotation(localRotation_ * r);
+    else setRotation(r * rotation());
+}
+
+void Transform::LookAt(Vector3 worldTarget, Vector3 worldUp) {
+    Vector3 dir = worldTarget - position();
+    if (dir.sqrMagnitude() < 1e-12f) return;
+    setRotation(Quaternion::lookRotation(dir, worldUp));
+}
+
+// ---- GameObject -----------------------------------------------------------------------------
+
+GameObject::GameObject(Scene& scene, std::string name)
+    : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+Engine& GameObject::engine() const { return scene_->engine(); }
+
+Component& GameObject::attach(std::unique_ptr<Component> component) {
+    Component& ref = *component;
+    ref.owner_ = this;
+    components_.push_back(std::move(component));
+    scene_->engine().onComponentAttached(ref);
+    return ref;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void GameObject::refreshActiveInHierarchy(bool parentActive) {
+    const bool now = parentActive && activeSelf_;
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    // Deactivation reaches children first (disable callbacks run bottom up), activation top down.
+    if (now) {
+        engine().onActiveChanged(*this, true);
+        for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActiveInHierarchy(true);
+    } else {
+        for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActiveInHierarchy(false);
+        engine().onActiveChanged(*this, false);
+    }
+}
+
+void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    for (GameObject* p = parent; p; p = p->parent_)
+        if (p == this) return;  // no cycles
+    const Vector3 pos = transform_.position();
+    const Quaternion rot = transform_.rotation();
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    } else {
+        scene_->dropRoot(*this);
+    }
+    if (parent && parent->scene_ != scene_) scene_->moveHierarchyTo(*this, *parent->scene_);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    else scene_->adoptRoot(*this);
+    if (worldPositionStays) {
+        transform_.setPosition(pos);
+        transform_.setRotation(rot);
+    }
+    refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+GameObject* GameObject::findChild(std::string_view path) const {
+    const GameObject* current = this;
+    while (!path.empty()) {
+        std::size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const GameObject* next = nullptr;
+        for (auto* c : current->children_)
+            if (!c->destroyed_ && c->name_ == part) { next = c; break; }
+        if (!next) return nullptr;
+        current = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return const_cast<GameObject*>(current);
+}
+
+std::string GameObject::path() const {
+    return parent_ ? parent_->path() + "/" + name_ : name_;
+}
+
+Component* GameObject::GetComponentByTypeName(std::string_view typeName) const {
+    for (auto& c : components_)
+        if (!c->destroyed_ && c->typeName() == typeName) return c.get();
+    return nullptr;
+}
+
+// ---- Component ------------------------------------------------------------------------------
+
+Transform& Component::transform() const { return owner_->transform(); }
+Engine& Component::engine() const { return owner_->engine(); }
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && owner_->activeInHierarchy();
+}
+
+void Component::setEnabled(bool value) {
+    if (enabled_ == value) return;
+    enabled_ = value;
+    if (destroyed_ || !awoken_ || !owner_->activeInHierarchy()) return;
+    Engine& e = engine();
+    if (value && !enableCalled_) {
+        enableCalled_ = true;
+        e.invokeSafely(*this, "OnEnable", [](Component& c) { c.OnEnable(); });
+    } else if (!value && enableCalled_) {
+        enableCalled_ = false;
+        e.invokeSafely(*this, "OnDisable", [](Component& c) { c.OnDisable(); });
+    }
+}
+
+void Component::Invoke(std::string_view name, double delaySeconds, std::function<void()> call) {
+    Engine& e = engine();
+    e.timers().schedule(*this, name, e.time().timeAsDouble() + delaySeconds, 0, std::move(call));
+}
+
+void Component::InvokeRepeating(std::string_view name, double delaySeconds, double repeatSeconds,
+                                std::function<void()> call) {
+    Engine& e = engine();
+    e.timers().schedule(*this, name, e.time().timeAsDouble() + delaySeconds,
+                        repeatSeconds > 0 ? repeatSeconds : 0, std::move(call));
+}
+
+void Component::CancelInvoke(std::string_view name) { engine().timers().cancel(*this, name); }
+void Component::CancelInvoke() { engine().timers().cancelAll(*this); }
+bool Component::IsInvoking(std::string_view name) const { return engine().timers().pending(*this, name); }
+
+RoutineHandle Component::StartCoroutine(Routine routine) {
+    if (destroyed_ || !owner_->activeInHierarchy()) {
+        engine().log().error("Coroutine couldn't be started because the game object '" + owner_->name() +
+                             "' is inactive!");
+        return {};
+    }
+    return engine().routines().start(*this, std::move(routine));
+}
+
+void Component::StopCoroutine(RoutineHandle handle) {
+    if (handle) engine().routines().stop(handle);
+}
+
+void Component::StopAllCoroutines() { engine().routines().stopAll(*this); }
+
+}  // namespace trovanix

@@ -1,0 +1,49 @@
+#pragma once
+// Whole-file access in the persistent-data directory. Every operation that fails throws
+// FileError with a message naming the path; tests derive from LocalFileSystem to inject failures.
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace trovanix {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    virtual bool exists(const std::filesystem::path& path) const = 0;
+    virtual Bytes readAllBytes(const std::filesystem::path& path) const = 0;
+    // Replaces the file's content.
+    virtual void writeAllBytes(const std::filesystem::path& path, const Bytes& bytes) = 0;
+    virtual void copy(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite) = 0;
+    // Renames over an existing target in one step (same folder).
+    virtual void replace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    virtual void remove(const std::filesystem::path& path) = 0;
+    virtual void createDirectories(const std::filesystem::path& path) = 0;
+
+    // Writes to a temporary file beside the target, flushes it to disk and renames it over the
+    // target, so that the target holds either its old or its new content at every moment.
+    void writeAllBytesAtomic(const std::filesystem::path& path, const Bytes& bytes);
+};
+
+class LocalFileSystem : public FileSystem {
+public:
+    bool exists(const std::filesystem::path& path) const override;
+    Bytes readAllBytes(const std::filesystem::path& path) const override;
+    void writeAllBytes(const std::filesystem::path& path, const Bytes& bytes) override;
+    void copy(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite) override;
+    void replace(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    void remove(const std::filesystem::path& path) override;
+    void createDirectories(const std::filesystem::path& path) override;
+};
+
+}  // namespace trovanix

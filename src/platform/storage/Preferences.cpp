@@ -1,0 +1,86 @@
+#include "platform/storage/Preferences.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/log/Log.h"
+#include "platform/storage/FileSystem.h"
+
+namespace trovanix {
+
+using nlohmann::json;
+
+Preferences::Preferences(FileSystem& files, Log& log, std::filesystem::path file)
+    : files_(files), log_(log), file_(std::move(file)) {
+    load();
+}
+
+void Preferences::load() {
+    if (file_.empty() || !files_.exists(file_)) return;
+    try {
+        Bytes bytes = files_.readAllBytes(file_);
+        json doc = json::parse(bytes.begin(), bytes.end());
+        for (auto& [key, entry] : doc.items()) {
+            const std::string type = entry.at("type").get<std::string>();
+            if (type == "int") values_[key] = entry.at("value").get<int>();
+            else if (type == "float") values_[key] = entry.at("value").get<float>();
+            else if (type == "string") values_[key] = entry.at("value").get<std::string>();
+        }
+    } catch (const std::exception& e) {
+        log_.error("Preferences file '" + file_.string() + "' is unreadable and was ignored: " + e.what());
+        values_.clear();
+    }
+}
+
+int Preferences::GetInt(std::string_view key, int fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    if (auto* v = std::get_if<int>(&it->second)) return *v;
+    return fallback;
+}
+
+float Preferences::GetFloat(std::string_view key, float fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return fallback;
+    if (auto* v = std::get_if<float>(&it->second)) return *v;
+    return fallback;
+}
+
+std::string Preferences::GetString(std::string_view key, std::string_view fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::string(fallback);
+    if (auto* v = std::get_if<std::string>(&it->second)) return *v;
+    return std::string(fallback);
+}
+
+void Preferences::SetInt(std::string_view key, int value) { values_.insert_or_assign(std::string(key), value); }
+void Preferences::SetFloat(std::string_view key, float value) { values_.insert_or_assign(std::string(key), value); }
+void Preferences::SetString(std::string_view key, std::string_view value) {
+    values_.insert_or_assign(std::string(key), std::string(value));
+}
+bool Preferences::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+void Preferences::DeleteKey(std::string_view key) {
+    auto it = values_.find(key);
+    if (it != values_.end()) values_.erase(it);
+}
+void Preferences::DeleteAll() { values_.clear(); }
+
+bool Preferences::Save() {
+    if (file_.empty()) return true;
+    json doc = json::object();
+    for (auto& [key, value] : values_) {
+        if (auto* i = std::get_if<int>(&value)) doc[key] = {{"type", "int"}, {"value", *i}};
+        else if (auto* f = std::get_if<float>(&value)) doc[key] = {{"type", "float"}, {"value", *f}};
+        else doc[key] = {{"type", "string"}, {"value", std::get<std::string>(value)}};
+    }
+    const std::string text = doc.dump(2);
+    try {
+        files_.createDirectories(file_.parent_path());
+        files_.writeAllBytesAtomic(file_, Bytes(text.begin(), text.end()));
+        return true;
+    } catch (const std::exception& e) {
+        log_.error(std::string("Preferences could not be saved: ") + e.what());
+        return false;
+    }
+}
+
+}  // namespace trovanix

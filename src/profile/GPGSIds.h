@@ -1,0 +1,38 @@
+#pragma once
+// The identifiers the game-services console issued for the game's achievements and leaderboard.
+// They are configuration (data/config/gpgs_ids.json), not code.
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace trovanix {
+
+struct GPGSIds {
+    std::string achievement_safety_first;
+    std::string achievement_poster_collector;
+    std::string achievement_dockside_champion;
+    std::string achievement_great_joeys_finest;
+    std::string achievement_construction_conqueror;
+    std::string achievement_farm_hero;
+    std::string achievement_scrapyard_savvy;
+    std::string achievement_army_commander;
+    std::string achievement_furniture_direct_pro;
+    std::string achievement_impound_lot_specialist;
+    std::string achievement_challenge_conqueror;
+    std::string achievement_extreme_mastery;
+    std::string leaderboard_pallets_delivered_leaderboard;
+
+    // The achievement identifier for an achievement index 0..11; empty for any other index.
+    const std::string& achievementForIndex(int id) const;
+
+    // Reads the file; throws ConfigError naming the file and the key that is missing or wrong.
+    static GPGSIds load(const std::filesystem::path& file);
+};
+
+class ConfigError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace trovanix

@@ -1,0 +1,147 @@
+#pragma once
+// The profile manager: the whole player profile in memory for the life of the process, and every
+// operation other parts use to read and change it.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Singleton.h"
+#include "profile/GPGSIds.h"
+#include "profile/ProfileData.h"
+
+namespace trovanix {
+
+class PlayerDataManager : public Singleton<PlayerDataManager> {
+    TROVANIX_COMPONENT(PlayerDataManager)
+public:
+    // ---- Persistent profile (the save record is built from and applied to it) -------------
+    ProfileData profile;
+
+    // ---- Per-launch state -----------------------------------------------------------------
+    std::int32_t playerExperienceBeforeUpdate = 0;
+    float _xpToBeAdded = 0;
+    float _cashToBeAdded = 0;
+    float _lettersToBeAdded = 0;
+    std::int32_t _currentLevel = 0;
+    std::int32_t _goToLevelSelection = 0;
+    bool _newItems = false;
+    bool _newForklifts = false;
+    bool _newPaints = false;
+    bool _newDrivers = false;
+    bool _newOthers = false;
+    std::int32_t _newItemID = 0;
+    bool _justCreatedFirstSave = false;
+    bool thisIsFirstSession = false;
+    float _sessionStartTime = 0;
+    std::int32_t _level_challegne_1 = 0;
+    std::int32_t _level_challegne_2 = 1;
+    std::int32_t _level_challegne_3 = 2;
+    std::int32_t _level_challegne_4 = 3;
+    bool _freeCameraIndicatorWasShown = false;
+    bool _gamepadControlsDiscarded = false;
+    bool _printDebugData = false;
+    // The object "UI Root" of the menu, remembered at start (the menu controller lives on it).
+    GameObject* _uiRoot = nullptr;
+
+    // Raised by NotifyPlayerDataReloaded after an explicit load from the cloud replaced the profile.
+    class Event {
+    public:
+        int subscribe(std::function<void()> handler);
+        void unsubscribe(int token);
+        bool hasSubscribers() const { return !handlers_.empty(); }
+        void raise() const;
+
+    private:
+        std::vector<std::pair<int, std::function<void()>>> handlers_;
+        int next_ = 1;
+    };
+    Event OnPlayerDataReloaded;
+
+    // ---- Currencies and experience --------------------------------------------------------
+    void AddCash(std::int32_t value);
+    void AddLetters(std::int32_t value);
+    void SubstractCash(std::int32_t value);
+    void SubstractLetters(std::int32_t value);
+    void AddExperience(std::int32_t value);
+    std::int32_t GetCurrentCash() const { return profile.playerCash; }
+    std::int32_t GetCurrentLetters() const { return profile.playerLetters; }
+    std::int32_t GetCurrentExperience() const { return profile.playerExperience; }
+    std::int32_t GetPreviousExperience() const { return playerExperienceBeforeUpdate; }
+    void SetPreviousExperienceAfterUpdate() { playerExperienceBeforeUpdate = profile.playerExperience; }
+    void SetRewardsToBeAdded(float xp, float cash, float letters);
+    void ResetRewardsToBeAdded();
+    float GetExperienceToBeAdded() const { return _xpToBeAdded; }
+    float GetCashToBeAdded() const { return _cashToBeAdded; }
+    float GetLettersToBeAdded() const { return _lettersToBeAdded; }
+    void PalletsDeliveredIcrement(std::int32_t count);
+
+    // ---- Progress tables ------------------------------------------------------------------
+    void ChangeLevelProgress(int level, std::int32_t progress);
+    void ChangeLevelLootPalletProgress(int level, std::int32_t progress);
+    void UnlockChallenge1(int level, std::int32_t progress);
+    void UnlockChallenge2(int level, std::int32_t progress);
+    void UnlockChallenge3(int level, std::int32_t progress);
+    void UnlockChallenge4(int level, std::int32_t progress);
+    void ChangeUnlockData(int element, std::int32_t progress);
+    void ChangeCurrentCustomization(int element, std::int32_t value);
+    void ChangePlayerSettings(int element, std::int32_t value);
+    std::int32_t GetLevelProgress(int level) const;
+    std::int32_t GetLevelLootPalletProgress(int level) const;
+    std::int32_t GetChallenge_1_Progress(int level) const;
+    std::int32_t GetChallenge_2_Progress(int level) const;
+    std::int32_t GetChallenge_3_Progress(int level) const;
+    std::int32_t GetChallenge_4_Progress(int level) const;
+    std::int32_t GetItemUnlockData(int item) const;
+    std::int32_t GetPlayerSettings(int item) const;
+    std::int32_t GetCurrentForkliftType() const;
+    std::int32_t GetCurrentPaint() const;
+    std::int32_t GetCurrentDriver() const;
+    std::int32_t GetCurrentOtherSlot1() const;
+    std::int32_t GetCurrentOtherSlot2() const;
+    std::int32_t GetCurrentOtherSlot3() const;
+    std::int32_t GetCurrentOtherSlot4() const;
+
+    // ---- Per-launch markers ---------------------------------------------------------------
+    void SetNewItems(bool forklifts, bool paints, bool drivers, bool others, std::int32_t itemId);
+    void ResetNewItems();
+    bool _GoToTutorialFirst() const { return _justCreatedFirstSave; }
+    void RemoveJustCreatedSaveFlag() { _justCreatedFirstSave = false; }
+    std::int32_t LevelId() const { return _currentLevel; }
+    void SetLevelId(std::int32_t id) { _currentLevel = id; }
+    void NotifyPlayerDataReloaded();
+
+    // ---- Text form ------------------------------------------------------------------------
+    static std::string CreateStringFromTable(const IntTable& table) { return trovanix::CreateStringFromTable(table); }
+    static void CreateTableFromString(const std::optional<std::string>& text, IntTable& table) {
+        trovanix::CreateTableFromString(text, table);
+    }
+
+    // ---- Game services --------------------------------------------------------------------
+    void UnlockAchievement(int id);
+    void PostScoreOnLeaderboard(const std::string& leaderboard, std::int64_t finalScore);
+    const GPGSIds& ids() const { return ids_; }
+
+    // ---- Engine callbacks -----------------------------------------------------------------
+    void Awake() override;
+    void Start() override;
+    // The profile manager outlives scene loads and handles its own end (it saves then), so the
+    // single-instance base never marks its type as going away.
+    void OnDestroy() override;
+    void OnApplicationQuit() override;
+    void OnApplicationPause(bool paused) override;
+
+    // ---- Save lifecycle (PlayerDataManagerSave.cpp) ----------------------------------------
+    // Loads the save file into the profile at creation, or creates a fresh profile.
+    void LoadPlayerData();
+    // Writes the profile to the save file.
+    void SavePlayerData();
+
+private:
+    void setLevelIdFromScenes();
+    GPGSIds ids_;
+};
+
+}  // namespace trovanix

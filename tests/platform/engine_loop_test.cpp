@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneFile.h"
+#include "support/TestEngine.h"
+
+using namespace trovanix;
+using trovanix::testing::TestEngine;
+
+namespace {
+
+std::vector<std::string>* g_trace = nullptr;
+
+class Tracer : public Component {
+    TROVANIX_COMPONENT(Tracer)
+public:
+    std::string label = "t";
+    bool deactivateSelfInStart = false;
+    void note(const char* what) {
+        if (g_trace) g_trace->push_back(label + "." + what);
+    }
+    void Awake() override { note("Awake"); }
+    void OnEnable() override { note("OnEnable"); }
+    void Start() override {
+        note("Start");
+        if (deactivateSelfInStart) gameObject().SetActive(false);
+    }
+    void FixedUpdate() override { note("FixedUpdate"); }
+    void Update() override { note("Update"); }
+    void LateUpdate() override { note("LateUpdate"); }
+    void OnDisable() override { note("OnDisable"); }
+    void OnDestroy() override { note("OnDestroy"); }
+};
+
+class StepWorld : public PhysicsWorld {
+public:
+    void simulate(double) override {
+        if (g_trace) g_trace->push_back("physics");
+    }
+};
+
+struct TraceScope {
+    std::vector<std::string> trace;
+    TraceScope() { g_trace = &trace; }
+    ~TraceScope() { g_trace = nullptr; }
+};
+
+}  // namespace
+
+TROVANIX_REGISTER_COMPONENT(Tracer) {
+    fields.add("label", &Tracer::label);
+}
+
+TEST(EngineLoop, CallbackOrderWithinOneFrame) {
+    TraceScope scope;
+    TestEngine e;
+    e->setPhysics(std::make_unique<StepWorld>());
+    GameObject& o = e->CreateObject("A");
+    o.AddComponent<Tracer>().label = "a";
+    // Awake and OnEnable run as the component is added, before its label is set.
+    EXPECT_EQ(scope.trace, (std::vector<std::string>{"t.Awake", "t.OnEnable"}));
+    scope.trace.clear();
+    e->Step(0.02);  // exactly one physics step
+    EXPECT_EQ(scope.trace, (std::vector<std::string>{"a.Start", "a.FixedUpdate", "physics", "a.Update",
+                                                     "a.LateUpdate"}));
+    scope.trace.clear();
+    e->Destroy(o);
+    EXPECT_EQ(scope.trace, (std::vector<std::string>{"a.OnDisable", "a.OnDestroy"}));
+}
+
+TEST(EngineLoop, FixedStepsFollowTheAccumulatorAndTimeScale) {
+    TestEngine e;
+    e->Advance(1.0, 1.0 / 60.0);
+    EXPECT_EQ(e->time().fixedStepCount(), 50u);
+    EXPECT_EQ(e->time().frameCount(), 60u);
+    e->time().setTimeScale(0);
+    e->Advance(1.0);
+    EXPECT_EQ(e->time().fixedStepCount(), 50u);
+    EXPECT_NEAR(e->time().time(), 1.0, 1e-6);
+    EXPECT_NEAR(e->time().unscaledTime(), 2.0, 1e-6);
+}
+
+TEST(EngineLoop, InactiveObjectsWakeWhenActivated) {
+    TraceScope scope;
+    TestEngine e;
+    GameObject& parent = e->CreateObject("P");
+    parent.SetActive(false);
+    GameObject& child = e->activeScene()->CreateObject("C", &parent);
+    child.AddComponent<Tracer>();
+    EXPECT_TRUE(scope.trace.empty());
+    EXPECT_FALSE(child.activeInHierarchy());
+    e->Step(0.005);
+    EXPECT_TRUE(scope.trace.empty());
+    parent.SetActive(true);
+    e->Step(0.005);
+    EXPECT_EQ(scope.trace, (std::vector<std::string>{"t.Awake", "t.OnEnable", "t.Start", "t.Update", "t.LateUpdate"}));
+    scope.trace.clear();
+    parent.SetActive(false);
+    EXPECT_EQ(scope.trace, (std::vector<std::string>{"t.OnDisable"}));
+}
+
+TEST(EngineLoop, DestroyInsideAFrameHappensAtItsEnd) {
+    TestEngine e;
+    GameObject& a = e->CreateObject("A");
+    struct Killer : Component {
+        TROVANIX_COMPONENT(Killer)
+    public:
+        GameObject* victim = nullptr;
+        void Update() override {
+            engine().Destroy(*victim);
+            seenAlive = !victim->destroyed();
+        }
+        bool seenAlive = false;
+    };
+    GameObject& b = e->CreateObject("B");
+    auto& k = a.AddComponent<Killer>();
+    k.victim = &b;
+    e->Step(0.01);
+    EXPECT_TRUE(k.seenAlive);
+    EXPECT_EQ(e->Find("B"), nullptr);
+    EXPECT_EQ(e->activeScene()->objects().size(), 1u);
+}
+
+TEST(EngineLoop, ExceptionsInCallbacksAreLoggedNotThrown) {
+    TestEngine e;
+    struct Thrower : Component {
+        TROVANIX_COMPONENT(Thrower)
+    public:
+        void Update() override { throw std::runtime_error("boom"); }
+    };
+    e->CreateObject("X").AddComponent<Thrower>();
+    EXPECT_NO_THROW(e->Step(0.01));
+    EXPECT_TRUE(e.logSink->contains(LogLevel::Error, "Exception in Thrower.Update: boom"));
+}
