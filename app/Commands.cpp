@@ -35,9 +35,7 @@ int runBoot(AppContext& context) {
 }
 
 void addCommands(CLI::App& program, AppContext& context, int& status) {
-    (void)program;
-    (void)context;
-    (void)status;
+    addCloudCommands(program, context, status);
 }
 
 }  // namespace trovanix::app
