@@ -35,6 +35,7 @@ int runBoot(AppContext& context) {
 }
 
 void addCommands(CLI::App& program, AppContext& context, int& status) {
+    addSaveCommands(program, context, status);
     addCloudCommands(program, context, status);
 }
 

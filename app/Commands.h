@@ -10,6 +10,8 @@ namespace trovanix::app {
 
 void addCommands(CLI::App& program, AppContext& context, int& status);
 
+// `save show`, `save check` and `profile` (SaveCommands.cpp).
+void addSaveCommands(CLI::App& program, AppContext& context, int& status);
 // trovanix cloud status|sync|upload|download (CloudCommands.cpp).
 void addCloudCommands(CLI::App& program, AppContext& context, int& status);
 
