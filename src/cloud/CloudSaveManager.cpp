@@ -7,7 +7,6 @@
 #include "core/TextFormat.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "profile/PlayerDataManager.h"
-#include "profile/save/SaveRecord.h"
 
 namespace trovanix {
 
@@ -37,33 +36,18 @@ bool containsAny(std::string_view text, std::initializer_list<std::string_view> 
 void CloudSaveManager::Awake() {
     if (!engine().isKeptAcrossLoads(gameObject())) engine().DontDestroyOnLoad(gameObject());
     _provider = std::make_unique<GooglePlayCloudSaveProvider>(engine());
+    RegisterCloudSaveHooks(engine(), *this);
+}
+
+void CloudSaveManager::OnDestroy() {
+    // Registered until the object is gone, so the profile's quit-time upload still reaches it.
+    UnregisterCloudSaveHooks(engine(), *this);
+    Singleton<CloudSaveManager>::OnDestroy();
 }
 
 float CloudSaveManager::now() const { return engine().time().realtimeSinceStartup(); }
 
 PlayerDataManager* CloudSaveManager::profileManager() { return PlayerDataManager::Instance(engine()); }
-
-const SaveSecret& CloudSaveManager::saveSecret() {
-    if (!secret_) secret_.emplace(LoadSaveSecret(engine().options().contentDir));
-    return *secret_;
-}
-
-Bytes CloudSaveManager::buildLocalSaveBytes(PlayerDataManager& profile) {
-    return ExportCurrentSaveBytes(profile.profile, saveSecret());
-}
-
-bool CloudSaveManager::importIntoProfile(PlayerDataManager& profile, const Bytes& bytes) {
-    if (bytes.empty()) return false;
-    try {
-        if (!ImportSaveBytes(bytes, profile.profile, saveSecret())) return false;
-    } catch (const std::exception&) {
-        return false;
-    }
-    profile._justCreatedFirstSave = false;
-    profile.thisIsFirstSession = false;
-    profile.SavePlayerData();
-    return true;
-}
 
 // ---- Availability ---------------------------------------------------------------------------
 
@@ -287,7 +271,7 @@ void CloudSaveManager::uploadCurrent(PlayerDataManager& profile, const std::stri
                                      ErrorCallback onError) {
     Bytes bytes;
     try {
-        bytes = buildLocalSaveBytes(profile);
+        bytes = profile.ExportCurrentSaveBytes();
     } catch (const std::exception& e) {
         engine().log().error("Building the local save for the cloud failed: " + DescribeException(e));
         if (onError) onError(std::string("Could not build the local save: ") + e.what());
@@ -345,7 +329,7 @@ void CloudSaveManager::LoadCloudIntoLocal(SuccessCallback onSuccess, ErrorCallba
                 return;
             }
             PlayerDataManager* profile = profileManager();
-            if (!profile || !importIntoProfile(*profile, bytes)) {
+            if (!profile || !profile->ImportSaveBytes(bytes, true)) {
                 if (onError) onError("Failed to import cloud save bytes into local save.");
                 return;
             }
@@ -362,7 +346,7 @@ bool CloudSaveManager::TryGetLocalSaveBytes(Bytes& bytes) {
     PlayerDataManager* profile = profileManager();
     if (!profile) return false;
     try {
-        bytes = buildLocalSaveBytes(*profile);
+        bytes = profile->ExportCurrentSaveBytes();
         return !bytes.empty();
     } catch (const std::exception& e) {
         engine().log().error("TryGetLocalSaveBytes failed: " + DescribeException(e));
@@ -377,25 +361,17 @@ bool CloudSaveManager::TryGetComparisonData(const Bytes& bytes, std::int32_t& ve
     ticks = 0;
     experience = 0;
     totalPalletsDelivered = 0;
-    if (!profileManager()) return false;
-    try {
-        return TryReadSaveComparisonData(bytes, version, ticks, experience, totalPalletsDelivered, saveSecret());
-    } catch (const std::exception&) {
-        return false;
-    }
+    PlayerDataManager* profile = profileManager();
+    return profile && profile->TryReadSaveComparisonData(bytes, version, ticks, experience, totalPalletsDelivered);
 }
 
 bool CloudSaveManager::IsValidSaveBytes(const Bytes& bytes, std::string& reason) {
-    if (!profileManager()) {
+    PlayerDataManager* profile = profileManager();
+    if (!profile) {
         reason = kProfileMissing;
         return false;
     }
-    try {
-        return IsSaveBytesValid(bytes, reason, saveSecret());
-    } catch (const std::exception& e) {
-        reason = std::string(kReasonExceptionPrefix) + e.what();
-        return false;
-    }
+    return profile->IsSaveBytesValid(bytes, reason);
 }
 
 bool CloudSaveManager::AreByteArraysEqual(const Bytes* a, const Bytes* b) {

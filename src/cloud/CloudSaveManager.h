@@ -19,13 +19,15 @@
 #include "cloud/CloudSyncResult.h"
 #include "cloud/ICloudSaveProvider.h"
 #include "core/Singleton.h"
-#include "profile/save/SaveSecret.h"
+#include "profile/CloudSaveHooks.h"
 
 namespace trovanix {
 
 class PlayerDataManager;
 
-class CloudSaveManager : public Singleton<CloudSaveManager> {
+// The save lifecycle reaches the manager through CloudSaveHooks (pause, quit and milestone
+// uploads): the manager registers itself with the engine while it lives.
+class CloudSaveManager : public Singleton<CloudSaveManager>, public CloudSaveHooks {
     TROVANIX_COMPONENT(CloudSaveManager)
 public:
     using CompleteCallback = ICloudSaveProvider::CompleteCallback;
@@ -36,8 +38,10 @@ public:
 
     static constexpr float kNeverSaved = -9999.0f;
 
-    // Creates the game-services provider and keeps the manager across scene loads.
+    // Creates the game-services provider, keeps the manager across scene loads and registers it
+    // as the profile's cloud hooks.
     void Awake() override;
+    void OnDestroy() override;
 
     // ---- State ----------------------------------------------------------------------------
     bool IsInitialized() const { return _provider && _provider->IsInitialized(); }
@@ -72,12 +76,12 @@ public:
     void LoadCloudBytes(BytesCallback onSuccess, ErrorCallback onError);
     void SaveCloudBytes(const Bytes& data, const std::string& description, SuccessCallback onSuccess,
                         ErrorCallback onError);
-    void SaveCurrentLocalToCloud(SuccessCallback onSuccess, ErrorCallback onError);
+    void SaveCurrentLocalToCloud(SuccessCallback onSuccess, ErrorCallback onError) override;
     void SaveCurrentLocalToCloudIfAvailable(SuccessCallback onSuccess, ErrorCallback onError);
     void SaveCurrentLocalToCloudIfAvailableThrottled(const std::string& description, SuccessCallback onSuccess,
-                                                     ErrorCallback onError);
+                                                     ErrorCallback onError) override;
     // The background upload when the app is paused or closed; quietly does nothing when it may not run.
-    void TrySaveOnAppPause();
+    void TrySaveOnAppPause() override;
     // Replaces the profile by the cloud save, whatever its progress, and saves it locally.
     void LoadCloudIntoLocal(SuccessCallback onSuccess, ErrorCallback onError);
 
@@ -101,7 +105,9 @@ public:
     void MarkCloudUploadTimeNow();
 
     // ---- Record operations of the profile, as the synchronisation uses them ---------------
-    bool TryGetLocalSaveBytes(Bytes& bytes);
+    // The serialized current profile; false when it cannot be built. Virtual so that a platform
+    // (or a test) can stand for a profile whose record cannot be built.
+    virtual bool TryGetLocalSaveBytes(Bytes& bytes);
     bool TryGetComparisonData(const Bytes& bytes, std::int32_t& version, std::int64_t& ticks,
                               std::int32_t& experience, std::int32_t& totalPalletsDelivered);
     bool IsValidSaveBytes(const Bytes& bytes, std::string& reason);
@@ -113,11 +119,6 @@ private:
 
     float now() const;
     PlayerDataManager* profileManager();
-    const SaveSecret& saveSecret();
-    // Builds and serializes the current record; throws on failure.
-    Bytes buildLocalSaveBytes(PlayerDataManager& profile);
-    // ImportSaveBytes with a local save after it: true when the bytes replaced the profile.
-    bool importIntoProfile(PlayerDataManager& profile, const Bytes& bytes);
     void uploadCurrent(PlayerDataManager& profile, const std::string& description, SuccessCallback onSuccess,
                        ErrorCallback onError);
 
@@ -141,7 +142,6 @@ private:
     bool _startupSyncAttempted = false;
     float _lastCloudSaveTime = kNeverSaved;
     CloudAvailabilityState availabilityState_ = CloudAvailabilityState::Unknown;
-    std::optional<SaveSecret> secret_;
 };
 
 }  // namespace trovanix

@@ -292,7 +292,7 @@ void CloudSaveManager::syncImport(const std::shared_ptr<SyncRun>& run, const Byt
                                   CloudSyncResult failure) {
     PlayerDataManager* profile = profileManager();
     if (!profile) throw std::runtime_error("PlayerDataManager instance is missing.");
-    const bool imported = importIntoProfile(*profile, bytes);
+    const bool imported = profile->ImportSaveBytes(bytes, true);
     _isSyncing = false;
     if (imported) {
         SetAvailabilityState(CloudAvailabilityState::Ready);

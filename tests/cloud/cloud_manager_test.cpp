@@ -290,6 +290,30 @@ TEST_F(ManagerTest, BackgroundUploadOnPause) {
     EXPECT_TRUE(logged(LogLevel::Warning, "Background cloud save skipped/failed: CommitUpdate failed: NetworkError"));
 }
 
+TEST_F(ManagerTest, TheSaveLifecycleReachesTheManager) {
+    ASSERT_EQ(FindCloudSaveHooks(*e), cloud);
+    signIn();
+    e->SendApplicationPause(true);
+    settle();
+    EXPECT_TRUE(logged(LogLevel::Info, "Background cloud save success."));
+    EXPECT_EQ(cloudBytes(), localBytes()) << "the pause saved locally, then uploaded the same record";
+
+    profile->TryCloudSaveAfterMilestone("AddCash", false);
+    settle();
+    EXPECT_TRUE(logged(LogLevel::Warning, "Milestone cloud save skipped/failed: Cloud upload throttled."));
+    profile->TryCloudSaveAfterMilestone("AddCash", true);
+    settle();
+    EXPECT_TRUE(logged(LogLevel::Info, "Milestone cloud save success: AddCash"));
+    EXPECT_EQ(slots->peekMetadata("main_save")->description, "Manual/auto cloud save");
+    e->Advance(45.0, 0.5);
+    profile->TryCloudSaveAfterMilestone("AddCash", false);
+    settle();
+    EXPECT_EQ(slots->peekMetadata("main_save")->description, "AddCash");
+
+    e->Destroy(cloud->gameObject());
+    EXPECT_EQ(FindCloudSaveHooks(*e), nullptr);
+}
+
 TEST_F(ManagerTest, StartupSyncRunsOncePerLaunch) {
     Recorder first, second;
     cloud->TryStartupSyncOnce(first.onResult(), first.onError());

@@ -13,7 +13,7 @@ using V = std::vector<std::string>;
 
 class SyncTest : public CloudTest {
 protected:
-    explicit SyncTest(EngineOptions options = {}) : CloudTest(std::move(options)) {}
+    explicit SyncTest(const std::function<void(Engine&)>& before = nullptr) : CloudTest(before) {}
     void SetUp() override { signIn(); }
 
     Recorder sync() {
@@ -147,7 +147,8 @@ TEST_F(SyncTest, TheDebugBlockAndTheComparisonAreLogged) {
              std::string("========== CLOUD SYNC DEBUG =========="),
              "[SYNC] hasLocal=True, localLen=" + len + ", localValid=True, localValidationReason=Signed save valid.",
              "[SYNC] hasCloud=True, cloudLen=" + cloudLen + ", cloudValid=True, cloudValidationReason=Signed save valid.",
-             std::string("[SYNC] LOCAL cmpOk=True, version=1, ticks=0, exp=5000, pallets=3"),
+             "[SYNC] LOCAL cmpOk=True, version=1, ticks=" + std::to_string(profile->profile._currentSaveUtcTicks) +
+                 ", exp=5000, pallets=3",
              std::string("[SYNC] CLOUD cmpOk=True, version=1, ticks=638000000000000000, exp=100, pallets=2"),
              std::string("[SYNC] Compare result=1, reason=Local experience is higher (5000 > 100)."),
              std::string("[SYNC] Byte equality=False"), std::string("======================================"),
@@ -326,12 +327,37 @@ TEST_F(SyncTest, ACallbackThatThrowsDoesNotGetASecondResult) {
     EXPECT_TRUE(logged(LogLevel::Error, "Exception in a service completion: caller failed"));
 }
 
-// The local save cannot be built while the game's configuration is missing; the cloud's can still
-// be read once it is back.
-EngineOptions withContentCopy() {
+// A manager on a profile whose record cannot be built.
+class NoLocalRecordManager : public CloudSaveManager {
+public:
+    bool TryGetLocalSaveBytes(Bytes& bytes) override {
+        bytes.clear();
+        return false;
+    }
+};
+
+class NoLocalSaveTest : public SyncTest {
+protected:
+    NoLocalSaveTest()
+        : SyncTest([](Engine& engine) { engine.CreateObjectKeptAcrossLoads("cloud").AddComponent<NoLocalRecordManager>(); }) {}
+};
+
+TEST_F(NoLocalSaveTest, Case2MissingLocalImportsTheCloud) {
+    ASSERT_NE(dynamic_cast<NoLocalRecordManager*>(cloud), nullptr);
+    putCloud(validSave(2500, 30));
+    Recorder r = sync();
+    EXPECT_EQ(r.events, V{resultText(true, A::DownloadedCloudToLocal, "Local save was missing. Imported cloud save.")});
+    EXPECT_TRUE(logged(LogLevel::Info, "[SYNC] Local bytes fetched. hasLocal=False, localLen=0"));
+    EXPECT_TRUE(branch("Case 2 - no local, cloud valid. Importing cloud."));
+    EXPECT_EQ(profile->GetCurrentExperience(), 2500);
+}
+
+// A build without its save settings can neither build, check nor import a record.
+EngineOptions withoutSaveSettings() {
     static testing::TempDir content;
     static const bool copied = [] {
         std::filesystem::copy(TROVANIX_DATA_DIR, content.path(), std::filesystem::copy_options::recursive);
+        std::filesystem::remove(content.path() / "config" / "save.json");
         return true;
     }();
     (void)copied;
@@ -340,28 +366,23 @@ EngineOptions withContentCopy() {
     return options;
 }
 
-class NoLocalSaveTest : public SyncTest {
-protected:
-    NoLocalSaveTest() : SyncTest(withContentCopy()) {}
-    std::filesystem::path config() { return e->options().contentDir / "config" / "save.json"; }
-};
-
-TEST_F(NoLocalSaveTest, Case2MissingLocalImportsTheCloud) {
-    putCloud(validSave(2500, 30));
-    const auto aside = config().string() + ".aside";
-    std::filesystem::rename(config(), aside);
+TEST(SyncWithoutSaveSettings, NothingIsUploadedOrImported) {
+    testing::TestEngine e(withoutSaveSettings());
+    const auto folder = e.dir.path() / "cloud";
+    e->services().set<SavedGames>(std::make_shared<SavedGames>(folder));
+    CloudSaveManager* cloud = CloudSaveManager::Instance(*e);
+    bool signedIn = false;
+    cloud->InitializeAndAuthenticate([&](bool ok, const std::string&) { signedIn = ok; });
+    ASSERT_TRUE(e->AdvanceUntil([&] { return signedIn; }, 1.0));
     Recorder r;
     cloud->SyncLocalAndCloud(r.onResult(), r.onError());
-    std::filesystem::rename(aside, config());
-    ASSERT_TRUE(advanceUntil([&] { return r.done(); }));
-    EXPECT_EQ(r.events, V{resultText(true, A::DownloadedCloudToLocal, "Local save was missing. Imported cloud save.")});
-    EXPECT_TRUE(logged(LogLevel::Info, "[SYNC] Local bytes fetched. hasLocal=False, localLen=0"));
-    bool buildFailure = false;
+    ASSERT_TRUE(e->AdvanceUntil([&] { return r.done(); }, 1.0));
+    EXPECT_EQ(r.result().Action, A::None);
+    bool logged = false;
     for (auto& entry : e.logSink->entries())
-        buildFailure |= entry.level == LogLevel::Error && entry.text.rfind("TryGetLocalSaveBytes failed: trovanix::SaveConfigError: ", 0) == 0;
-    EXPECT_TRUE(buildFailure);
-    EXPECT_TRUE(branch("Case 2 - no local, cloud valid. Importing cloud."));
-    EXPECT_EQ(profile->GetCurrentExperience(), 2500);
+        logged |= entry.level == LogLevel::Error && entry.text.rfind("TryGetLocalSaveBytes failed: trovanix::SaveConfigError: ", 0) == 0;
+    EXPECT_TRUE(logged);
+    EXPECT_FALSE(SavedGames::For(*e).peekMetadata("main_save"));
 }
 
 TEST(CompareSaveMetadata, ReasonsNameTheWinnerFirst) {

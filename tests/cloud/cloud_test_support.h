@@ -82,9 +82,11 @@ inline std::string resultText(bool success, CloudSyncAction action, const std::s
 
 class CloudTest : public ::testing::Test {
 protected:
-    explicit CloudTest(EngineOptions options = {}) : e(std::move(options)) {
+    // `before` runs before the managers are asked for (a test may place its own manager first).
+    explicit CloudTest(const std::function<void(Engine&)>& before = nullptr) {
         cloudDir = e.dir.path() / "cloud";
         e->services().set<SavedGames>(std::make_shared<SavedGames>(cloudDir));
+        if (before) before(*e);
         slots = &SavedGames::For(*e);
         services = &GameServices::For(*e);
         profile = PlayerDataManager::Instance(*e);
@@ -121,7 +123,7 @@ protected:
         ASSERT_TRUE(advanceUntil([&] { return done; }));
     }
     Bytes cloudBytes() const { return slots->peekData("main_save").value_or(Bytes{}); }
-    Bytes localBytes() { return ExportCurrentSaveBytes(profile->profile, gameSecret()); }
+    Bytes localBytes() { return profile->ExportCurrentSaveBytes(); }
 
     void setLocal(std::int32_t experience, std::int32_t pallets, std::int32_t cash = 0) {
         profile->profile.playerExperience = experience;
