@@ -56,6 +56,8 @@ void applyFault(Engine& engine, const std::string& fault) {
 }
 
 // One command's run: an engine on the data folder with its profile loaded and the cloud manager.
+// The engine is not quit at the end: quitting saves the profile, and a command changes the save
+// file only through its operation (an import saves it), so `status` and refused syncs leave it be.
 struct CloudSession {
     std::unique_ptr<Engine> engine;
     PlayerDataManager* profile = nullptr;
@@ -66,9 +68,6 @@ struct CloudSession {
         profile = PlayerDataManager::Instance(*engine);
         cloud = CloudSaveManager::Instance(*engine);
         if (!profile || !cloud) throw std::runtime_error("the profile or the cloud manager could not be created");
-    }
-    ~CloudSession() {
-        if (engine) engine->Quit();
     }
     // Frames until `done` holds; the operation's callbacks run in them.
     void waitFor(const bool& done) {
