@@ -187,7 +187,7 @@ TEST(Delivery, ASecondPalletOnAPointThatCountsItselfDeliveredWaits) {
 TEST(Delivery, SkipParkingEndsTheLevelHalfASecondAfterTheLastDelivery) {
     LevelSpec spec;
     spec.pallets = 1;
-    LevelRig rig(spec, [](LocalLevelProfile& p) { p.settings[kSettingSkipParking] = 1; });
+    LevelRig rig(spec, [](PlayerDataManager& p) { p.ChangePlayerSettings(20, 1); });
     RecordingSession& session = rig.session();
     rig.pickUp(0);
     rig.setDown(0, 0);
@@ -206,7 +206,7 @@ TEST(Delivery, SkipParkingEndsTheLevelHalfASecondAfterTheLastDelivery) {
 TEST(Delivery, AnUndeliveryWithinTheHalfSecondCancelsTheSkipParkingEnd) {
     LevelSpec spec;
     spec.pallets = 1;
-    LevelRig rig(spec, [](LocalLevelProfile& p) { p.settings[kSettingSkipParking] = 1; });
+    LevelRig rig(spec, [](PlayerDataManager& p) { p.ChangePlayerSettings(20, 1); });
     rig.manager()._finishLocation = nullptr;  // also: a level without finish logs and goes on
     rig.manager().ShowFinishLocation();
     EXPECT_TRUE(rig.log().contains(LogLevel::Info, "Please set finish location in Level Manager!"));
@@ -221,7 +221,7 @@ TEST(Delivery, AnUndeliveryWithinTheHalfSecondCancelsTheSkipParkingEnd) {
 TEST(Delivery, TrainingLevelsShowTheFinishEvenWithSkipParking) {
     LevelSpec spec;
     spec.pallets = 0;
-    LevelRig rig(spec, [](LocalLevelProfile& p) { p.settings[kSettingSkipParking] = 1; });
+    LevelRig rig(spec, [](PlayerDataManager& p) { p.ChangePlayerSettings(20, 1); });
     rig.manager()._thisIsChallengesTrainingTime = true;
     EXPECT_TRUE(rig.manager().AllPalletsDelivered()) << "a level without pallets is complete";
     rig.manager().ShowFinishLocation();

@@ -1,12 +1,12 @@
 #include "level/level_rig.h"
 
-#include <fstream>
 #include <stdexcept>
 
 #include "level/LevelManager.h"
 #include "level/Pallet.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/SceneFile.h"
 
 namespace trovanix::testing {
 
@@ -130,24 +130,20 @@ json MakeLevelScene(const LevelSpec& spec) {
     return {{"objects", objects}};
 }
 
-LevelRig::LevelRig(const LevelSpec& spec, const std::function<void(LocalLevelProfile&)>& setup, bool doLoad)
+LevelRig::LevelRig(const LevelSpec& spec, const std::function<void(PlayerDataManager&)>& setup, bool doLoad)
     : LevelRig(MakeLevelScene(spec), setup, doLoad) {}
 
-LevelRig::LevelRig(const json& scene, const std::function<void(LocalLevelProfile&)>& setup, bool doLoad)
+LevelRig::LevelRig(const json& scene, const std::function<void(PlayerDataManager&)>& setup, bool doLoad)
     : scene_(scene) {
-    std::filesystem::create_directories(content.path() / "scenes");
-    std::ofstream(content.path() / "scenes" / "7.json") << scene.dump(2);
-    EngineOptions options;
-    options.contentDir = content.path();
-    test = std::make_unique<TestEngine>(options);
+    test = std::make_unique<TestEngine>();
     auto world = std::make_unique<ScriptedPhysicsWorld>();
     physics = world.get();
     engine().setPhysics(std::move(world));
-    auto p = std::make_shared<LocalLevelProfile>();
-    p->levelId = 7;
-    profile = p.get();
-    engine().services().set<LevelProfile>(p);
+    profile = PlayerDataManager::Instance(engine());
+    profile->SetLevelId(7);
     if (setup) setup(*profile);
+    // Through the scene-file loader, as a level file would be.
+    engine().registerSceneBuilder("7", [this](Scene& s) { SceneFileLoader(engine()).load(s, scene_, "7.json"); });
     engine().registerSceneBuilder("Ingame_UI", [](Scene& s) { s.CreateObject("UI Root").AddComponent<RecordingSession>(); });
     if (doLoad) load();
 }

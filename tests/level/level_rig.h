@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "level/LevelProfile.h"
 #include "level/LevelSession.h"
 #include "platform/physics/ScriptedPhysics.h"
 #include "platform/scene/Engine.h"
+#include "profile/PlayerDataManager.h"
 #include "support/TestEngine.h"
 
 namespace trovanix {
@@ -73,16 +73,15 @@ nlohmann::json MakeLevelScene(const LevelSpec& spec);
 
 class LevelRig {
 public:
-    // Writes the scene, sets the profile up, loads it; `load` false leaves the loading to the test.
-    explicit LevelRig(const LevelSpec& spec, const std::function<void(LocalLevelProfile&)>& setup = {},
+    // Registers the scene as level "7", sets the profile up, loads it; `load` false leaves the loading to the test.
+    explicit LevelRig(const LevelSpec& spec, const std::function<void(PlayerDataManager&)>& setup = {},
                       bool load = true);
-    explicit LevelRig(const nlohmann::json& scene, const std::function<void(LocalLevelProfile&)>& setup = {},
+    explicit LevelRig(const nlohmann::json& scene, const std::function<void(PlayerDataManager&)>& setup = {},
                       bool load = true);
 
-    TempDir content;
     std::unique_ptr<TestEngine> test;
     ScriptedPhysicsWorld* physics = nullptr;
-    LocalLevelProfile* profile = nullptr;
+    PlayerDataManager* profile = nullptr;
 
     Engine& engine() { return *test->engine; }
     CapturingSink& log() { return *test->logSink; }

@@ -26,7 +26,7 @@ TEST(LevelStart, DifficultySetsUpObstaclesAndTheFinishTime) {
         SCOPED_TRACE("difficulty " + std::to_string(c.difficulty));
         LevelSpec spec;
         spec.difficultyGroups = true;
-        LevelRig rig(spec, [&](LocalLevelProfile& p) { p.settings[kSettingDifficulty] = c.difficulty; });
+        LevelRig rig(spec, [&](PlayerDataManager& p) { p.ChangePlayerSettings(6, c.difficulty); });
         EXPECT_EQ(rig.object("EasyHides").activeSelf(), c.easyObstacle);
         EXPECT_EQ(rig.object("HardOnly").activeSelf(), c.hardObstacle);
         EXPECT_FLOAT_EQ(rig.manager()._finishInTimeEasyChallenge, c.finishInTimeEasy);
@@ -71,7 +71,7 @@ TEST(LevelStart, ALootPalletFoundBeforeIsGoneALiftedOneIsRecorded) {
     LevelSpec spec;
     spec.lootbox = true;
     {
-        LevelRig rig(spec, [](LocalLevelProfile& p) { p.lootPalletProgress[7] = 1; });
+        LevelRig rig(spec, [](PlayerDataManager& p) { p.ChangeLevelLootPalletProgress(7, 1); });
         EXPECT_FALSE(rig.object("LootPallet").activeSelf());
     }
     LevelRig rig(spec);
@@ -83,7 +83,7 @@ TEST(LevelStart, ALootPalletFoundBeforeIsGoneALiftedOneIsRecorded) {
     ScriptedPhysicsWorld::raiseBody(*loot.findChild("Body")->GetComponent<Rigidbody>(), 0.1f);
     rig.run(1.2);
     EXPECT_FALSE(loot.activeSelf());
-    EXPECT_EQ(rig.profile->lootPalletProgress[7], 1);
+    EXPECT_EQ(rig.profile->GetLevelLootPalletProgress(7), 1);
     EXPECT_TRUE(rig.log().contains(LogLevel::Info, "Collectiong lootbox for level 7, lootbox status: 1"));
     EXPECT_EQ(rig.session().boxPanels, 1);
     EXPECT_EQ(rig.session().arrowTarget, nullptr) << "the loot pallet has no delivery";
@@ -93,7 +93,7 @@ TEST(CheckpointCourse, CountsEachCheckpointOnceAndShowsTheFinishAfterTheLast) {
     LevelSpec spec;
     spec.pallets = 0;
     spec.checkpoints = 3;
-    LevelRig rig(spec, [](LocalLevelProfile& p) { p.settings[kSettingSkipParking] = 1; });
+    LevelRig rig(spec, [](PlayerDataManager& p) { p.ChangePlayerSettings(20, 1); });
     RecordingSession& session = rig.session();
     auto cp = [&](int i) -> GameObject& { return rig.object("Course/Checkpoint" + std::to_string(i)); };
     EXPECT_TRUE(cp(0).activeSelf());
