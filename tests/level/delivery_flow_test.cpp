@@ -203,19 +203,29 @@ TEST(Delivery, SkipParkingEndsTheLevelHalfASecondAfterTheLastDelivery) {
     EXPECT_EQ(session.summaries, 1);
 }
 
-TEST(Delivery, AnUndeliveryWithinTheHalfSecondCancelsTheSkipParkingEnd) {
+TEST(Delivery, HidingTheFinishWithinTheHalfSecondCancelsTheSkipParkingEnd) {
     LevelSpec spec;
-    spec.pallets = 1;
+    spec.pallets = 0;
     LevelRig rig(spec, [](PlayerDataManager& p) { p.ChangePlayerSettings(20, 1); });
-    rig.manager()._finishLocation = nullptr;  // also: a level without finish logs and goes on
+    // A level without a finish says so and goes on.
+    rig.manager()._finishLocation = nullptr;
     rig.manager().ShowFinishLocation();
     EXPECT_TRUE(rig.log().contains(LogLevel::Info, "Please set finish location in Level Manager!"));
+    rig.run(1.0);
+    EXPECT_EQ(rig.session().summaries, 0);
+
+    // The session's failure path hides the finish (and ends the level its own way): no second end.
     rig.manager()._finishLocation = &rig.object("Finish");
+    rig.manager().ShowFinishLocation();
     rig.manager().ShowFinishLocation();
     rig.run(0.2);
     rig.manager().HideFinishLocation();
     rig.run(1.0);
     EXPECT_EQ(rig.session().summaries, 0);
+    rig.manager().ShowFinishLocation();
+    rig.manager().ShowFinishLocation();
+    rig.run(1.0);
+    EXPECT_EQ(rig.session().summaries, 1) << "asked twice, ended once";
 }
 
 TEST(Delivery, TrainingLevelsShowTheFinishEvenWithSkipParking) {
