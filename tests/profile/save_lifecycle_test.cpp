@@ -179,6 +179,33 @@ TEST_F(Lifecycle, AnUnreadableSaveWithoutAGoodBackupIsCopiedAsideAndAFreshProfil
     }
 }
 
+TEST_F(Lifecycle, WhenTheMainFileAndItsBackupAreUnreadableTheLegacyCopyIsUsed) {
+    const SaveBytes good = signedBytes(sampleProfile());
+    const SaveBytes truncated(good.begin(), good.begin() + 400);
+    writeFile(folder.preferred, truncated);
+    writeFile(folder.backup, SaveBytes{9, 9, 9});
+    writeFile(folder.legacy, good);
+    Launch game(folder.data);
+    PlayerDataManager& pdm = game.start();
+    EXPECT_TRUE(game.log().contains(LogLevel::Warning, "Recovered from legacy save after exception: Signed save valid."));
+    EXPECT_FALSE(game.log().contains("Creating fresh save after load failure."));
+    EXPECT_FALSE(pdm._justCreatedFirstSave);
+    EXPECT_EQ(pdm.GetCurrentCash(), 1234);
+    EXPECT_EQ(decodeFile(folder.preferred).record.ca_s_d, 1234);
+    EXPECT_EQ(decodeFile(folder.legacy).record.ca_s_d, 1234);
+
+    // An unreadable legacy copy too: the fresh profile follows.
+    SaveFolder all;
+    writeFile(all.preferred, truncated);
+    writeFile(all.legacy, truncated);
+    Launch again(all.data);
+    EXPECT_TRUE(again.start()._justCreatedFirstSave);
+    EXPECT_TRUE(std::any_of(again.log().entries().begin(), again.log().entries().end(), [](const LogEntry& l) {
+        return l.level == LogLevel::Error && l.text.starts_with("Legacy save load after exception failed: ");
+    }));
+    EXPECT_TRUE(again.log().contains(LogLevel::Warning, "Creating fresh save after load failure."));
+}
+
 TEST_F(Lifecycle, TamperedCashIsResetAndResavedAtOnce) {
     ProfileData p = sampleProfile();
     SaveData record = BuildSaveData(p, gameSecret());
