@@ -77,8 +77,15 @@ TEST_F(Lifecycle, FirstLaunchCreatesBothFilesAndTheNextSaveKeepsABackup) {
     EXPECT_FALSE(pdm._justCreatedFirstSave);
     EXPECT_EQ(pdm.GetCurrentCash(), 5);
     EXPECT_EQ(pdm.GetPlayerSettings(4), 4) << "the device language only applies to a new profile";
-    EXPECT_EQ(again.e->prefs().GetInt("review_sessions"), 2);
     EXPECT_EQ(again.log().count("Saving user data"), 0u) << "a valid save is not rewritten at load";
+    pdm.RegisterLevelCompleted();
+    pdm.RegisterLevelCompleted();
+    // Both counters are flushed to the store's file at once.
+    LocalFileSystem files;
+    Log log;
+    Preferences stored(files, log, folder.data / "prefs.json");
+    EXPECT_EQ(stored.GetInt("review_sessions"), 2);
+    EXPECT_EQ(stored.GetInt("review_levels_completed"), 2);
 }
 
 TEST(LifecycleLanguage, ANewProfileTakesTheDeviceLanguage) {
