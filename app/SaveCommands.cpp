@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -103,15 +104,26 @@ int runCheck(const AppContext& context, const std::string& file) {
 }
 
 // Local files that are read as they are and never changed: the profile is loaded exactly as the
-// game loads it, and whatever the load would write (a repair, a migration, a fresh profile, the
-// launch counter) is left out.
+// game loads it, and whatever that load would write (a repair, a migration, a fresh profile, the
+// launch counter) is left out and listed instead.
 class ReadOnlyFileSystem final : public LocalFileSystem {
 public:
-    void writeAllBytes(const fs::path&, const Bytes&) override {}
-    void copy(const fs::path&, const fs::path&, bool) override {}
-    void replace(const fs::path&, const fs::path&) override {}
-    void remove(const fs::path&) override {}
+    void writeAllBytes(const fs::path& path, const Bytes&) override { note(path); }
+    void copy(const fs::path&, const fs::path& to, bool) override { note(to); }
+    // A rename moves a left-out write (a temporary file) onto its target.
+    void replace(const fs::path& from, const fs::path& to) override {
+        std::erase(leftOut, from);
+        note(to);
+    }
+    void remove(const fs::path& path) override { std::erase(leftOut, path); }
     void createDirectories(const fs::path&) override {}
+
+    std::vector<fs::path> leftOut;  // files the load would have written, in order
+
+private:
+    void note(const fs::path& path) {
+        if (std::find(leftOut.begin(), leftOut.end(), path) == leftOut.end()) leftOut.push_back(path);
+    }
 };
 
 std::string describeFile(const fs::path& path) {
@@ -133,7 +145,9 @@ int countCompletedLevels(const IntTable& levels) {
 
 int runProfile(const AppContext& context) {
     auto engine = context.makeEngine();
-    engine->setFileSystem(std::make_unique<ReadOnlyFileSystem>());
+    auto files = std::make_unique<ReadOnlyFileSystem>();
+    const ReadOnlyFileSystem& readOnly = *files;
+    engine->setFileSystem(std::move(files));
     PlayerDataManager& pdm = *PlayerDataManager::Instance(*engine);
     std::cout << "Data folder: " << context.dataDir().string() << '\n';
     std::cout << "Save file: " << describeFile(pdm.GetPreferredSaveFilePath()) << '\n';
@@ -158,6 +172,9 @@ int runProfile(const AppContext& context) {
               << "Experience: " << p.playerExperience << '\n'
               << "Pallets delivered: " << p._totalPalletsDelivered << '\n'
               << "Levels completed: " << countCompletedLevels(p.levelsSaveDataTable) << '\n';
+    std::cout << "Left unwritten (the game would write these at this load):";
+    for (const fs::path& path : readOnly.leftOut) std::cout << ' ' << path.string();
+    std::cout << '\n';
     return 0;
 }
 

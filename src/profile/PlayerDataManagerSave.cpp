@@ -165,6 +165,27 @@ void PlayerDataManager::recoverAfterLoadFailure(const fs::path& path) {
         log.error("Backup load after exception failed: " + describeFailure(e));
     }
 
+    // Every save writes the legacy file with the same bytes as the main file, so it is the last
+    // good copy when both the main file and its backup are unreadable; the fresh save below would
+    // otherwise overwrite it.
+    const fs::path legacy = GetLegacySaveFilePath();
+    if (path != legacy) {
+        try {
+            if (files.exists(legacy)) {
+                SaveValidationStatus status{};
+                std::string reason;
+                const SaveData record = readValidated(files, legacy, *secret_, status, reason);
+                log.warning("Recovered from legacy save after exception: " + reason);
+                ApplySaveData(record, profile);
+                _justCreatedFirstSave = false;
+                SaveUserData();
+                return;
+            }
+        } catch (const std::exception& e) {
+            log.error("Legacy save load after exception failed: " + describeFailure(e));
+        }
+    }
+
     try {
         const fs::path broken = withSuffix(path, ".broken_" + std::to_string(engine().clock().utcNowTicks()));
         files.copy(path, broken, true);

@@ -142,6 +142,13 @@ TEST(SaveCommands, ProfileShowsTheFilesAndASummaryAndWritesNothing) {
             EXPECT_NE(r.out.find("Loaded from: " + folder.preferred.string() + "\n"), std::string::npos) << r.out;
         }
         for (const std::string& line : c.lines) EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line << "\n" << r.out;
+        // What the game's load would write is listed, not written: a re-save only after a repair.
+        const std::size_t leftOut = r.out.find("Left unwritten (the game would write these at this load):");
+        ASSERT_NE(leftOut, std::string::npos) << r.out;
+        const std::string listed = r.out.substr(leftOut);
+        EXPECT_NE(listed.find((folder.data / "prefs.json").string()), std::string::npos) << listed;
+        EXPECT_EQ(listed.find(folder.preferred.string() + " ") != std::string::npos, std::string(c.name) != "valid")
+            << listed;
         EXPECT_EQ(snapshot(folder.root.path()), before);
     }
 }

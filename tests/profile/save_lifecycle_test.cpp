@@ -77,8 +77,15 @@ TEST_F(Lifecycle, FirstLaunchCreatesBothFilesAndTheNextSaveKeepsABackup) {
     EXPECT_FALSE(pdm._justCreatedFirstSave);
     EXPECT_EQ(pdm.GetCurrentCash(), 5);
     EXPECT_EQ(pdm.GetPlayerSettings(4), 4) << "the device language only applies to a new profile";
-    EXPECT_EQ(again.e->prefs().GetInt("review_sessions"), 2);
     EXPECT_EQ(again.log().count("Saving user data"), 0u) << "a valid save is not rewritten at load";
+    pdm.RegisterLevelCompleted();
+    pdm.RegisterLevelCompleted();
+    // Both counters are flushed to the store's file at once.
+    LocalFileSystem files;
+    Log log;
+    Preferences stored(files, log, folder.data / "prefs.json");
+    EXPECT_EQ(stored.GetInt("review_sessions"), 2);
+    EXPECT_EQ(stored.GetInt("review_levels_completed"), 2);
 }
 
 TEST(LifecycleLanguage, ANewProfileTakesTheDeviceLanguage) {
@@ -177,6 +184,33 @@ TEST_F(Lifecycle, AnUnreadableSaveWithoutAGoodBackupIsCopiedAsideAndAFreshProfil
         EXPECT_EQ(decodeFile(f.preferred).status, SaveValidationStatus::Valid);
         EXPECT_EQ(readFile(f.backup), truncated);
     }
+}
+
+TEST_F(Lifecycle, WhenTheMainFileAndItsBackupAreUnreadableTheLegacyCopyIsUsed) {
+    const SaveBytes good = signedBytes(sampleProfile());
+    const SaveBytes truncated(good.begin(), good.begin() + 400);
+    writeFile(folder.preferred, truncated);
+    writeFile(folder.backup, SaveBytes{9, 9, 9});
+    writeFile(folder.legacy, good);
+    Launch game(folder.data);
+    PlayerDataManager& pdm = game.start();
+    EXPECT_TRUE(game.log().contains(LogLevel::Warning, "Recovered from legacy save after exception: Signed save valid."));
+    EXPECT_FALSE(game.log().contains("Creating fresh save after load failure."));
+    EXPECT_FALSE(pdm._justCreatedFirstSave);
+    EXPECT_EQ(pdm.GetCurrentCash(), 1234);
+    EXPECT_EQ(decodeFile(folder.preferred).record.ca_s_d, 1234);
+    EXPECT_EQ(decodeFile(folder.legacy).record.ca_s_d, 1234);
+
+    // An unreadable legacy copy too: the fresh profile follows.
+    SaveFolder all;
+    writeFile(all.preferred, truncated);
+    writeFile(all.legacy, truncated);
+    Launch again(all.data);
+    EXPECT_TRUE(again.start()._justCreatedFirstSave);
+    EXPECT_TRUE(std::any_of(again.log().entries().begin(), again.log().entries().end(), [](const LogEntry& l) {
+        return l.level == LogLevel::Error && l.text.starts_with("Legacy save load after exception failed: ");
+    }));
+    EXPECT_TRUE(again.log().contains(LogLevel::Warning, "Creating fresh save after load failure."));
 }
 
 TEST_F(Lifecycle, TamperedCashIsResetAndResavedAtOnce) {
