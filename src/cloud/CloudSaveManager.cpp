@@ -5,6 +5,7 @@
 #include "cloud/CloudSaveText.h"
 #include "cloud/GooglePlayCloudSaveProvider.h"
 #include "core/TextFormat.h"
+#include "level/LevelText.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "profile/PlayerDataManager.h"
 
@@ -69,7 +70,7 @@ void CloudSaveManager::UpdateAvailabilityFromError(std::string_view error) {
 }
 
 std::string CloudSaveManager::GetCloudAvailabilityMessage() const {
-    auto text = [this](std::string_view key) { return localize ? localize(key) : std::string(key); };
+    auto text = [this](std::string_view key) { return LocalisedText(engine(), key); };
     switch (availabilityState_) {
         case CloudAvailabilityState::Ready: return text("Cloud_Ready");
         case CloudAvailabilityState::NoPlatformLogin: return text("Cloud_Android_NoPlatformLogin");

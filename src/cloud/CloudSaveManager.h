@@ -61,8 +61,6 @@ public:
     float _minSecondsBetweenCloudUploads = 45.0f;
     float lastCloudSaveTime() const { return _lastCloudSaveTime; }
     bool startupSyncAttempted() const { return _startupSyncAttempted; }
-    // The text of a localisation key; without one, the key itself.
-    std::function<std::string(std::string_view key)> localize;
 
     // ---- Start and sign-in ----------------------------------------------------------------
     void Initialize(CompleteCallback onComplete);
@@ -98,6 +96,7 @@ public:
     void SetAvailabilityState(CloudAvailabilityState state);
     // Derives the state from a provider or manager error text.
     void UpdateAvailabilityFromError(std::string_view error);
+    // The localised text for the state (the key itself without a text table); a fixed text while Unknown.
     std::string GetCloudAvailabilityMessage() const;
 
     // ---- Throttle -------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // the background upload, the start-up sync once per launch and loading the cloud into the profile.
 
 #include "cloud/cloud_test_support.h"
+#include "level/LevelText.h"
 
 namespace trovanix::cloudtest {
 namespace {
@@ -49,7 +50,10 @@ TEST_F(ManagerTest, AvailabilityMessages) {
     EXPECT_EQ(cloud->GetCloudAvailabilityMessage(), "Checking cloud save availability...");
     cloud->SetAvailabilityState(A::NoPlatformLogin);
     EXPECT_EQ(cloud->GetCloudAvailabilityMessage(), "Cloud_Android_NoPlatformLogin");
-    cloud->localize = [](std::string_view key) { return "<" + std::string(key) + ">"; };
+    struct Table : LocalisedTexts {
+        std::optional<std::string> find(std::string_view key) const override { return "<" + std::string(key) + ">"; }
+    };
+    e->services().set<LocalisedTexts>(std::make_shared<Table>());
     const std::pair<A, const char*> keys[] = {
         {A::Ready, "<Cloud_Ready>"}, {A::NoCloudStorage, "<Cloud_Android_NoCloudStorage>"}, {A::Error, "<Cloud_Error>"}};
     for (const auto& [state, text] : keys) {
