@@ -10,8 +10,9 @@ namespace trovanix {
 MainThreadQueue& MainThreadQueue::For(Engine& engine) {
     MainThreadQueue& queue = engine.services().getOrCreate<MainThreadQueue>();
     queue.engine_ = &engine;
-    if (!engine.FindObjectOfType<MainThreadQueuePump>(true) && !engine.isQuitting())
-        engine.CreateObjectKeptAcrossLoads("MainThreadQueue").AddComponent<MainThreadQueuePump>();
+    // No new pump while quitting: nothing is delivered after the last frame.
+    if (!queue.pump_ && !engine.isQuitting())
+        queue.pump_ = &engine.CreateObjectKeptAcrossLoads("MainThreadQueue").AddComponent<MainThreadQueuePump>();
     return queue;
 }
 
@@ -44,6 +45,10 @@ void MainThreadQueue::deliver(std::uint64_t frame) {
 
 void MainThreadQueue::reportFailure(const char* what) {
     if (engine_) engine_->log().error(std::string("Exception in a service completion: ") + what);
+}
+
+void MainThreadQueuePump::OnDestroy() {
+    if (MainThreadQueue* queue = engine().services().get<MainThreadQueue>(); queue && queue->pump_ == this) queue->pump_ = nullptr;
 }
 
 void MainThreadQueuePump::Update() {

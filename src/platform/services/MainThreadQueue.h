@@ -15,6 +15,7 @@
 namespace trovanix {
 
 class Engine;
+class MainThreadQueuePump;
 
 class MainThreadQueue {
 public:
@@ -38,7 +39,9 @@ private:
         std::uint64_t postedInFrame;
         std::function<void()> completion;
     };
+    friend class MainThreadQueuePump;
     Engine* engine_ = nullptr;
+    MainThreadQueuePump* pump_ = nullptr;
     std::vector<Item> items_;
     std::vector<Item> due_;
     bool held_ = false;
@@ -49,6 +52,7 @@ class MainThreadQueuePump : public Component {
     TROVANIX_COMPONENT(MainThreadQueuePump)
 public:
     void Update() override;
+    void OnDestroy() override;
 };
 
 }  // namespace trovanix
