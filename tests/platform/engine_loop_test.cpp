@@ -64,7 +64,8 @@ TEST(EngineLoop, CallbackOrderWithinOneFrame) {
     TestEngine e;
     e->setPhysics(std::make_unique<StepWorld>());
     GameObject& o = e->CreateObject("A");
-    o.AddComponent<Tracer>().label = "a";
+    Tracer& tracer = o.AddComponent<Tracer>();
+    tracer.label = std::string(1, 'a');
     // Awake and OnEnable run as the component is added, before its label is set.
     EXPECT_EQ(scope.trace, (std::vector<std::string>{"t.Awake", "t.OnEnable"}));
     scope.trace.clear();
