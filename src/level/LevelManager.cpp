@@ -6,13 +6,13 @@
 #include "core/Tags.h"
 #include "level/Checkpoint.h"
 #include "level/DeliveryTrigger.h"
-#include "level/LevelProfile.h"
 #include "level/LevelSession.h"
 #include "level/LevelText.h"
 #include "level/Pallet.h"
 #include "platform/anim/Animator.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Engine.h"
+#include "profile/PlayerDataManager.h"
 
 namespace trovanix {
 
@@ -20,6 +20,9 @@ namespace {
 
 constexpr std::string_view kDelivered = "Delivered";
 constexpr std::string_view kFinalDestination = "FinalDestination";
+// Profile settings read here.
+constexpr int kSettingDifficulty = 6;   // 0 Normal, 1 Hard, 2 Easy, 3 Zen, 4 Extreme
+constexpr int kSettingSkipParking = 20;  // 0 off, 1 on
 constexpr int kDifficultyNormal = 0;
 constexpr int kDifficultyHard = 1;
 constexpr int kDifficultyEasy = 2;
@@ -40,6 +43,11 @@ void placeOn(GameObject& object, GameObject& anchor, float rise, bool parentFirs
     object.transform().setPosition(anchor.transform().position() + Vector3(0, rise, 0));
     object.transform().setRotation(anchor.transform().rotation());
     if (!parentFirst) object.setParent(&anchor);
+}
+
+std::int32_t setting(Engine& engine, int index) {
+    PlayerDataManager* profile = PlayerDataManager::Instance(engine);
+    return profile ? profile->GetPlayerSettings(index) : 0;
 }
 
 std::string listMismatch(std::size_t pallets, std::size_t markers, std::size_t points, bool reversed) {
@@ -181,7 +189,7 @@ void LevelManager::Start() {
         }
     }
 
-    const int difficulty = GetLevelProfile(engine()).GetPlayerSettings(kSettingDifficulty);
+    const int difficulty = setting(engine(), kSettingDifficulty);
     if (difficulty == kDifficultyNormal) {
         if (_hardModeToShow) _hardModeToShow->SetActive(false);
         _finishInTimeEasyChallenge = 2 * _finishInTimeHardChallenge;
@@ -193,8 +201,8 @@ void LevelManager::Start() {
             if (o) o->SetActive(false);
     }
 
-    LevelProfile& profile = GetLevelProfile(engine());
-    if (_lootbox && profile.GetLevelLootPalletProgress(profile.LevelId()) > 0) _lootbox->SetActive(false);
+    PlayerDataManager* profile = PlayerDataManager::Instance(engine());
+    if (_lootbox && profile && profile->GetLevelLootPalletProgress(profile->LevelId()) > 0) _lootbox->SetActive(false);
 
     if (_thisIsTraining) {
         _currentCheckpoint = -1;
@@ -340,7 +348,7 @@ void LevelManager::ShowFinishLocation() {
         engine().log().info("Please set finish location in Level Manager!");
         return;
     }
-    const bool skipParking = GetLevelProfile(engine()).GetPlayerSettings(kSettingSkipParking) != 0;
+    const bool skipParking = setting(engine(), kSettingSkipParking) != 0;
     if (!skipParking || IsAnyTraining()) {
         _finishLocation->SetActive(true);
         pointArrowAt(_finishLocation);
@@ -399,11 +407,12 @@ void LevelManager::CollectCheckpoint(GameObject&) {
 // ---- Loot pallet ----------------------------------------------------------------------------
 
 void LevelManager::CollectLootboxOnThisLevel() {
-    LevelProfile& profile = GetLevelProfile(engine());
-    const int level = profile.LevelId();
-    profile.ChangeLevelLootPalletProgress(level, 1);
+    PlayerDataManager* profile = PlayerDataManager::Instance(engine());
+    if (!profile) return;
+    const int level = profile->LevelId();
+    profile->ChangeLevelLootPalletProgress(level, 1);
     engine().log().info("Collectiong lootbox for level " + std::to_string(level) +
-                        ", lootbox status: " + std::to_string(profile.GetLevelLootPalletProgress(level)));
+                        ", lootbox status: " + std::to_string(profile->GetLevelLootPalletProgress(level)));
 }
 
 TROVANIX_REGISTER_COMPONENT(LevelManager) {

@@ -1,12 +1,12 @@
 #include "level/level_rig.h"
 
-#include <fstream>
 #include <stdexcept>
 
 #include "level/LevelManager.h"
 #include "level/Pallet.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/SceneFile.h"
 
 namespace trovanix::testing {
 
@@ -54,9 +54,9 @@ json deliveryPoint(int i, bool withAnimator) {
 
 }  // namespace
 
-json MakeLevelScene(const LevelSpec& spec) {
-    const int markers = spec.markers < 0 ? spec.pallets : spec.markers;
-    const int points = spec.points < 0 ? spec.pallets : spec.points;
+json MakeLevelScene(const LevelLayout& layout) {
+    const int markers = layout.markers < 0 ? layout.pallets : layout.markers;
+    const int points = layout.points < 0 ? layout.pallets : layout.points;
     json objects = json::array();
     objects.push_back({{"name", "Level UI"}, {"components", json::array({{{"type", "ui_loader"}}})}});
     objects.push_back(box("Floor", {0, -0.1, 0}, {40, 0.2, 30}, "WallColliders"));
@@ -69,30 +69,30 @@ json MakeLevelScene(const LevelSpec& spec) {
     objects.push_back(forklift);
 
     json pallets = {{"name", "Pallets"}, {"children", json::array()}};
-    for (int i = 0; i < spec.pallets; ++i) pallets["children"].push_back(pallet(i, 0, 4.0f * i, false));
+    for (int i = 0; i < layout.pallets; ++i) pallets["children"].push_back(pallet(i, 0, 4.0f * i, false));
     objects.push_back(pallets);
-    if (spec.lootbox) objects.push_back(pallet(0, -5, -5, true));
+    if (layout.lootbox) objects.push_back(pallet(0, -5, -5, true));
 
     json markerFolder = {{"name", "Markers"}, {"children", json::array()}};
     for (int i = 0; i < markers; ++i) markerFolder["children"].push_back(markerObject(i));
     objects.push_back(markerFolder);
     json pointFolder = {{"name", "DeliveryPoints"}, {"children", json::array()}};
-    for (int i = 0; i < points; ++i) pointFolder["children"].push_back(deliveryPoint(i, spec.reversed && i == 0));
+    for (int i = 0; i < points; ++i) pointFolder["children"].push_back(deliveryPoint(i, layout.reversed && i == 0));
     objects.push_back(pointFolder);
 
     json lm = {{"type", "LevelManager"},
                {"_palletsContainer", "Pallets"},
                {"_palletsDeliveryLocationsFolder", "DeliveryPoints"},
-               {"_ReversedMode", spec.reversed},
-               {"_survivalMode", spec.survival},
-               {"_finishInTimeHardChallenge", spec.finishInTimeHard},
+               {"_ReversedMode", layout.reversed},
+               {"_survivalMode", layout.survival},
+               {"_finishInTimeHardChallenge", layout.finishInTimeHard},
                {"_palletsPickupLocations", json::array()},
                {"_palletsDeliveryLocations", json::array()}};
     for (int i = 0; i < markers; ++i) lm["_palletsPickupLocations"].push_back("Markers/Marker" + std::to_string(i));
     for (int i = 0; i < points; ++i)
         lm["_palletsDeliveryLocations"].push_back("DeliveryPoints/Point" + std::to_string(i));
 
-    if (spec.finish) {
+    if (layout.finish) {
         json finish = box("Finish", {-12, 0, -8}, {3.5, 2, 5}, "", true);
         finish["active"] = false;
         finish["components"].push_back({{"type", "FinishLine"}});
@@ -100,18 +100,18 @@ json MakeLevelScene(const LevelSpec& spec) {
         objects.push_back(finish);
         lm["_finishLocation"] = "Finish";
     }
-    if (spec.lootbox) lm["_lootbox"] = "LootPallet";
-    if (spec.difficultyGroups) {
+    if (layout.lootbox) lm["_lootbox"] = "LootPallet";
+    if (layout.difficultyGroups) {
         objects.push_back({{"name", "EasyHides"}});
         objects.push_back({{"name", "HardOnly"}, {"active", false}});
         lm["_easyModeToHide"] = {"EasyHides", nullptr};
         lm["_hardModeToShow"] = "HardOnly";
     }
-    if (spec.checkpoints > 0) {
+    if (layout.checkpoints > 0) {
         json course = {{"name", "Course"}, {"children", json::array()}};
         lm["_thisIsTraining"] = true;
         lm["_Checkpoints"] = json::array();
-        for (int i = 0; i < spec.checkpoints; ++i) {
+        for (int i = 0; i < layout.checkpoints; ++i) {
             const std::string name = "Checkpoint" + std::to_string(i);
             json cp = box(name, {5.0 * i, 0, 0}, {3, 2, 1}, "", true);
             cp["active"] = false;
@@ -130,24 +130,20 @@ json MakeLevelScene(const LevelSpec& spec) {
     return {{"objects", objects}};
 }
 
-LevelRig::LevelRig(const LevelSpec& spec, const std::function<void(LocalLevelProfile&)>& setup, bool doLoad)
-    : LevelRig(MakeLevelScene(spec), setup, doLoad) {}
+LevelRig::LevelRig(const LevelLayout& layout, const std::function<void(PlayerDataManager&)>& setup, bool doLoad)
+    : LevelRig(MakeLevelScene(layout), setup, doLoad) {}
 
-LevelRig::LevelRig(const json& scene, const std::function<void(LocalLevelProfile&)>& setup, bool doLoad)
+LevelRig::LevelRig(const json& scene, const std::function<void(PlayerDataManager&)>& setup, bool doLoad)
     : scene_(scene) {
-    std::filesystem::create_directories(content.path() / "scenes");
-    std::ofstream(content.path() / "scenes" / "7.json") << scene.dump(2);
-    EngineOptions options;
-    options.contentDir = content.path();
-    test = std::make_unique<TestEngine>(options);
+    test = std::make_unique<TestEngine>();
     auto world = std::make_unique<ScriptedPhysicsWorld>();
     physics = world.get();
     engine().setPhysics(std::move(world));
-    auto p = std::make_shared<LocalLevelProfile>();
-    p->levelId = 7;
-    profile = p.get();
-    engine().services().set<LevelProfile>(p);
+    profile = PlayerDataManager::Instance(engine());
+    profile->SetLevelId(7);
     if (setup) setup(*profile);
+    // Through the scene-file loader, as a level file would be.
+    engine().registerSceneBuilder("7", [this](Scene& s) { SceneFileLoader(engine()).load(s, scene_, "7.json"); });
     engine().registerSceneBuilder("Ingame_UI", [](Scene& s) { s.CreateObject("UI Root").AddComponent<RecordingSession>(); });
     if (doLoad) load();
 }

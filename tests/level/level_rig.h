@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "level/LevelProfile.h"
 #include "level/LevelSession.h"
 #include "platform/physics/ScriptedPhysics.h"
 #include "platform/scene/Engine.h"
+#include "profile/PlayerDataManager.h"
 #include "support/TestEngine.h"
 
 namespace trovanix {
@@ -55,7 +55,7 @@ public:
     void PlayPalletDropFX(GameObject& pallet) override { dropEffects.push_back(&pallet); }
 };
 
-struct LevelSpec {
+struct LevelLayout {
     int pallets = 2;
     int markers = -1;  // -1: one per pallet
     int points = -1;   // -1: one per pallet
@@ -69,20 +69,19 @@ struct LevelSpec {
 };
 
 // The scene file of such a level.
-nlohmann::json MakeLevelScene(const LevelSpec& spec);
+nlohmann::json MakeLevelScene(const LevelLayout& layout);
 
 class LevelRig {
 public:
-    // Writes the scene, sets the profile up, loads it; `load` false leaves the loading to the test.
-    explicit LevelRig(const LevelSpec& spec, const std::function<void(LocalLevelProfile&)>& setup = {},
+    // Registers the scene as level "7", sets the profile up, loads it; `load` false leaves the loading to the test.
+    explicit LevelRig(const LevelLayout& layout, const std::function<void(PlayerDataManager&)>& setup = {},
                       bool load = true);
-    explicit LevelRig(const nlohmann::json& scene, const std::function<void(LocalLevelProfile&)>& setup = {},
+    explicit LevelRig(const nlohmann::json& scene, const std::function<void(PlayerDataManager&)>& setup = {},
                       bool load = true);
 
-    TempDir content;
     std::unique_ptr<TestEngine> test;
     ScriptedPhysicsWorld* physics = nullptr;
-    LocalLevelProfile* profile = nullptr;
+    PlayerDataManager* profile = nullptr;
 
     Engine& engine() { return *test->engine; }
     CapturingSink& log() { return *test->logSink; }

@@ -6,6 +6,7 @@ namespace trovanix {
 
 TROVANIX_REGISTER_COMPONENT(Renderer) {
     fields.add("mesh", &Renderer::mesh);
+    fields.add("size", &Renderer::size);
     fields.add("material", &Renderer::material);
     fields.add("color", &Renderer::color);
 }

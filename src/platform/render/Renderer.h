@@ -15,6 +15,8 @@ class Renderer : public Component {
 public:
     // A mesh asset name, or a primitive: "box", "sphere", "cylinder", "plane".
     std::string mesh = "box";
+    // Full extents of a primitive in the object's local space (a mesh asset keeps its own).
+    Vector3 size = Vector3::one();
     std::string material;
     Color color = Color(1, 1, 1, 1);
 
