@@ -157,7 +157,6 @@ void BulletPhysicsWorld::Impl::walk(Body& root) {
 void BulletPhysicsWorld::Impl::removeArticulationsOf(const Body& body) {
     for (std::size_t i = vehicles.size(); i-- > 0;) {
         if (vehicles[i]->chassis != &body) continue;
-        world.removeAction(vehicles[i]->vehicle.get());
         vehicles.erase(vehicles.begin() + static_cast<std::ptrdiff_t>(i));
     }
     for (auto& j : joints) {
@@ -170,10 +169,8 @@ void BulletPhysicsWorld::Impl::removeArticulationsOf(const Body& body) {
 }
 
 void BulletPhysicsWorld::Impl::rebuildArticulations() {
-    for (auto& v : vehicles) {
-        world.removeAction(v->vehicle.get());
+    for (auto& v : vehicles)
         if (v->chassis) v->chassis->vehicle = nullptr;
-    }
     vehicles.clear();
     for (auto& j : joints) {
         if (j->constraint) world.removeConstraint(j->constraint.get());
@@ -338,7 +335,6 @@ void BulletPhysicsWorld::Impl::buildVehicle(Body& chassis, std::size_t firstEntr
         info.m_rollInfluence = kRollInfluence;
         v->wheels.push_back(WheelRec{&wheel, v->vehicle->getNumWheels() - 1, radius});
     }
-    world.addAction(v->vehicle.get());
     chassis.vehicle = v.get();
     vehicles.push_back(std::move(v));
 }
@@ -381,6 +377,9 @@ void BulletPhysicsWorld::Impl::driveBeforeStep(double dtSeconds) {
             vehicle.applyEngineForce(force, w.index);
             vehicle.setBrake(brakeImpulse, w.index);
         }
+        // Wheel forces go in before the step (not as an action after it), so they act together
+        // with gravity and contacts and the velocity written back is the step's own.
+        vehicle.updateVehicle(dt);
     }
     for (auto& j : joints) {
         if (!j->constraint) continue;
@@ -450,12 +449,14 @@ void BulletPhysicsWorld::Impl::reportAfterStep(double dtSeconds) {
     for (auto& v : vehicles) {
         btRaycastVehicle& vehicle = *v->vehicle;
         for (const WheelRec& w : v->wheels) {
+            WheelCollider& wheel = *w.wheel;
+            // The contact is from the step's ray; the pose is redone on the chassis' new place
+            // (which clears the contact flag, so it is read first).
+            wheel.setGrounded(vehicle.getWheelInfo(w.index).m_raycastInfo.m_isInContact);
             vehicle.updateWheelTransform(w.index, false);
             const btWheelInfo& info = vehicle.getWheelInfo(w.index);
-            WheelCollider& wheel = *w.wheel;
             wheel.setWorldPose(fromBt(info.m_worldTransform.getOrigin()),
                                fromBt(info.m_worldTransform.getRotation()).normalized());
-            wheel.setGrounded(info.m_raycastInfo.m_isInContact);
             const float roll = info.m_deltaRotation * w.radius / dt;
             wheel.setRpm(std::fabs(roll) < kStandingSpeed ? 0.0f : info.m_deltaRotation / dt * 60.0f / kTwoPi);
         }

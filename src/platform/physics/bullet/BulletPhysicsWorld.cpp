@@ -102,7 +102,6 @@ BulletPhysicsWorld::Impl::~Impl() {
     for (auto& j : joints)
         if (j->constraint) world.removeConstraint(j->constraint.get());
     joints.clear();
-    for (auto& v : vehicles) world.removeAction(v->vehicle.get());
     vehicles.clear();
     for (auto& b : bodies)
         if (b->inWorld) world.removeRigidBody(b->body.get());

@@ -1,0 +1,184 @@
+// The Bullet backend's contacts and trigger overlaps, as the game hears them through the shared
+// dispatcher: Enter once, one Stay per pair per step, Exit once; tags and impulses; colliders
+// leaving the world.
+
+#include <map>
+
+#include "platform/bullet_rig.h"
+
+using namespace trovanix;
+using trovanix::testing::BulletEventLog;
+using trovanix::testing::BulletRig;
+
+namespace {
+// Events of one kind per step.
+std::map<std::uint64_t, int> perStep(const BulletEventLog& log, const std::string& what) {
+    std::map<std::uint64_t, int> out;
+    for (const auto& e : log.events)
+        if (e.what == what) ++out[e.step];
+    return out;
+}
+}  // namespace
+
+TEST(BulletContacts, ARestingBoxEntersOnceThenStaysOncePerStepWithItsWeightAsImpulse) {
+    BulletRig r;
+    GameObject& floor = r.floor();
+    auto& floorLog = BulletRig::log(floor);
+    GameObject& box = r.object("Box", {0, 1, 0});
+    box.setTag("Paleta");
+    BulletRig::body(box, 10);
+    BulletRig::box(box, {1, 1, 1});
+    auto& boxLog = BulletRig::log(box);
+    r.steps(120);
+
+    ASSERT_EQ(boxLog.count("enter"), 1);
+    EXPECT_EQ(boxLog.count("exit"), 0);
+    const auto& enter = boxLog.events.front();
+    EXPECT_EQ(enter.what, "enter");
+    EXPECT_EQ(enter.other, "Floor");
+    EXPECT_EQ(enter.tag, "WallColliders");
+    EXPECT_GT(enter.impulse.y, 0) << "the floor pushes the box up";
+    // Four corners touch, yet the pair stays once per step, from the step after the Enter.
+    const auto stays = perStep(boxLog, "stay");
+    EXPECT_EQ(stays.size(), 120 - enter.step);
+    for (const auto& [step, n] : stays) {
+        EXPECT_GT(step, enter.step);
+        EXPECT_EQ(n, 1) << "step " << step;
+    }
+    // At rest the floor carries the weight: m g dt per step, up on the box, down on the floor.
+    EXPECT_NEAR(boxLog.events.back().impulse.y, 10 * 9.81f * 0.02f, 0.05f);
+    ASSERT_FALSE(floorLog.events.empty());
+    EXPECT_EQ(floorLog.events.front().tag, "Paleta");
+    EXPECT_NEAR(floorLog.events.back().impulse.y, -10 * 9.81f * 0.02f, 0.05f);
+    EXPECT_EQ(floorLog.count("enter", "Box"), 1);
+}
+
+TEST(BulletContacts, ContactsEndWhenBodiesPartAndBeginAgain) {
+    BulletRig r;
+    r.floor();
+    GameObject& ball = r.object("Ball", {0, 0.2f, 0});
+    Rigidbody& rb = BulletRig::body(ball, 1);
+    BulletRig::ball(ball, 0.2f);
+    auto& log = BulletRig::log(ball);
+    r.steps(20);
+    EXPECT_EQ(log.count("enter", "Floor"), 1);
+    rb.velocity = {0, 4, 0};  // thrown up: off the floor for about 0.8 s
+    r.steps(20);
+    EXPECT_EQ(log.count("exit", "Floor"), 1);
+    r.steps(60);
+    EXPECT_EQ(log.count("enter", "Floor"), 2);
+    EXPECT_EQ(log.count("exit", "Floor"), 1);
+}
+
+TEST(BulletContacts, ATriggerReportsOverlapsWithoutStoppingAnything) {
+    BulletRig r;
+    GameObject& zone = r.object("Zone", {0, 0, 0});
+    zone.setTag("PaletaDeliveryPoint");
+    BulletRig::box(zone, {2, 2, 2}, {}, true);
+    auto& zoneLog = BulletRig::log(zone);
+    GameObject& ball = r.object("Ball", {0, 3, 0});
+    Rigidbody& rb = BulletRig::body(ball, 1);
+    BulletRig::ball(ball, 0.25f);
+    auto& ballLog = BulletRig::log(ball);
+    r.steps(60);
+
+    EXPECT_LT(ball.transform().position().y, -4.0f) << "a trigger does not hold a body up";
+    EXPECT_LT(rb.velocity.y, -5.0f);
+    EXPECT_EQ(zoneLog.count("tenter", "Ball"), 1);
+    EXPECT_EQ(zoneLog.count("texit", "Ball"), 1);
+    EXPECT_GT(zoneLog.count("tstay", "Ball"), 0);
+    EXPECT_EQ(ballLog.count("tenter", "Zone"), 1);
+    EXPECT_EQ(ballLog.count("texit", "Zone"), 1);
+    EXPECT_EQ(ballLog.count("enter"), 0) << "no contact with a trigger";
+    for (const auto& [step, n] : perStep(zoneLog, "tstay")) EXPECT_EQ(n, 1) << step;
+}
+
+TEST(BulletContacts, ATriggerOnABodyMovesWithItAndNamesItself) {
+    // A delivery probe: a trigger child of a pallet body, resting in a delivery point's volume.
+    BulletRig r;
+    r.floor();
+    GameObject& point = r.object("Point", {3, 0.25f, 0});
+    BulletRig::box(point, {1.5f, 0.5f, 1.5f}, {}, true);
+    auto& pointLog = BulletRig::log(point);
+    GameObject& pallet = r.object("Pallet", {0, 0.1f, 0});
+    pallet.setTag("Paleta");
+    Rigidbody& rb = BulletRig::body(pallet, 20);
+    BulletRig::box(pallet, {1, 0.2f, 1});
+    GameObject& probe = r.object("Probe", {0, 0.15f, 0}, &pallet);
+    probe.setTag("PaletaDeliveryPoint");
+    BulletRig::box(probe, {0.5f, 0.1f, 0.5f}, {}, true);
+    auto& palletLog = BulletRig::log(pallet);
+    r.steps(10);
+    EXPECT_EQ(pointLog.count("tenter"), 0) << "not there yet";
+    EXPECT_EQ(palletLog.count("tenter"), 0) << "a body's own trigger is not an overlap";
+    pallet.transform().setPosition({3, 0.1f, 0});
+    r.steps(30);
+    ASSERT_EQ(pointLog.count("tenter", "Probe"), 1) << "the probe moved with its body";
+    EXPECT_EQ(pointLog.count("texit"), 0);
+    EXPECT_EQ(pointLog.count("tenter", "Pallet"), 1) << "the body's own box is inside as well";
+    EXPECT_EQ(palletLog.count("tenter", "Point"), 2) << "the body hears both of its colliders go in";
+    EXPECT_NEAR(rb.velocity.magnitude(), 0, 0.05f);
+}
+
+TEST(BulletContacts, AColliderLeavingEndsItsPairsAtOnceForTheOtherSideOnly) {
+    BulletRig r;
+    GameObject& floor = r.floor();
+    auto& floorLog = BulletRig::log(floor);
+    GameObject& box = r.object("Box", {0, 0.5f, 0});
+    BulletRig::body(box, 2);
+    BulletRig::box(box, {1, 1, 1});
+    auto& boxLog = BulletRig::log(box);
+    GameObject& zone = r.object("Zone", {0, 0.5f, 0});
+    BulletRig::box(zone, {3, 3, 3}, {}, true);
+    auto& zoneLog = BulletRig::log(zone);
+    r.steps(10);
+    ASSERT_EQ(boxLog.count("enter", "Floor"), 1);
+    ASSERT_EQ(zoneLog.count("tenter", "Box"), 1);
+    const auto pairsBefore = r.world->pairCount();
+
+    // The floor is switched off between steps: the box hears Exit now, the floor nothing.
+    floor.GetComponent<BoxCollider>()->setEnabled(false);
+    EXPECT_EQ(boxLog.count("exit", "Floor"), 1);
+    EXPECT_EQ(floorLog.count("exit"), 0);
+    EXPECT_EQ(r.world->pairCount(), pairsBefore - 1);
+    // The box leaves with its object: the zone hears it go.
+    box.SetActive(false);
+    EXPECT_EQ(zoneLog.count("texit", "Box"), 1);
+    EXPECT_EQ(boxLog.count("texit"), 0);
+    EXPECT_EQ(r.world->pairCount(), 0u);
+    r.steps(5);
+    EXPECT_EQ(zoneLog.count("texit"), 1) << "nothing more for a pair that is gone";
+
+    // Back again: it starts where its transform is, and the floor is back too.
+    floor.GetComponent<BoxCollider>()->setEnabled(true);
+    box.SetActive(true);
+    r.steps(10);
+    EXPECT_EQ(boxLog.count("enter", "Floor"), 2);
+    EXPECT_EQ(zoneLog.count("tenter", "Box"), 2);
+    EXPECT_NEAR(box.transform().position().y, 0.5f, 0.02f);
+}
+
+TEST(BulletContacts, ACallbackSwitchingOffAColliderMidStepIsSafe) {
+    // The pallet hides itself when it touches the floor (as a collected pallet does); the floor
+    // hears its Exit at once and nothing after.
+    class HideOnTouch : public Component {
+        TROVANIX_COMPONENT(HideOnTouch)
+    public:
+        void OnCollisionEnter(const Collision&) override { gameObject().SetActive(false); }
+    };
+    BulletRig r;
+    GameObject& floor = r.floor();
+    auto& floorLog = BulletRig::log(floor);
+    for (float x : {-2.0f, 0.0f, 2.0f}) {
+        GameObject& b = r.object(x == 0 ? "Hider" : "Stayer", {x, 1, 0});
+        BulletRig::body(b, 1);
+        BulletRig::box(b, {0.5f, 0.5f, 0.5f});
+        if (x == 0) b.AddComponent<HideOnTouch>();
+    }
+    r.steps(80);
+    EXPECT_EQ(floorLog.count("enter", "Hider"), 1);
+    EXPECT_EQ(floorLog.count("exit", "Hider"), 1);
+    EXPECT_EQ(floorLog.count("stay", "Hider"), 0);
+    EXPECT_EQ(floorLog.count("enter", "Stayer"), 2);
+    EXPECT_EQ(floorLog.count("exit", "Stayer"), 0);
+}
