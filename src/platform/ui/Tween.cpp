@@ -77,6 +77,15 @@ void Tween::Update() {
 }
 
 namespace {
+// Every widget of the object (a control is often a slider or button with its sprite).
+template <class F>
+void forEachWidget(GameObject& object, F&& apply) {
+    const auto& components = object.components();
+    for (std::size_t i = 0; i < components.size(); ++i)
+        if (!components[i]->destroyed())
+            if (auto* w = dynamic_cast<Widget*>(components[i].get())) apply(*w);
+}
+
 template <class T>
 T& beginTween(GameObject& object, float duration) {
     T* t = object.GetComponent<T>();
@@ -142,7 +151,8 @@ TweenAlpha& TweenAlpha::Begin(GameObject& object, float duration, float target) 
 }
 
 void TweenAlpha::OnUpdate(float e) {
-    if (Widget* w = gameObject().GetComponent<Widget>()) w->setAlpha(from + (to - from) * e);
+    const float a = from + (to - from) * e;
+    forEachWidget(gameObject(), [a](Widget& w) { w.setAlpha(a); });
 }
 
 TROVANIX_REGISTER_COMPONENT(TweenAlpha) {
@@ -163,10 +173,9 @@ TweenColor& TweenColor::Begin(GameObject& object, float duration, Color target) 
 }
 
 void TweenColor::OnUpdate(float e) {
-    if (Widget* w = gameObject().GetComponent<Widget>()) {
-        w->color = {from.r + (to.r - from.r) * e, from.g + (to.g - from.g) * e, from.b + (to.b - from.b) * e,
-                    from.a + (to.a - from.a) * e};
-    }
+    const Color c{from.r + (to.r - from.r) * e, from.g + (to.g - from.g) * e, from.b + (to.b - from.b) * e,
+                  from.a + (to.a - from.a) * e};
+    forEachWidget(gameObject(), [c](Widget& w) { w.color = c; });
 }
 
 TROVANIX_REGISTER_COMPONENT(TweenColor) {

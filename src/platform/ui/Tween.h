@@ -79,7 +79,7 @@ protected:
     void OnUpdate(float eased) override;
 };
 
-// Alpha of the widget on the same object.
+// Alpha of the widgets on the same object.
 class TweenAlpha : public Tween {
     TROVANIX_COMPONENT(TweenAlpha)
 public:
@@ -90,7 +90,7 @@ protected:
     void OnUpdate(float eased) override;
 };
 
-// Colour of the widget on the same object.
+// Colour of the widgets on the same object.
 class TweenColor : public Tween {
     TROVANIX_COMPONENT(TweenColor)
 public:

@@ -116,7 +116,10 @@ void Widget::UpdateAnchor() {
     }
 }
 
-void Widget::OnEnable() { UISystem::of(engine()).add(*this); }
+void Widget::OnEnable() {
+    UISystem::of(engine()).add(*this);
+    UpdateAnchor();
+}
 void Widget::OnDisable() { UISystem::of(engine()).remove(*this); }
 void Widget::OnDestroy() { UISystem::of(engine()).remove(*this); }
 void Widget::Start() { UpdateAnchor(); }
