@@ -38,6 +38,7 @@ void addCommands(CLI::App& program, AppContext& context, int& status) {
     (void)program;
     (void)context;
     (void)status;
+    addSaveCommands(program, context, status);
 }
 
 }  // namespace trovanix::app

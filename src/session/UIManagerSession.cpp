@@ -60,7 +60,7 @@ void UIManager::TogglePauseWidget() {
         engine().time().setTimeScale(0);
     }
     if (_settingsAreDirty && _pdM) {
-        _pdM->SavePlayerData();
+        _pdM->SaveUserData();
         _settingsAreDirty = false;
     }
 }

@@ -131,7 +131,7 @@ TEST_F(ControlsTest, SchemeCyclingFromThePausePanel) {
     }
 }
 
-TEST_F(ControlsTest, PausePanelCyclesTheSchemeThroughItsButtons) {
+TEST_F(ControlsTest, PausePanelCyclesTheSchemeThroughItsButtonsAndSavesOnClose) {
     loadLevel();
     closeStartPopup();
     tap("PauseButton");
@@ -148,7 +148,12 @@ TEST_F(ControlsTest, PausePanelCyclesTheSchemeThroughItsButtons) {
     tap("ResumeButton");
     EXPECT_FALSE(shown("PauseWidget"));
     EXPECT_EQ(e->time().timeScale(), 1);
-    EXPECT_FALSE(ui->_settingsAreDirty);  // saved with the profile as the panel closed
+    EXPECT_FALSE(ui->_settingsAreDirty);
+    // Saved as the panel closed: a fresh profile manager reads the buttons scheme back.
+    EngineOptions options;
+    options.dataDir = e->options().dataDir;
+    trovanix::testing::TestEngine other(options);
+    EXPECT_EQ(PlayerDataManager::Instance(*other)->GetPlayerSettings(2), 1);
 }
 
 TEST_F(ControlsTest, SteeringToggleSwapsWheelAndButtonsOnly) {

@@ -79,6 +79,11 @@ public:
     virtual void OnTriggerStay(Collider& /*other*/) {}
     virtual void OnTriggerExit(Collider& /*other*/) {}
 
+    // Called by the scene-file loader once every object, field and reference of the scene is in
+    // place and before any Awake; throwing (any std::exception) refuses the whole scene with the
+    // message, the file, the object and the component named.
+    virtual void ValidateConfiguration() const {}
+
 private:
     friend class GameObject;
     friend class Engine;

@@ -173,6 +173,18 @@ public:
         }
     }
 
+    // Each component's own check of its configuration, now that references are resolved.
+    void validateAll() {
+        for (auto& object : scene_.objects())
+            for (auto& c : object->components()) {
+                try {
+                    c->ValidateConfiguration();
+                } catch (const std::exception& e) {
+                    fail("object '" + object->path() + "': component '" + std::string(c->typeName()) + "'", e.what());
+                }
+            }
+    }
+
     [[noreturn]] void fail(const std::string& where, const std::string& what) const {
         throw SceneLoadError(source_ + ": " + where + ": " + what);
     }
@@ -310,6 +322,7 @@ void SceneFileLoader::load(Scene& scene, const Json& doc, const std::string& sou
     for (std::size_t i = 0; i < objects->size(); ++i)
         builder.buildObject((*objects)[i], nullptr, "object " + std::to_string(i));
     builder.resolveAll();
+    builder.validateAll();
 }
 
 }  // namespace trovanix

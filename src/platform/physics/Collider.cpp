@@ -1,0 +1,49 @@
+#include "platform/physics/Collider.h"
+
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Engine.h"
+
+namespace trovanix {
+
+Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }
+
+GameObject& Collider::contactReceiver() const {
+    if (Rigidbody* body = attachedRigidbody()) return body->gameObject();
+    return gameObject();
+}
+
+void Collider::OnEnable() {
+    if (PhysicsWorld* world = engine().physics()) world->colliderEnabled(*this);
+}
+
+void Collider::OnDisable() {
+    if (PhysicsWorld* world = engine().physics()) world->colliderDisabled(*this);
+}
+
+namespace {
+// The base fields, for each concrete shape's table (member pointers of the base do not bind to a
+// table of the derived type).
+template <class T>
+void describeColliderFields(FieldTable<T>& fields) {
+    fields.addCustom("isTrigger", [](T& c, const Json& j, FieldContext& ctx) {
+        FieldCodec<bool>::read(j, c.isTrigger, ctx);
+    });
+    fields.addCustom("center", [](T& c, const Json& j, FieldContext& ctx) {
+        FieldCodec<Vector3>::read(j, c.center, ctx);
+    });
+}
+}  // namespace
+
+TROVANIX_REGISTER_COMPONENT(BoxCollider) {
+    describeColliderFields(fields);
+    fields.add("size", &BoxCollider::size);
+}
+
+TROVANIX_REGISTER_COMPONENT(SphereCollider) {
+    describeColliderFields(fields);
+    fields.add("radius", &SphereCollider::radius);
+}
+
+}  // namespace trovanix

@@ -1,0 +1,97 @@
+#include "platform/physics/ContactDispatch.h"
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/scene/Engine.h"
+
+namespace trovanix {
+
+namespace {
+
+// Calls `call` on every live component of an active object. Index loop: a callback may add
+// components or deactivate the object.
+template <class F>
+void deliver(GameObject& object, const char* callback, F&& call) {
+    if (object.destroyed() || !object.activeInHierarchy()) return;
+    Engine& engine = object.engine();
+    const auto& comps = object.components();
+    for (std::size_t i = 0; i < comps.size(); ++i) {
+        if (!object.activeInHierarchy()) return;
+        Component& c = *comps[i];
+        if (c.destroyed()) continue;
+        engine.invokeSafely(c, callback, call);
+    }
+}
+
+const char* contactCallback(ContactPhase phase) {
+    switch (phase) {
+        case ContactPhase::Begin: return "OnCollisionEnter";
+        case ContactPhase::Continue: return "OnCollisionStay";
+        case ContactPhase::End: break;
+    }
+    return "OnCollisionExit";
+}
+
+const char* triggerCallback(ContactPhase phase) {
+    switch (phase) {
+        case ContactPhase::Begin: return "OnTriggerEnter";
+        case ContactPhase::Continue: return "OnTriggerStay";
+        case ContactPhase::End: break;
+    }
+    return "OnTriggerExit";
+}
+
+void sendContact(ContactPhase phase, GameObject& receiver, const Collision& collision) {
+    deliver(receiver, contactCallback(phase), [&](Component& c) {
+        switch (phase) {
+            case ContactPhase::Begin: c.OnCollisionEnter(collision); break;
+            case ContactPhase::Continue: c.OnCollisionStay(collision); break;
+            case ContactPhase::End: c.OnCollisionExit(collision); break;
+        }
+    });
+}
+
+void sendTrigger(ContactPhase phase, GameObject& receiver, Collider& other) {
+    deliver(receiver, triggerCallback(phase), [&](Component& c) {
+        switch (phase) {
+            case ContactPhase::Begin: c.OnTriggerEnter(other); break;
+            case ContactPhase::Continue: c.OnTriggerStay(other); break;
+            case ContactPhase::End: c.OnTriggerExit(other); break;
+        }
+    });
+}
+
+// A trigger event reaches the collider's own object and, when it is another one, its body's object.
+void sendTriggerToSide(ContactPhase phase, Collider& self, Collider& other) {
+    GameObject& own = self.gameObject();
+    GameObject& receiver = self.contactReceiver();
+    sendTrigger(phase, own, other);
+    if (&receiver != &own) sendTrigger(phase, receiver, other);
+}
+
+}  // namespace
+
+void DispatchContact(ContactPhase phase, Collider& first, Collider& second, const ContactDetails& details,
+                     ContactSides sides) {
+    // Receivers are taken before any callback runs: a callback may re-parent or deactivate objects.
+    GameObject& firstReceiver = first.contactReceiver();
+    GameObject& secondReceiver = second.contactReceiver();
+    if (sides != ContactSides::SecondOnly) {
+        Collision aboutSecond{&second, second.attachedRigidbody(), details.impulse, details.relativeVelocity,
+                              details.point};
+        sendContact(phase, firstReceiver, aboutSecond);
+    }
+    if (sides != ContactSides::FirstOnly) {
+        Collision aboutFirst{&first, first.attachedRigidbody(), -details.impulse, -details.relativeVelocity,
+                             details.point};
+        sendContact(phase, secondReceiver, aboutFirst);
+    }
+}
+
+void DispatchTrigger(ContactPhase phase, Collider& trigger, Collider& other, ContactSides sides) {
+    if (sides != ContactSides::SecondOnly) sendTriggerToSide(phase, trigger, other);
+    if (sides != ContactSides::FirstOnly) sendTriggerToSide(phase, other, trigger);
+}
+
+}  // namespace trovanix
