@@ -22,7 +22,10 @@ public:
     std::string label = "t";
     bool deactivateSelfInStart = false;
     void note(const char* what) {
-        if (g_trace) g_trace->push_back(label + "." + what);
+        if (!g_trace) return;
+        std::string entry = label;  // appended step by step: g++ 12 misreads "a + b + c" here at -O3
+        entry.append(".").append(what);
+        g_trace->push_back(std::move(entry));
     }
     void Awake() override { note("Awake"); }
     void OnEnable() override { note("OnEnable"); }
