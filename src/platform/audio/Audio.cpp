@@ -1,7 +1,5 @@
 #include "platform/audio/Audio.h"
 
-#include <algorithm>
-
 #include "platform/scene/Engine.h"
 
 namespace trovanix {
@@ -17,26 +15,46 @@ void FieldCodec<AudioClip>::read(const Json& j, AudioClip& out, FieldContext& ct
     detail::expected("a clip name or {\"name\": ..., \"length\": ...}", j);
 }
 
-void PlayHistory::add(PlayRecord r) {
-    recent_.push_back(std::move(r));
-    if (recent_.size() > kKept) recent_.pop_front();
+void PlayHistory::add(std::string_view clip, float volume, float pitch, double time, bool oneShot) {
+    if (slots_.empty()) {
+        slots_.resize(kKept);
+        for (auto& slot : slots_) slot.clip.reserve(kNameReserve);
+    }
+    std::size_t at;
+    if (count_ < kKept) {
+        at = (first_ + count_) % kKept;
+        ++count_;
+    } else {
+        at = first_;
+        first_ = (first_ + 1) % kKept;
+    }
+    PlayRecord& slot = slots_[at];
+    slot.clip.assign(clip.data(), clip.size());  // reuses the slot's text
+    slot.volume = volume;
+    slot.pitch = pitch;
+    slot.time = time;
+    slot.oneShot = oneShot;
     ++total_;
 }
 
-std::uint64_t PlayHistory::countOf(const std::string& clip) const {
-    return static_cast<std::uint64_t>(
-        std::count_if(recent_.begin(), recent_.end(), [&](const PlayRecord& r) { return r.clip == clip; }));
+std::uint64_t PlayHistory::countOf(std::string_view clip) const {
+    std::uint64_t n = 0;
+    for (const PlayRecord& r : recent())
+        if (r.clip == clip) ++n;
+    return n;
 }
 
-void AudioSource::Awake() {
+void AudioSource::OnEnable() {
     if (playOnAwake && clip.valid()) Play();
 }
+
+void AudioSource::OnDisable() { Stop(); }
 
 void AudioSource::Play() {
     playing_ = true;
     paused_ = false;
     startedAt_ = engine().time().unscaledTimeAsDouble();
-    history_.add({clip.name, volume, pitch, startedAt_, false});
+    history_.add(clip.name, volume, pitch, startedAt_, false);
 }
 
 void AudioSource::Stop() {
@@ -51,7 +69,7 @@ void AudioSource::Pause() {
 void AudioSource::UnPause() { paused_ = false; }
 
 void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
-    history_.add({oneShot.name, volume * volumeScale, pitch, engine().time().unscaledTimeAsDouble(), true});
+    history_.add(oneShot.name, volume * volumeScale, pitch, engine().time().unscaledTimeAsDouble(), true);
 }
 
 void AudioSource::Update() {
@@ -62,7 +80,7 @@ void AudioSource::Update() {
 }
 
 void UiSound::play(const AudioClip& clip, float volume, float pitch, double time) {
-    history_.add({clip.name, volume, pitch, time, true});
+    history_.add(clip.name, volume, pitch, time, true);
 }
 
 TROVANIX_REGISTER_COMPONENT(AudioSource) {

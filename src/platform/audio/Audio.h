@@ -3,8 +3,11 @@
 // played, so that tests and a later renderer see the same thing.
 
 #include <cstdint>
-#include <deque>
+#include <cstddef>
+#include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Component.h"
@@ -32,18 +35,66 @@ struct PlayRecord {
     bool oneShot;
 };
 
-// A bounded history of plays; the total count keeps growing.
+// A bounded history of plays; the total count keeps growing. The history is a ring of fixed
+// slots, so recording a play allocates nothing once the ring exists (clip names of up to
+// kNameReserve - 1 characters fit the slots' reserved text).
 class PlayHistory {
 public:
-    void add(PlayRecord r);
-    const std::deque<PlayRecord>& recent() const { return recent_; }
-    std::uint64_t total() const { return total_; }
-    std::uint64_t countOf(const std::string& clip) const;
-    void clear() { recent_.clear(); total_ = 0; }
     static constexpr std::size_t kKept = 256;
+    static constexpr std::size_t kNameReserve = 32;
+
+    // The kept plays, oldest first.
+    class Recent {
+    public:
+        class iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = PlayRecord;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const PlayRecord*;
+            using reference = const PlayRecord&;
+            iterator(const PlayHistory* h, std::size_t i) : h_(h), i_(i) {}
+            reference operator*() const { return h_->at(i_); }
+            pointer operator->() const { return &h_->at(i_); }
+            iterator& operator++() { ++i_; return *this; }
+            iterator operator++(int) { iterator t = *this; ++i_; return t; }
+            bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+        private:
+            const PlayHistory* h_;
+            std::size_t i_;
+        };
+        std::size_t size() const { return h_->count_; }
+        bool empty() const { return h_->count_ == 0; }
+        const PlayRecord& operator[](std::size_t i) const { return h_->at(i); }
+        const PlayRecord& front() const { return (*this)[0]; }
+        const PlayRecord& back() const { return (*this)[h_->count_ - 1]; }
+        iterator begin() const { return {h_, 0}; }
+        iterator end() const { return {h_, h_->count_}; }
+
+    private:
+        friend class PlayHistory;
+        explicit Recent(const PlayHistory* h) : h_(h) {}
+        const PlayHistory* h_;
+    };
+
+    void add(const PlayRecord& r) { add(r.clip, r.volume, r.pitch, r.time, r.oneShot); }
+    void add(std::string_view clip, float volume, float pitch, double time, bool oneShot);
+    Recent recent() const { return Recent(this); }
+    std::uint64_t total() const { return total_; }
+    std::uint64_t countOf(std::string_view clip) const;
+    void clear() {
+        first_ = 0;
+        count_ = 0;
+        total_ = 0;
+    }
 
 private:
-    std::deque<PlayRecord> recent_;
+    const PlayRecord& at(std::size_t i) const { return slots_[(first_ + i) % kKept]; }
+
+    std::vector<PlayRecord> slots_;  // kKept entries once the first play is recorded
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
     std::uint64_t total_ = 0;
 };
 
@@ -66,7 +117,9 @@ public:
     bool isPaused() const { return paused_; }
     const PlayHistory& history() const { return history_; }
 
-    void Awake() override;
+    // An enabled source with playOnAwake starts its clip; a disabled one is silent.
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
 private:
