@@ -23,6 +23,11 @@ TEST_F(ForkliftTest, TemplateBuildsAControlledForkliftWithItsParts) {
     EXPECT_EQ(fc->axleInfos[1].rightWheel, rearRight);
     ASSERT_NE(forksJoint, nullptr);
     EXPECT_EQ(forksJoint->connectedBody, body);
+    // Joint-space z is the lift direction: a target of (0, 0, -h) holds the forks h above rest.
+    EXPECT_NEAR(Vector3::distance(forksJoint->jointZ(), Vector3::up()), 0, 1e-6f);
+    EXPECT_EQ(frontLeft->attachedRigidbody(), body);
+    EXPECT_FLOAT_EQ(frontLeft->radius, 0.3f);
+    EXPECT_FLOAT_EQ(frontLeft->suspensionSpring.spring, 180000);
     // Base values copied at start; type 0 keeps them.
     EXPECT_FLOAT_EQ(fc->maxMotorTorqueBase(), 400);
     EXPECT_FLOAT_EQ(fc->maxSpeedBase(), 16);
