@@ -21,9 +21,8 @@ void BM_LevelFrameCarryingAPallet(benchmark::State& state) {
     ScriptedPhysicsWorld& physics = *world;
     engine.setPhysics(std::move(world));
     engine.LoadScene("1");
-    GameObject& forklift = engine.CreateObject("Forklift");
-    forklift.AddComponent<Rigidbody>();
-    GameObject& chassis = engine.activeScene()->CreateObject("Chassis", &forklift);
+    // The contacts the forklift's body collider makes.
+    GameObject& chassis = engine.activeScene()->CreateObject("Chassis", engine.Find("Forklift/Body"));
     chassis.setTag("Widlak");
     auto& chassisCollider = chassis.AddComponent<BoxCollider>();
     auto& floor = *engine.Find("Warehouse/Floor")->GetComponent<Collider>();

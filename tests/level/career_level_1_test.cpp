@@ -15,7 +15,8 @@ using namespace trovanix::testing;
 
 namespace {
 
-// The first career level from data/scenes, with a recording session and a stand-in forklift.
+// The first career level from data/scenes with a recording session; the scripted backend raises
+// the contacts the forklift's colliders would make.
 struct Level1 {
     TestEngine e;
     ScriptedPhysicsWorld* physics = nullptr;
@@ -30,13 +31,10 @@ struct Level1 {
         e->registerSceneBuilder("Ingame_UI", [](Scene& s) { s.CreateObject("UI Root").AddComponent<RecordingSession>(); });
         PlayerDataManager::Instance(*e)->SetLevelId(1);
         e->LoadScene("1");
-        GameObject& start = *e->Find("ForkliftStart");
-        GameObject& forklift = e->CreateObject("Forklift");
-        forklift.transform().setPosition(start.transform().position());
-        forklift.transform().setRotation(start.transform().rotation());
-        forklift.AddComponent<Rigidbody>();
+        // The forklift's body gets the colliders the contacts need.
+        GameObject& forkliftBody = *e->Find("Forklift/Body");
         auto part = [&](const char* name, const char* tag) {
-            GameObject& o = e->activeScene()->CreateObject(name, &forklift);
+            GameObject& o = e->activeScene()->CreateObject(name, &forkliftBody);
             o.setTag(tag);
             return &o.AddComponent<BoxCollider>();
         };
@@ -116,6 +114,9 @@ TEST(CareerLevel1, LoadsWithItsInterfaceAndAWarehouseAForkliftCanDrive) {
         EXPECT_NEAR(std::fabs(level.pallet(i).transform().forward().x), 1.0f, 1e-4f);
     }
     EXPECT_NEAR(level.e->Find("Forklift")->transform().forward().x, 1.0f, 1e-4f);
+    level.run(1.0);
+    for (const LogEntry& entry : level.e.logSink->entries())
+        EXPECT_NE(entry.level, LogLevel::Error) << entry.text;
 }
 
 TEST(CareerLevel1, BothPalletsDeliveredThenParkedEndsTheLevel) {

@@ -30,7 +30,7 @@ public:
 }  // namespace
 
 TEST(PalletPickup, LiftingForOneSecondPicksUpAndMovesOnlyThatMarker) {
-    LevelRig rig(LevelSpec{});
+    LevelRig rig(LevelLayout{});
     GameObject& marker0 = rig.marker(0);
     GameObject& marker1 = rig.marker(1);
     // At start each marker hangs on its pallet's first anchor, 5 cm above the second.
@@ -62,7 +62,7 @@ TEST(PalletPickup, LiftingForOneSecondPicksUpAndMovesOnlyThatMarker) {
 }
 
 TEST(PalletPickup, AContactGapUnderOneSecondKeepsThePalletLiftedALongerOneDropsIt) {
-    LevelRig rig(LevelSpec{});
+    LevelRig rig(LevelLayout{});
     rig.pickUp(1);
     ASSERT_TRUE(rig.body(1)._picked);
 
@@ -93,7 +93,7 @@ TEST(PalletPickup, AContactGapUnderOneSecondKeepsThePalletLiftedALongerOneDropsI
 }
 
 TEST(Delivery, DwellOnTheOwnPointDeliversAnotherPalletsPointDoesNot) {
-    LevelRig rig(LevelSpec{});
+    LevelRig rig(LevelLayout{});
     rig.engine().services().set<LocalisedTexts>(std::make_shared<Texts>());
     RecordingSession& session = rig.session();
 
@@ -142,9 +142,9 @@ TEST(Delivery, DwellOnTheOwnPointDeliversAnotherPalletsPointDoesNot) {
 }
 
 TEST(Delivery, UndeliveryHidesTheFinishAgainAndReEntryRestartsTheCountdown) {
-    LevelSpec spec;
-    spec.pallets = 1;
-    LevelRig rig(spec);
+    LevelLayout layout;
+    layout.pallets = 1;
+    LevelRig rig(layout);
     RecordingSession& session = rig.session();
     rig.pickUp(0);
     rig.setDown(0, 0);
@@ -171,9 +171,9 @@ TEST(Delivery, UndeliveryHidesTheFinishAgainAndReEntryRestartsTheCountdown) {
 }
 
 TEST(Delivery, ASecondPalletOnAPointThatCountsItselfDeliveredWaits) {
-    LevelSpec spec;
-    spec.points = 2;
-    LevelRig rig(spec);
+    LevelLayout layout;
+    layout.points = 2;
+    LevelRig rig(layout);
     rig.pickUp(0);
     rig.setDown(0, 0);
     rig.run(1.2);
@@ -185,9 +185,9 @@ TEST(Delivery, ASecondPalletOnAPointThatCountsItselfDeliveredWaits) {
 }
 
 TEST(Delivery, SkipParkingEndsTheLevelHalfASecondAfterTheLastDelivery) {
-    LevelSpec spec;
-    spec.pallets = 1;
-    LevelRig rig(spec, [](PlayerDataManager& p) { p.ChangePlayerSettings(20, 1); });
+    LevelLayout layout;
+    layout.pallets = 1;
+    LevelRig rig(layout, [](PlayerDataManager& p) { p.ChangePlayerSettings(20, 1); });
     RecordingSession& session = rig.session();
     rig.pickUp(0);
     rig.setDown(0, 0);
@@ -204,9 +204,9 @@ TEST(Delivery, SkipParkingEndsTheLevelHalfASecondAfterTheLastDelivery) {
 }
 
 TEST(Delivery, HidingTheFinishWithinTheHalfSecondCancelsTheSkipParkingEnd) {
-    LevelSpec spec;
-    spec.pallets = 0;
-    LevelRig rig(spec, [](PlayerDataManager& p) { p.ChangePlayerSettings(20, 1); });
+    LevelLayout layout;
+    layout.pallets = 0;
+    LevelRig rig(layout, [](PlayerDataManager& p) { p.ChangePlayerSettings(20, 1); });
     // A level without a finish says so and goes on.
     rig.manager()._finishLocation = nullptr;
     rig.manager().ShowFinishLocation();
@@ -229,9 +229,9 @@ TEST(Delivery, HidingTheFinishWithinTheHalfSecondCancelsTheSkipParkingEnd) {
 }
 
 TEST(Delivery, TrainingLevelsShowTheFinishEvenWithSkipParking) {
-    LevelSpec spec;
-    spec.pallets = 0;
-    LevelRig rig(spec, [](PlayerDataManager& p) { p.ChangePlayerSettings(20, 1); });
+    LevelLayout layout;
+    layout.pallets = 0;
+    LevelRig rig(layout, [](PlayerDataManager& p) { p.ChangePlayerSettings(20, 1); });
     rig.manager()._thisIsChallengesTrainingTime = true;
     EXPECT_TRUE(rig.manager().AllPalletsDelivered()) << "a level without pallets is complete";
     rig.manager().ShowFinishLocation();
@@ -241,10 +241,10 @@ TEST(Delivery, TrainingLevelsShowTheFinishEvenWithSkipParking) {
 }
 
 TEST(ReversedDelivery, APalletBlinksEightTimesOverThreeSecondsThenVanishesAndFreesPointZero) {
-    LevelSpec spec;
-    spec.reversed = true;
-    spec.points = 1;
-    LevelRig rig(spec);
+    LevelLayout layout;
+    layout.reversed = true;
+    layout.points = 1;
+    LevelRig rig(layout);
     RecordingSession& session = rig.session();
     Animator& point0 = *rig.point(0).GetComponent<Animator>();
     EXPECT_TRUE(point0.GetBool("FinalDestination"));
@@ -294,11 +294,11 @@ TEST(ReversedDelivery, APalletBlinksEightTimesOverThreeSecondsThenVanishesAndFre
 }
 
 TEST(ReversedDelivery, APalletPushedOffPointZeroWhileBlinkingIsUndeliveredAndCountsOnceWhenBack) {
-    LevelSpec spec;
-    spec.reversed = true;
-    spec.pallets = 1;
-    spec.points = 1;
-    LevelRig rig(spec);
+    LevelLayout layout;
+    layout.reversed = true;
+    layout.pallets = 1;
+    layout.points = 1;
+    LevelRig rig(layout);
     Renderer& deck = *rig.pallet(0).findChild("Body/Deck")->GetComponent<Renderer>();
     rig.pickUp(0);
     rig.setDown(0, 0);
@@ -325,10 +325,10 @@ TEST(ReversedDelivery, APalletPushedOffPointZeroWhileBlinkingIsUndeliveredAndCou
 }
 
 TEST(ReversedDelivery, PickingUpAnotherPalletStopsOneBlinkingInTheForksAndTakesItsCountBack) {
-    LevelSpec spec;
-    spec.reversed = true;
-    spec.points = 1;
-    LevelRig rig(spec);
+    LevelLayout layout;
+    layout.reversed = true;
+    layout.points = 1;
+    LevelRig rig(layout);
     // Pallet 1 is lowered onto point 0 but the forklift still holds it: delivered while carried.
     rig.pickUp(1);
     ScriptedPhysicsWorld::raiseBody(rig.bodyRb(1), -0.1f);

@@ -54,9 +54,9 @@ json deliveryPoint(int i, bool withAnimator) {
 
 }  // namespace
 
-json MakeLevelScene(const LevelSpec& spec) {
-    const int markers = spec.markers < 0 ? spec.pallets : spec.markers;
-    const int points = spec.points < 0 ? spec.pallets : spec.points;
+json MakeLevelScene(const LevelLayout& layout) {
+    const int markers = layout.markers < 0 ? layout.pallets : layout.markers;
+    const int points = layout.points < 0 ? layout.pallets : layout.points;
     json objects = json::array();
     objects.push_back({{"name", "Level UI"}, {"components", json::array({{{"type", "ui_loader"}}})}});
     objects.push_back(box("Floor", {0, -0.1, 0}, {40, 0.2, 30}, "WallColliders"));
@@ -69,30 +69,30 @@ json MakeLevelScene(const LevelSpec& spec) {
     objects.push_back(forklift);
 
     json pallets = {{"name", "Pallets"}, {"children", json::array()}};
-    for (int i = 0; i < spec.pallets; ++i) pallets["children"].push_back(pallet(i, 0, 4.0f * i, false));
+    for (int i = 0; i < layout.pallets; ++i) pallets["children"].push_back(pallet(i, 0, 4.0f * i, false));
     objects.push_back(pallets);
-    if (spec.lootbox) objects.push_back(pallet(0, -5, -5, true));
+    if (layout.lootbox) objects.push_back(pallet(0, -5, -5, true));
 
     json markerFolder = {{"name", "Markers"}, {"children", json::array()}};
     for (int i = 0; i < markers; ++i) markerFolder["children"].push_back(markerObject(i));
     objects.push_back(markerFolder);
     json pointFolder = {{"name", "DeliveryPoints"}, {"children", json::array()}};
-    for (int i = 0; i < points; ++i) pointFolder["children"].push_back(deliveryPoint(i, spec.reversed && i == 0));
+    for (int i = 0; i < points; ++i) pointFolder["children"].push_back(deliveryPoint(i, layout.reversed && i == 0));
     objects.push_back(pointFolder);
 
     json lm = {{"type", "LevelManager"},
                {"_palletsContainer", "Pallets"},
                {"_palletsDeliveryLocationsFolder", "DeliveryPoints"},
-               {"_ReversedMode", spec.reversed},
-               {"_survivalMode", spec.survival},
-               {"_finishInTimeHardChallenge", spec.finishInTimeHard},
+               {"_ReversedMode", layout.reversed},
+               {"_survivalMode", layout.survival},
+               {"_finishInTimeHardChallenge", layout.finishInTimeHard},
                {"_palletsPickupLocations", json::array()},
                {"_palletsDeliveryLocations", json::array()}};
     for (int i = 0; i < markers; ++i) lm["_palletsPickupLocations"].push_back("Markers/Marker" + std::to_string(i));
     for (int i = 0; i < points; ++i)
         lm["_palletsDeliveryLocations"].push_back("DeliveryPoints/Point" + std::to_string(i));
 
-    if (spec.finish) {
+    if (layout.finish) {
         json finish = box("Finish", {-12, 0, -8}, {3.5, 2, 5}, "", true);
         finish["active"] = false;
         finish["components"].push_back({{"type", "FinishLine"}});
@@ -100,18 +100,18 @@ json MakeLevelScene(const LevelSpec& spec) {
         objects.push_back(finish);
         lm["_finishLocation"] = "Finish";
     }
-    if (spec.lootbox) lm["_lootbox"] = "LootPallet";
-    if (spec.difficultyGroups) {
+    if (layout.lootbox) lm["_lootbox"] = "LootPallet";
+    if (layout.difficultyGroups) {
         objects.push_back({{"name", "EasyHides"}});
         objects.push_back({{"name", "HardOnly"}, {"active", false}});
         lm["_easyModeToHide"] = {"EasyHides", nullptr};
         lm["_hardModeToShow"] = "HardOnly";
     }
-    if (spec.checkpoints > 0) {
+    if (layout.checkpoints > 0) {
         json course = {{"name", "Course"}, {"children", json::array()}};
         lm["_thisIsTraining"] = true;
         lm["_Checkpoints"] = json::array();
-        for (int i = 0; i < spec.checkpoints; ++i) {
+        for (int i = 0; i < layout.checkpoints; ++i) {
             const std::string name = "Checkpoint" + std::to_string(i);
             json cp = box(name, {5.0 * i, 0, 0}, {3, 2, 1}, "", true);
             cp["active"] = false;
@@ -130,8 +130,8 @@ json MakeLevelScene(const LevelSpec& spec) {
     return {{"objects", objects}};
 }
 
-LevelRig::LevelRig(const LevelSpec& spec, const std::function<void(PlayerDataManager&)>& setup, bool doLoad)
-    : LevelRig(MakeLevelScene(spec), setup, doLoad) {}
+LevelRig::LevelRig(const LevelLayout& layout, const std::function<void(PlayerDataManager&)>& setup, bool doLoad)
+    : LevelRig(MakeLevelScene(layout), setup, doLoad) {}
 
 LevelRig::LevelRig(const json& scene, const std::function<void(PlayerDataManager&)>& setup, bool doLoad)
     : scene_(scene) {

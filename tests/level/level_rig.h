@@ -55,7 +55,7 @@ public:
     void PlayPalletDropFX(GameObject& pallet) override { dropEffects.push_back(&pallet); }
 };
 
-struct LevelSpec {
+struct LevelLayout {
     int pallets = 2;
     int markers = -1;  // -1: one per pallet
     int points = -1;   // -1: one per pallet
@@ -69,12 +69,12 @@ struct LevelSpec {
 };
 
 // The scene file of such a level.
-nlohmann::json MakeLevelScene(const LevelSpec& spec);
+nlohmann::json MakeLevelScene(const LevelLayout& layout);
 
 class LevelRig {
 public:
     // Registers the scene as level "7", sets the profile up, loads it; `load` false leaves the loading to the test.
-    explicit LevelRig(const LevelSpec& spec, const std::function<void(PlayerDataManager&)>& setup = {},
+    explicit LevelRig(const LevelLayout& layout, const std::function<void(PlayerDataManager&)>& setup = {},
                       bool load = true);
     explicit LevelRig(const nlohmann::json& scene, const std::function<void(PlayerDataManager&)>& setup = {},
                       bool load = true);

@@ -24,9 +24,9 @@ TEST(LevelStart, DifficultySetsUpObstaclesAndTheFinishTime) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("difficulty " + std::to_string(c.difficulty));
-        LevelSpec spec;
-        spec.difficultyGroups = true;
-        LevelRig rig(spec, [&](PlayerDataManager& p) { p.ChangePlayerSettings(6, c.difficulty); });
+        LevelLayout layout;
+        layout.difficultyGroups = true;
+        LevelRig rig(layout, [&](PlayerDataManager& p) { p.ChangePlayerSettings(6, c.difficulty); });
         EXPECT_EQ(rig.object("EasyHides").activeSelf(), c.easyObstacle);
         EXPECT_EQ(rig.object("HardOnly").activeSelf(), c.hardObstacle);
         EXPECT_FLOAT_EQ(rig.manager()._finishInTimeEasyChallenge, c.finishInTimeEasy);
@@ -45,11 +45,11 @@ TEST(LevelStart, ListsThatDoNotLineUpAreRefusedAtLoad) {
                           {2, 1, true, false},  {2, 0, true, true},  {3, 1, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.markers) + " markers, " + std::to_string(c.points) + " points");
-        LevelSpec spec;
-        spec.markers = c.markers;
-        spec.points = c.points;
-        spec.reversed = c.reversed;
-        LevelRig rig(spec, {}, false);
+        LevelLayout layout;
+        layout.markers = c.markers;
+        layout.points = c.points;
+        layout.reversed = c.reversed;
+        LevelRig rig(layout, {}, false);
         if (!c.refused) {
             EXPECT_NO_THROW(rig.load());
             continue;
@@ -68,13 +68,13 @@ TEST(LevelStart, ListsThatDoNotLineUpAreRefusedAtLoad) {
 }
 
 TEST(LevelStart, ALootPalletFoundBeforeIsGoneALiftedOneIsRecorded) {
-    LevelSpec spec;
-    spec.lootbox = true;
+    LevelLayout layout;
+    layout.lootbox = true;
     {
-        LevelRig rig(spec, [](PlayerDataManager& p) { p.ChangeLevelLootPalletProgress(7, 1); });
+        LevelRig rig(layout, [](PlayerDataManager& p) { p.ChangeLevelLootPalletProgress(7, 1); });
         EXPECT_FALSE(rig.object("LootPallet").activeSelf());
     }
-    LevelRig rig(spec);
+    LevelRig rig(layout);
     GameObject& loot = rig.object("LootPallet");
     ASSERT_TRUE(loot.activeSelf());
     auto& body = *loot.findChild("Body")->GetComponent<Collider>();
@@ -90,10 +90,10 @@ TEST(LevelStart, ALootPalletFoundBeforeIsGoneALiftedOneIsRecorded) {
 }
 
 TEST(CheckpointCourse, CountsEachCheckpointOnceAndShowsTheFinishAfterTheLast) {
-    LevelSpec spec;
-    spec.pallets = 0;
-    spec.checkpoints = 3;
-    LevelRig rig(spec, [](PlayerDataManager& p) { p.ChangePlayerSettings(20, 1); });
+    LevelLayout layout;
+    layout.pallets = 0;
+    layout.checkpoints = 3;
+    LevelRig rig(layout, [](PlayerDataManager& p) { p.ChangePlayerSettings(20, 1); });
     RecordingSession& session = rig.session();
     auto cp = [&](int i) -> GameObject& { return rig.object("Course/Checkpoint" + std::to_string(i)); };
     EXPECT_TRUE(cp(0).activeSelf());
@@ -132,9 +132,9 @@ TEST(CheckpointCourse, CountsEachCheckpointOnceAndShowsTheFinishAfterTheLast) {
 }
 
 TEST(SurvivalPallets, FallingPalletsFailOnTouchOrOnAnotherPalletAndLandOnTheFloor) {
-    LevelSpec spec;
-    spec.survival = true;
-    LevelRig rig(spec);
+    LevelLayout layout;
+    layout.survival = true;
+    LevelRig rig(layout);
     RecordingSession& session = rig.session();
     for (int i = 0; i < 2; ++i) {
         rig.body(i)._thisIsSurvivalPallet = true;
