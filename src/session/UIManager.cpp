@@ -7,6 +7,7 @@ namespace trovanix {
 void UIManager::Awake() {
     _pdM = PlayerDataManager::Instance(engine());
     AwakeControls();
+    AwakeSession();
 }
 
 // The input actions live while the controller is enabled.
@@ -24,9 +25,11 @@ void UIManager::Start() {
 }
 
 void UIManager::Update() {
-    // The level flow's own per-frame steps (timer, music, arrow, summary bar) join here, around
-    // the controls as their order needs: the timer starts from the previous frame's touch.
+    // The timer starts from the previous frame's touch, so the session's first steps run before
+    // the controls take this frame's; the arrow and the summary bar follow them.
+    UpdateSessionBeforeControls();
     UpdateControls();
+    UpdateSessionAfterControls();
 }
 
 TROVANIX_REGISTER_COMPONENT(UIManager) {
