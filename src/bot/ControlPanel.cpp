@@ -1,0 +1,198 @@
+#include "bot/ControlPanel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/scene/Engine.h"
+#include "platform/ui/UISystem.h"
+#include "platform/ui/Widget.h"
+#include "session/UIManager.h"
+#include "vehicle/SteeringWheel.h"
+
+namespace trovanix::bot {
+
+namespace {
+
+Widget* widgetOf(GameObject* o) { return o ? o->GetComponent<Widget>() : nullptr; }
+
+// Pixels a finger moves sideways on a pedal so that the pedal takes its drags (the event system
+// starts a drag past its threshold).
+constexpr float kNudge = 14;
+// Degrees the wheel finger travels at most in one frame.
+constexpr float kWheelStep = 45;
+
+bool hits(Engine& engine, const Widget& w, Vector2 at) {
+    const Widget* hit = UISystem::of(engine).hitTest(at);
+    return hit && &hit->gameObject() == &w.gameObject();
+}
+
+}  // namespace
+
+bool ControlPanel::attach() {
+    if (ui_) return true;
+    UIManager* ui = engine_.FindObjectOfType<UIManager>();
+    if (!ui) return false;
+    ui_ = ui;
+    pedal_ = ui->_forwardButtonSlider;
+    reverse_ = ui->_reverseButtonSlider;
+    left_ = widgetOf(ui->leftButton);
+    right_ = widgetOf(ui->rightButton);
+    up_ = widgetOf(ui->upButton);
+    down_ = widgetOf(ui->downButton);
+    wheel_ = ui->_sW;
+    wheelWidget_ = wheel_ ? widgetOf(&wheel_->gameObject()) : nullptr;
+    return true;
+}
+
+bool ControlPanel::wheelScheme() const { return ui_ && ui_->GetSteeringWheelControl(); }
+
+void ControlPanel::press(Finger f, Widget* w, Vector2 at) {
+    (void)w;
+    engine_.input().beginTouch(f, at);
+    holds_[f] = Hold{true, false, at};
+}
+
+void ControlPanel::move(Finger f, Vector2 at) {
+    Hold& h = holds_[f];
+    if (!h.down || at == h.at) return;
+    engine_.input().moveTouch(f, at);
+    h.at = at;
+}
+
+void ControlPanel::lift(Finger f) {
+    Hold& h = holds_[f];
+    if (!h.down) return;
+    engine_.input().endTouch(f);
+    h = Hold{};
+}
+
+void ControlPanel::holdButton(Finger f, Widget* w, bool held) {
+    Hold& h = holds_[f];
+    if (held && !h.down) {
+        if (!w || !w->visible()) return;
+        const Vector2 at = w->screenCenter();
+        if (!hits(engine_, *w, at)) return;  // covered: a finger would press something else
+        press(f, w, at);
+    } else if (!held && h.down) {
+        lift(f);
+    }
+}
+
+Vector2 ControlPanel::pedalPoint(const Slider& pedal, int percent, bool nudged) const {
+    const UIRect r = pedal.screenRect();
+    const float v = std::clamp(percent, 0, 100) / 100.0f;
+    Vector2 at{r.xMin + r.width() * 0.4f, r.yMin + r.height() * v};
+    if (pedal.direction == SliderDirection::LeftToRight || pedal.direction == SliderDirection::RightToLeft) {
+        const float u = pedal.direction == SliderDirection::RightToLeft ? 1 - v : v;
+        at = {r.xMin + r.width() * u, r.yMin + r.height() * 0.4f};
+        if (nudged) at.y += kNudge;
+    } else {
+        if (pedal.direction == SliderDirection::TopToBottom) at.y = r.yMax - r.height() * v;
+        if (nudged) at.x += kNudge;
+    }
+    return at;
+}
+
+void ControlPanel::holdPedal(Finger f, Slider* pedal, bool held, int percent) {
+    Hold& h = holds_[f];
+    if (!held) {
+        lift(f);
+        return;
+    }
+    if (!pedal || !pedal->visible()) return;
+    if (!h.down) {
+        const Vector2 at = pedalPoint(*pedal, percent, false);
+        if (!hits(engine_, *pedal, at)) return;
+        press(f, pedal, at);
+        return;
+    }
+    // Held: a sideways nudge starts the drag; from then on moves set the travel.
+    const Vector2 at = pedalPoint(*pedal, percent, true);
+    if (!h.dragging || at != h.at) {
+        move(f, at);
+        h.dragging = true;
+    }
+}
+
+void ControlPanel::steerWheel(int percent) {
+    Hold& h = holds_[kWheel];
+    if (!wheel_ || !wheelWidget_ || !wheelWidget_->visible()) {
+        lift(kWheel);
+        return;
+    }
+    const UIRect r = wheelWidget_->screenRect();
+    const float radius = 0.3f * std::min(r.width(), r.height());
+    const Vector2 center = wheelWidget_->screenCenter();
+    auto pointAt = [&](float degrees, float rad) {
+        const float a = degrees * kDeg2Rad;
+        return Vector2{center.x + rad * std::sin(a), center.y + rad * std::cos(a)};
+    };
+    if (!h.down) {
+        // Take hold at the top, where the wheel's own reference angle is 0.
+        wheelFingerAngle_ = 0;
+        const Vector2 at = pointAt(0, radius);
+        if (!hits(engine_, *wheelWidget_, at)) return;
+        press(kWheel, wheelWidget_, at);
+        return;
+    }
+    const float range = std::fabs(wheel_->maxAngle);
+    const float want = std::clamp(percent, -100, 100) / 100.0f * range;
+    const float step = std::clamp(want - wheel_->wheelAngle, -kWheelStep, kWheelStep);
+    float next = wheelFingerAngle_ + step;
+    // The wheel reads the finger's angle from screen-up without a sign and takes the side from
+    // the finger's x: stop exactly on the vertical when crossing it, so no turn is lost.
+    const float from = std::floor(wheelFingerAngle_ / 180.0f), to = std::floor(next / 180.0f);
+    const bool onLine = std::fmod(std::fabs(wheelFingerAngle_), 180.0f) == 0.0f;
+    if (from != to && !onLine) next = (step > 0 ? to : from) * 180.0f;
+    wheelFingerAngle_ = next;
+    // The first move goes out past the drag threshold so that the wheel follows the finger.
+    Vector2 at = pointAt(next, radius + kNudge);
+    if (std::fmod(std::fabs(next), 180.0f) == 0.0f) at.x = center.x;
+    if (!h.dragging || at != h.at) {
+        move(kWheel, at);
+        h.dragging = true;
+    }
+}
+
+void ControlPanel::apply(const ControlState& s) {
+    if (tapFinger_ >= 0) {
+        engine_.input().endTouch(tapFinger_);
+        holds_[tapFinger_] = Hold{};
+        tapFinger_ = -1;
+    }
+    if (!ui_ && !attach()) return;
+    current_ = s;
+    holdPedal(kPedal, pedal_, s.forward, s.pedal);
+    holdPedal(kReverse, reverse_, s.brake, s.reverse);
+    holdButton(kLeft, left_, s.left);
+    holdButton(kRight, right_, s.right);
+    holdButton(kUp, up_, s.up);
+    holdButton(kDown, down_, s.down);
+    if (wheelScheme()) steerWheel(s.wheel);
+    else lift(kWheel);
+}
+
+void ControlPanel::releaseAll() {
+    for (int f = kPedal; f <= kTap; ++f) lift(static_cast<Finger>(f));
+    tapFinger_ = -1;
+    current_ = ControlState{};
+}
+
+bool ControlPanel::tap(std::string_view handler) {
+    if (tapFinger_ >= 0) return false;
+    for (Button* b : engine_.FindObjectsOfType<Button>()) {
+        if (!b->visible() || !b->isEnabled) continue;
+        bool binds = false;
+        for (const EventBinding& e : b->onClick) binds = binds || e.handler == handler;
+        if (!binds) continue;
+        const Vector2 at = b->screenCenter();
+        if (!hits(engine_, *b, at)) continue;
+        engine_.input().beginTouch(kTap, at);
+        holds_[kTap] = Hold{true, false, at};
+        tapFinger_ = kTap;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace trovanix::bot

@@ -1,0 +1,58 @@
+#pragma once
+// What a driver asks of the driving controls for one physics step: which controls its fingers
+// hold and where. Values are whole percent so that a recorded script replays them exactly.
+
+#include <cstdint>
+#include <iosfwd>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace trovanix::bot {
+
+struct ControlState {
+    bool forward = false;  // the forward pedal is held ...
+    bool brake = false;    // ... the reverse pedal
+    bool left = false;     // arrow buttons (buttons scheme)
+    bool right = false;
+    bool up = false;  // fork buttons
+    bool down = false;
+    std::int8_t pedal = 0;    // forward pedal travel, 0..100 %
+    std::int8_t reverse = 0;  // reverse pedal travel, 0..100 %
+    std::int8_t wheel = 0;    // on-screen wheel, -100..100 % of its range, clockwise positive
+
+    bool operator==(const ControlState&) const = default;
+};
+
+// A recorded run: the control states of consecutive physics steps, counted from the first step
+// after the start popup closed, and what the run was played with.
+struct ControlScript {
+    std::string level;       // scene name
+    std::string difficulty;  // "normal", "hard", ...
+    std::uint64_t seed = 1;
+    double fixedDeltaTime = 0.02;
+    std::vector<ControlState> steps;
+};
+
+// The file format, one line per step after a header:
+//
+//   trovanix-controls 1
+//   level 1
+//   difficulty normal
+//   seed 1
+//   dt 0.02
+//   steps 4210
+//   # forward brake left right up down pedal reverse wheel
+//   1 0 0 0 0 0 90 0 -12
+//   ...
+//
+// Lines starting with "#" are comments. Throws ScriptError naming the line on bad input.
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+void WriteControlScript(std::ostream& out, const ControlScript& script);
+ControlScript ReadControlScript(std::istream& in, const std::string& sourceName);
+
+}  // namespace trovanix::bot

@@ -1,0 +1,555 @@
+#include "bot/DrivingBot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "level/LevelManager.h"
+#include "level/Pallet.h"
+#include "platform/physics/Collider.h"
+#include "platform/scene/Engine.h"
+#include "session/UIManager.h"
+#include "vehicle/Forklift_Controller.h"
+
+namespace trovanix::bot {
+
+namespace {
+
+constexpr float kCornerCost = 3.0f;  // metres of path per radian of turn onto a straight run
+
+float angleBetween(P2 a, P2 b) { return std::fabs(wrapAngle(heading(a) - heading(b))); }
+
+std::int8_t percent(float fraction, int lo, int hi) {
+    return static_cast<std::int8_t>(std::clamp(static_cast<int>(std::lround(fraction * 100.0f)), lo, hi));
+}
+
+}  // namespace
+
+const char* DrivingBot::name(Phase p) {
+    switch (p) {
+        case Phase::Waiting: return "waiting";
+        case Phase::Choose: return "choosing";
+        case Phase::ToPallet: return "to pallet";
+        case Phase::Insert: return "forks in";
+        case Phase::Lift: return "lifting";
+        case Phase::ToPoint: return "carrying";
+        case Phase::Place: return "placing";
+        case Phase::Lower: return "lowering";
+        case Phase::AwaitDelivery: return "awaiting delivery";
+        case Phase::BackOut: return "backing out";
+        case Phase::Retreat: return "backing off";
+        case Phase::Unstick: return "unsticking";
+        case Phase::ToFinish: return "to finish";
+        case Phase::Parked: return "parked";
+        case Phase::GaveUp: return "gave up";
+    }
+    return "?";
+}
+
+void DrivingBot::enter(Phase p) {
+    phase_ = p;
+    stepInPhase_ = 0;
+    watchPoint_ = map_.body ? map_.axlePoint() : P2{};
+    watchStep_ = steps_;
+}
+
+void DrivingBot::giveUp(std::string why) {
+    problem_ = std::move(why);
+    follower_.stop();
+    enter(Phase::GaveUp);
+}
+
+P2 DrivingBot::inBody(P2 world) const {
+    const Vector3 local = map_.body->transform().InverseTransformPoint({world.x, map_.body->transform().position().y, world.z});
+    return {local.x, local.z};
+}
+
+bool DrivingBot::delivered(int index) const {
+    const auto& status = map_.manager->_palletsDeliveryStatus;
+    return index >= 0 && static_cast<std::size_t>(index) < status.size() && status[static_cast<std::size_t>(index)];
+}
+
+bool DrivingBot::allDelivered() const { return map_.manager->AllPalletsDelivered(); }
+
+// ---- Planning --------------------------------------------------------------------------------
+
+void DrivingBot::buildGrid(int exclude) {
+    planner_.reset(map_.minX, map_.minZ, map_.maxX, map_.maxZ, cellSize);
+    map_.refreshMovingObstacles();
+    for (const Obstacle& o : map_.obstacles)
+        if (o.collider->isActiveAndEnabled()) planner_.addObstacle(o.footprint);
+    for (const PalletInfo& p : map_.pallets)
+        if (p.index != exclude && p.bodyObject->activeInHierarchy()) planner_.addObstacle(p.footprint());
+    planner_.finishObstacles();
+}
+
+bool DrivingBot::planTo(P2 runEnd, P2 direction, float leadIn, int /*exclude*/, Plan& out) {
+    const float blocked = map_.shape.halfWidth + 0.2f;
+    const P2 runStart = runEnd - direction * leadIn;
+    if (planner_.clearance(runStart) < blocked) return false;
+    // The straight run must have room for the body up to where the load takes over.
+    if (planner_.clearanceAlong(runStart, runEnd - direction * 1.5f) < map_.shape.halfWidth + 0.1f) return false;
+    PlanLimits limits;
+    limits.blockedWithin = blocked;
+    limits.preferredClearance = blocked + 1.4f;
+    limits.crowdingCost = 3.0f;
+    const P2 axle = map_.axlePoint();
+    out.direction = direction;
+    out.end = runEnd;
+    out.straight.points.assign({runStart, runEnd});
+    out.straight.reverse = false;
+    out.straight.cruiseSpeed = approachSpeed;
+    out.straight.endSpeed = 0;
+    out.approach.reverse = false;
+    out.approach.cruiseSpeed = cruiseSpeed;
+    out.approach.endSpeed = approachSpeed;
+    if (distance(axle, runStart) < 1.0f) {
+        out.approach.points.clear();
+        out.cost = angleBetween(map_.forward(), direction) * kCornerCost;
+        return true;
+    }
+    float cost = 0;
+    if (!planner_.plan(axle, runStart, limits, out.approach.points, &cost)) return false;
+    const std::size_t n = out.approach.points.size();
+    const P2 arrival = (out.approach.points[n - 1] - out.approach.points[n - 2]).normalized();
+    out.cost = cost + angleBetween(arrival, direction) * kCornerCost;
+    // Setting off against the path's first direction means turning on the spot first.
+    const P2 departure = (out.approach.points[1] - out.approach.points[0]).normalized();
+    out.cost += angleBetween(map_.forward(), departure) * kCornerCost * 0.5f;
+    return true;
+}
+
+bool DrivingBot::planPallet(int index, Plan& out) {
+    const PalletInfo& p = map_.pallets[static_cast<std::size_t>(index)];
+    buildGrid(-1);
+    const P2 center = p.center();
+    const P2 axis = p.pocketAxis();
+    // Fully in: the pallet's near face against the backrest.
+    const float reach = map_.shape.backrestZ + p.halfZ - map_.shape.frontAxleZ;
+    bool found = false;
+    for (int s = 0; s < 2; ++s) {
+        const P2 dir = s == 0 ? axis : -axis;
+        Plan candidate;
+        if (!planTo(center - dir * reach, dir, leadInPallet, index, candidate)) continue;
+        if (!found || candidate.cost < out.cost) {
+            out = candidate;
+            side_ = s;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool DrivingBot::planPoint(int index, Plan& out) {
+    const PalletInfo& p = map_.pallets[static_cast<std::size_t>(index)];
+    if (!p.deliveryPoint) return false;
+    buildGrid(index);
+    const Transform& t = p.deliveryPoint->transform();
+    const P2 target = flat(t.position());
+    const P2 f = flat(t.forward()).normalized(), r = flat(t.right()).normalized();
+    const P2 headings[4] = {f, -f, r, -r};
+    bool found = false;
+    for (const P2& h : headings) {
+        const P2 end = target - h * carriedOffset_.z - rightOf(h) * carriedOffset_.x;
+        Plan candidate;
+        if (!planTo(end, h, leadInPoint, index, candidate)) continue;
+        if (!found || candidate.cost < out.cost) {
+            out = candidate;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool DrivingBot::planFinish(Route& out) {
+    if (!map_.finish || !map_.finish->activeInHierarchy()) return false;
+    buildGrid(-1);
+    const Transform& t = map_.finish->transform();
+    const P2 target = flat(map_.finishVolume ? t.TransformPoint(map_.finishVolume->center) : t.position());
+    PlanLimits limits;
+    limits.blockedWithin = map_.shape.halfWidth + 0.2f;
+    limits.preferredClearance = limits.blockedWithin + 1.4f;
+    if (!planner_.plan(map_.axlePoint(), target, limits, out.points)) return false;
+    out.reverse = false;
+    out.cruiseSpeed = cruiseSpeed * 0.8f;
+    out.endSpeed = 0;
+    return true;
+}
+
+int DrivingBot::nextPallet() {
+    int best = -1;
+    Plan bestPlan;
+    for (const PalletInfo& p : map_.pallets) {
+        if (delivered(p.index) || !p.bodyObject->activeInHierarchy()) continue;
+        Plan candidate;
+        if (!planPallet(p.index, candidate)) continue;
+        if (best < 0 || candidate.cost < bestPlan.cost) {
+            best = p.index;
+            bestPlan = candidate;
+        }
+    }
+    if (best >= 0) plan_ = bestPlan;
+    return best;
+}
+
+void DrivingBot::startRetreat(Phase after, float distanceBack) {
+    resume_ = after;
+    const P2 axle = map_.axlePoint();
+    // Back along the straight run, onto its line.
+    P2 to = plan_.end - plan_.direction * (distanceBack + 1.5f);
+    const float along = dot(axle - plan_.end, plan_.direction);
+    if (along < -(distanceBack + 1.5f)) to = axle - map_.forward() * distanceBack;
+    Route r;
+    r.points.assign({axle, to});
+    r.reverse = true;
+    r.cruiseSpeed = approachSpeed;
+    r.endSpeed = 0;
+    follower_.start(r);
+    enter(Phase::Retreat);
+}
+
+void DrivingBot::startUnstick() {
+    if (++unsticks_ > 12) return giveUp("the forklift is stuck");
+    const bool wasReversing = follower_.active() && follower_.route().reverse;
+    const P2 axle = map_.axlePoint();
+    Route r;
+    r.points.assign({axle, axle + map_.forward() * (wasReversing ? 1.2f : -1.5f)});
+    r.reverse = !wasReversing;
+    r.cruiseSpeed = 1.0f;
+    r.endSpeed = 0;
+    follower_.start(r);
+    resume_ = Phase::Choose;
+    enter(Phase::Unstick);
+}
+
+// ---- Controls --------------------------------------------------------------------------------
+
+void DrivingBot::steer(float fraction, ControlState& out) {
+    fraction = std::clamp(fraction, -1.0f, 1.0f);
+    if (wheelScheme_) {
+        out.wheel = percent(fraction, -100, 100);
+        return;
+    }
+    // Arrow buttons: the controller ramps a held button to full lock in a tenth of a second and
+    // eases the wheels towards it by 4 % a step; hold whichever button brings the eased angle
+    // closest to the one wanted.
+    constexpr float kEase = 0.039743997f;
+    const float dt = engine_.time().fixedDeltaTime();
+    auto next = [&](int choice, float& ramp) {
+        if (choice > 0) ramp = ramp > 0 ? std::min(ramp + dt * 10, 1.0f) : std::min(dt * 10, 1.0f);
+        else if (choice < 0) ramp = ramp < 0 ? std::max(ramp - dt * 10, -1.0f) : std::max(-dt * 10, -1.0f);
+        else ramp = 0;
+        return buttonSteer_ * (1 - kEase) + ramp * kEase;
+    };
+    int best = 0;
+    float bestError = 1e9f, bestRamp = 0;
+    for (int choice : {0, 1, -1}) {
+        float ramp = buttonRamp_;
+        const float e = std::fabs(next(choice, ramp) - fraction);
+        if (e < bestError - 1e-6f) bestError = e, best = choice, bestRamp = ramp;
+    }
+    buttonRamp_ = bestRamp;
+    buttonSteer_ = buttonSteer_ * (1 - kEase) + bestRamp * kEase;
+    out.right = best > 0;
+    out.left = best < 0;
+}
+
+void DrivingBot::throttle(float target, ControlState& out) {
+    const float v = map_.forwardSpeed();
+    const float bound = std::max(1.0f, maxSpeedBound_);
+    // The pedal sets the controller's bound on the squared speed: 0.125 of the full bound below
+    // 10 % travel, else 1.25 x the travel (up to 80 %).
+    auto pedalFor = [&](float speed) {
+        const float want = (std::fabs(speed) + 0.3f) * (std::fabs(speed) + 0.3f) / (1.25f * bound);
+        return static_cast<std::int8_t>(std::clamp(static_cast<int>(std::ceil(want * 100.0f)), 0, 100));
+    };
+    const float slowest = std::sqrt(0.125f * bound);
+    const float speed = std::fabs(target);
+    const bool forwardWanted = target > 0;
+    const float along = forwardWanted ? v : -v;
+    if (speed < 0.03f) {
+        pressing_ = false;
+        return;
+    }
+    // Rolling the wrong way: the opposite pedal brakes first.
+    if (along < -0.05f) pressing_ = true;
+    else if (along > speed + 0.12f) pressing_ = false;
+    else if (along < speed - 0.05f) pressing_ = true;
+    else if (speed >= slowest) pressing_ = true;  // the controller holds the bound itself
+    if (!pressing_) return;
+    if (forwardWanted) {
+        out.forward = true;
+        out.pedal = pedalFor(speed);
+    } else {
+        out.brake = true;
+        out.reverse = pedalFor(speed);
+    }
+}
+
+void DrivingBot::drive(const Guidance& g, ControlState& out) {
+    steer(g.steer, out);
+    throttle(g.speed, out);
+}
+
+void DrivingBot::forks(float targetHeight, ControlState& out) {
+    const float h = map_.forkHeight();
+    if (targetHeight <= 0.001f) {
+        out.down = h > 0.003f;
+        return;
+    }
+    if (h < targetHeight - 0.01f) out.up = true;
+    else if (h > targetHeight + 0.04f) out.down = true;
+}
+
+// ---- The run ---------------------------------------------------------------------------------
+
+ControlState DrivingBot::step(bool wheelScheme) {
+    wheelScheme_ = wheelScheme;
+    ++steps_;
+    ++stepInPhase_;
+    ControlState out;
+    const double dt = engine_.time().fixedDeltaTimeAsDouble();
+    const auto seconds = [&](double s) { return static_cast<std::uint64_t>(std::llround(s / dt)); };
+
+    if (phase_ == Phase::Waiting) {
+        if (!map_.read(engine_)) return out;
+        const UIManager* ui = engine_.FindObjectOfType<UIManager>();
+        if (!ui || ui->_controlsLocked) return out;
+        if (map_.forklift->maxSpeed > 0) maxSpeedBound_ = map_.forklift->maxSpeed;
+        enter(Phase::Choose);
+    }
+    if (done()) return out;
+
+    // No progress for a while although the route asks for motion: back off and plan again.
+    const bool moving = phase_ == Phase::ToPallet || phase_ == Phase::Insert || phase_ == Phase::ToPoint ||
+                        phase_ == Phase::Place || phase_ == Phase::BackOut || phase_ == Phase::Retreat ||
+                        phase_ == Phase::ToFinish || phase_ == Phase::Unstick;
+    if (moving) {
+        const P2 axle = map_.axlePoint();
+        if (distance(axle, watchPoint_) > 0.2f) {
+            watchPoint_ = axle;
+            watchStep_ = steps_;
+        } else if (steps_ - watchStep_ > seconds(phase_ == Phase::Insert ? 6.0 : 4.0)) {
+            startUnstick();
+            return out;
+        }
+    }
+
+    switch (phase_) {
+        case Phase::Waiting: break;
+        case Phase::Choose: {
+            if (allDelivered()) {
+                Route r;
+                if (planFinish(r)) {
+                    follower_.start(r);
+                    enter(Phase::ToFinish);
+                } else if (stepInPhase_ > seconds(5.0)) {
+                    giveUp("the finish is not shown or cannot be reached");
+                }
+                break;
+            }
+            // Still carrying a pallet (after an unstick): take it on to its point.
+            if (pallet_ >= 0 && map_.pallets[static_cast<std::size_t>(pallet_)].body &&
+                map_.pallets[static_cast<std::size_t>(pallet_)].body->_picked && !delivered(pallet_)) {
+                forks(carryHeight, out);
+                if (planPoint(pallet_, plan_)) {
+                    tries_ = 0;
+                    follower_.start(plan_.approach);
+                    enter(plan_.approach.points.empty() ? Phase::Place : Phase::ToPoint);
+                    if (phase_ == Phase::Place) follower_.start(plan_.straight);
+                } else {
+                    giveUp("no way to the delivery point of pallet " + std::to_string(pallet_));
+                }
+                break;
+            }
+            forks(0, out);
+            const int next = nextPallet();
+            if (next < 0) {
+                giveUp("no pallet left that can be reached");
+                break;
+            }
+            pallet_ = next;
+            tries_ = 0;
+            if (plan_.approach.points.empty()) {
+                follower_.start(plan_.straight);
+                enter(Phase::Insert);
+            } else {
+                follower_.start(plan_.approach);
+                enter(Phase::ToPallet);
+            }
+            break;
+        }
+        case Phase::ToPallet: {
+            forks(0, out);
+            const Guidance g = follower_.update(map_.axlePoint(), map_.forward(), map_.forwardSpeed(), map_.shape);
+            if (g.finished) {
+                follower_.start(plan_.straight);
+                enter(Phase::Insert);
+            } else {
+                drive(g, out);
+            }
+            break;
+        }
+        case Phase::Insert: {
+            forks(0, out);
+            const PalletInfo& p = map_.pallets[static_cast<std::size_t>(pallet_)];
+            const P2 c = inBody(p.center());
+            const float tipGap = c.z - p.halfZ - map_.shape.forkTipZ;
+            const float headingOff = angleBetween(map_.forward(), plan_.direction);
+            if (tipGap > -0.05f && tipGap < 0.45f && (std::fabs(c.x) > 0.07f || headingOff > 4.0f * kDeg2Rad)) {
+                if (++tries_ > 4) {
+                    // This side does not work out: plan afresh (the other side may).
+                    tries_ = 0;
+                    startRetreat(Phase::Choose, 2.5f);
+                } else {
+                    startRetreat(Phase::Insert, 2.0f);
+                }
+                break;
+            }
+            const Guidance g = follower_.update(map_.axlePoint(), map_.forward(), map_.forwardSpeed(), map_.shape);
+            if (c.z <= map_.shape.backrestZ + p.halfZ + 0.01f || g.finished) {
+                if (std::fabs(map_.forwardSpeed()) < 0.05f) enter(Phase::Lift);
+                steer(g.steer, out);
+                break;
+            }
+            Guidance slow = g;
+            // The last stretch into the pockets at walking pace.
+            if (tipGap < 0.6f) slow.speed = std::min(slow.speed, 0.45f);
+            drive(slow, out);
+            break;
+        }
+        case Phase::Lift: {
+            const PalletInfo& p = map_.pallets[static_cast<std::size_t>(pallet_)];
+            forks(carryHeight, out);
+            if (p.body && p.body->_picked) {
+                const P2 c = p.center() - map_.axlePoint();
+                carriedOffset_ = {side(map_.forward(), c), dot(c, map_.forward())};
+                if (planPoint(pallet_, plan_)) {
+                    tries_ = 0;
+                    if (plan_.approach.points.empty()) {
+                        follower_.start(plan_.straight);
+                        enter(Phase::Place);
+                    } else {
+                        follower_.start(plan_.approach);
+                        enter(Phase::ToPoint);
+                    }
+                } else {
+                    giveUp("no way to the delivery point of pallet " + std::to_string(pallet_));
+                }
+            } else if (stepInPhase_ > seconds(5.0)) {
+                // Lifted but not taken: set it down, back off and try again.
+                enter(Phase::Lower);
+                resume_ = Phase::Retreat;
+            }
+            break;
+        }
+        case Phase::ToPoint: {
+            forks(carryHeight, out);
+            const Guidance g = follower_.update(map_.axlePoint(), map_.forward(), map_.forwardSpeed(), map_.shape);
+            if (g.finished) {
+                follower_.start(plan_.straight);
+                enter(Phase::Place);
+            } else {
+                drive(g, out);
+            }
+            break;
+        }
+        case Phase::Place: {
+            forks(carryHeight, out);
+            const PalletInfo& p = map_.pallets[static_cast<std::size_t>(pallet_)];
+            const P2 target = flat(p.deliveryPoint->transform().position());
+            const P2 pc = p.center();
+            const Guidance g = follower_.update(map_.axlePoint(), map_.forward(), map_.forwardSpeed(), map_.shape);
+            const bool reached = g.finished || dot(target - pc, plan_.direction) <= 0.01f;
+            if (!reached) {
+                drive(g, out);
+                break;
+            }
+            steer(g.steer, out);
+            if (std::fabs(map_.forwardSpeed()) > 0.05f) break;
+            const float error = distance(pc, target);
+            if (error > 0.3f && tries_ < 4) {
+                ++tries_;
+                // Aim the next run by the miss.
+                plan_.end = plan_.end + (target - pc);
+                plan_.straight.points.assign({plan_.end - plan_.direction * leadInPoint, plan_.end});
+                startRetreat(Phase::Place, 2.5f);
+                break;
+            }
+            resume_ = Phase::AwaitDelivery;
+            enter(Phase::Lower);
+            break;
+        }
+        case Phase::Lower: {
+            forks(0, out);
+            if (map_.forkHeight() <= 0.004f && stepInPhase_ > seconds(0.4)) {
+                if (resume_ == Phase::Retreat) {
+                    startRetreat(Phase::Choose, 2.0f);
+                } else {
+                    enter(Phase::AwaitDelivery);
+                }
+            } else if (stepInPhase_ > seconds(6.0)) {
+                enter(Phase::AwaitDelivery);
+            }
+            break;
+        }
+        case Phase::AwaitDelivery: {
+            forks(0, out);
+            if (delivered(pallet_) || stepInPhase_ > seconds(3.0)) {
+                const P2 axle = map_.axlePoint();
+                Route r;
+                r.points.assign({axle, axle - map_.forward() * (map_.shape.forkTipZ - map_.shape.backrestZ + 0.8f)});
+                r.reverse = true;
+                r.cruiseSpeed = approachSpeed;
+                r.endSpeed = 0;
+                follower_.start(r);
+                enter(Phase::BackOut);
+            }
+            break;
+        }
+        case Phase::BackOut:
+        case Phase::Retreat:
+        case Phase::Unstick: {
+            if (phase_ != Phase::Unstick) forks(0, out);
+            const Guidance g = follower_.update(map_.axlePoint(), map_.forward(), map_.forwardSpeed(), map_.shape);
+            if (!g.finished) {
+                drive(g, out);
+                break;
+            }
+            steer(g.steer, out);
+            if (std::fabs(map_.forwardSpeed()) > 0.08f) break;
+            if (phase_ == Phase::BackOut) {
+                pallet_ = delivered(pallet_) ? -1 : pallet_;
+                enter(Phase::Choose);
+            } else if (resume_ == Phase::Insert || resume_ == Phase::Place) {
+                // Run the straight again from where the retreat ended.
+                const P2 axle = map_.axlePoint();
+                const P2 from = plan_.end - plan_.direction * std::max(0.5f, dot(plan_.end - axle, plan_.direction));
+                plan_.straight.points.assign({from, plan_.end});
+                follower_.start(plan_.straight);
+                enter(resume_);
+            } else {
+                enter(Phase::Choose);
+            }
+            break;
+        }
+        case Phase::ToFinish: {
+            const Guidance g = follower_.update(map_.axlePoint(), map_.forward(), map_.forwardSpeed(), map_.shape);
+            const UIManager* ui = engine_.FindObjectOfType<UIManager>();
+            if (ui && ui->_summaryDisplayed) {
+                enter(Phase::Parked);
+                break;
+            }
+            if (!g.finished) {
+                drive(g, out);
+            } else if (stepInPhase_ > seconds(60.0)) {
+                giveUp("parked, but the finish did not end the level");
+            }
+            break;
+        }
+        case Phase::Parked:
+        case Phase::GaveUp: break;
+    }
+    return out;
+}
+
+}  // namespace trovanix::bot

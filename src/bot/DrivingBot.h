@@ -1,0 +1,112 @@
+#pragma once
+// The driving bot: plays a delivery level as a player would, through the driving controls only.
+// It reads the level (LevelMap), plans around the walls and props (PathPlanner), steers along its
+// routes (PathFollower) and works through the deliveries: line the forks up with a pallet's
+// pockets on a straight run, drive in, lift until the pallet counts as picked up, carry it onto
+// its delivery point, set it down, back out; then park in the finish. A run that goes wrong
+// (forks off the pockets, a pallet off its point, no progress) backs off and tries again.
+//
+// It decides from what it sees now and from its own past decisions only, so the same level,
+// seed and settings give the same run.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bot/ControlState.h"
+#include "bot/LevelMap.h"
+#include "bot/PathFollower.h"
+#include "bot/PathPlanner.h"
+
+namespace trovanix {
+class Engine;
+class UIManager;
+}  // namespace trovanix
+
+namespace trovanix::bot {
+
+class DrivingBot {
+public:
+    explicit DrivingBot(Engine& engine) : engine_(engine) {}
+
+    // The controls for the coming frame (one physics step). `wheelScheme`: steer with the
+    // on-screen wheel, else with the arrow buttons.
+    ControlState step(bool wheelScheme);
+
+    enum class Phase {
+        Waiting, Choose, ToPallet, Insert, Lift, ToPoint, Place, Lower, AwaitDelivery, BackOut,
+        Retreat, Unstick, ToFinish, Parked, GaveUp
+    };
+    Phase phase() const { return phase_; }
+    static const char* name(Phase p);
+    bool done() const { return phase_ == Phase::Parked || phase_ == Phase::GaveUp; }
+    // Why the bot gave up (empty otherwise).
+    const std::string& problem() const { return problem_; }
+    const LevelMap& map() const { return map_; }
+
+    // Tuning.
+    float cruiseSpeed = 3.0f;     // m/s on open floor
+    float approachSpeed = 1.0f;   // m/s on the straight runs into a pallet or a point
+    float leadInPallet = 5.0f;    // straight run before the forks reach a pallet
+    float leadInPoint = 4.5f;     // straight run before a carried pallet reaches its point
+    float carryHeight = 0.22f;    // fork height while carrying
+    float cellSize = 0.2f;
+
+private:
+    struct Plan {
+        Route approach;  // to the start of the straight run
+        Route straight;  // the straight run
+        P2 direction;    // of the straight run
+        P2 end;          // where the axle stops
+        float cost = 0;
+    };
+
+    void enter(Phase p);
+    void buildGrid(int carriedOrTarget);
+    bool planTo(P2 runEnd, P2 direction, float leadIn, int exclude, Plan& out);
+    bool planPallet(int index, Plan& out);
+    bool planPoint(int index, Plan& out);
+    bool planFinish(Route& out);
+    void startRetreat(Phase after, float distanceBack);
+    void startUnstick();
+    int nextPallet();
+    bool allDelivered() const;
+    bool delivered(int index) const;
+    // Speed and steering towards the guidance, written into the state.
+    void drive(const Guidance& g, ControlState& out);
+    void throttle(float target, ControlState& out);
+    void steer(float fraction, ControlState& out);
+    void forks(float targetHeight, ControlState& out);
+    void giveUp(std::string why);
+    // Pallet centre in the body frame (x right, z forward of the body origin).
+    P2 inBody(P2 world) const;
+
+    Engine& engine_;
+    LevelMap map_;
+    PathPlanner planner_;
+    PathFollower follower_;
+    Phase phase_ = Phase::Waiting;
+    Phase resume_ = Phase::Choose;  // after a retreat or an unstick
+    std::string problem_;
+    bool wheelScheme_ = true;
+
+    int pallet_ = -1;  // the pallet being worked on
+    Plan plan_;
+    int tries_ = 0;    // straight runs tried for this pallet or point
+    int side_ = 0;     // approach side chosen (for pallets)
+    std::uint64_t stepInPhase_ = 0;
+    std::uint64_t steps_ = 0;
+    float maxSpeedBound_ = 16;  // the controller's squared speed bound at full pedal
+    P2 carriedOffset_;          // carried pallet's centre relative to the axle (along, across)
+    // Progress watch.
+    P2 watchPoint_;
+    std::uint64_t watchStep_ = 0;
+    int unsticks_ = 0;
+    // Throttle and steering memory.
+    bool pressing_ = false;
+    float buttonRamp_ = 0;   // the controller's ramp of the held arrow button (+ right)
+    float buttonSteer_ = 0;  // the steer angle it reaches, as a fraction of full lock (+ right)
+    std::vector<P2> scratch_;
+};
+
+}  // namespace trovanix::bot
