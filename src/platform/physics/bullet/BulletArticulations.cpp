@@ -31,6 +31,7 @@ constexpr float kLargestDriveForce = 1e9f;
 // Enough to hold any velocity the spring asks for: the spring is solved implicitly.
 constexpr float kSpringImpulse = 1e8f;
 constexpr float kTwoPi = 6.28318530717958647692f;
+constexpr float kStopErp = 0.8f;
 
 Rigidbody* rigidbodyOn(const GameObject& o) {
     for (const auto& c : o.components())
@@ -88,6 +89,45 @@ float sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
 constexpr float kHingeSign = -1.0f;
 
 }  // namespace
+
+// Bullet's vehicle with one change of order: the tyres' friction is worked out from the velocity
+// before the springs push, not after. The springs' push turns the body a little each step (gravity
+// and the joints turn it back within the step); a brake that cancels the contact's speed after the
+// push would turn that turn into a steady crawl of a braked, front-heavy vehicle.
+class FrictionFirstVehicle final : public btRaycastVehicle {
+public:
+    using btRaycastVehicle::btRaycastVehicle;
+    void updateVehicle(btScalar step) override {
+        const int n = getNumWheels();
+        for (int i = 0; i < n; ++i) updateWheelTransform(i, false);
+        for (int i = 0; i < n; ++i) rayCast(m_wheelInfo[i]);
+        updateSuspension(step);
+        updateFriction(step);
+        btRigidBody& chassis = *getRigidBody();
+        for (int i = 0; i < n; ++i) {
+            btWheelInfo& wheel = m_wheelInfo[i];
+            const btScalar force = std::min(wheel.m_wheelsSuspensionForce, wheel.m_maxSuspensionForce);
+            chassis.applyImpulse(wheel.m_raycastInfo.m_contactNormalWS * force * step,
+                                 wheel.m_raycastInfo.m_contactPointWS - chassis.getCenterOfMassPosition());
+        }
+        // Wheel spin follows the ground speed along the chassis' forward; in the air it runs down.
+        const btMatrix3x3& basis = getChassisWorldTransform().getBasis();
+        const btVector3 forward = basis.getColumn(getForwardAxis());
+        for (int i = 0; i < n; ++i) {
+            btWheelInfo& wheel = m_wheelInfo[i];
+            if (wheel.m_raycastInfo.m_isInContact) {
+                const btVector3& normal = wheel.m_raycastInfo.m_contactNormalWS;
+                const btVector3 along = forward - normal * forward.dot(normal);
+                const btVector3 velocity =
+                    chassis.getVelocityInLocalPoint(wheel.m_raycastInfo.m_hardPointWS - chassis.getCenterOfMassPosition());
+                wheel.m_deltaRotation = along.dot(velocity) * step / wheel.m_wheelsRadius;
+            } else {
+                wheel.m_deltaRotation *= btScalar(0.99);
+            }
+            wheel.m_rotation += wheel.m_deltaRotation;
+        }
+    }
+};
 
 void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
     struct Callback final : btCollisionWorld::ClosestRayResultCallback {
@@ -293,6 +333,12 @@ void BulletPhysicsWorld::Impl::buildJoint(JointRec& rec) {
                 case ConfigurableJointMotion::Free: c->setLimit(3 + i, 1, -1); break;
             }
         }
+        for (int i = 0; i < 6; ++i) {
+            // Drives close the whole gap within a step (the default only a fifth of it); limits
+            // and locked axes hold firm under a load.
+            c->setParam(BT_CONSTRAINT_ERP, 1.0f, i);
+            c->setParam(BT_CONSTRAINT_STOP_ERP, kStopErp, i);
+        }
         rec.constraint = std::move(c);
     }
     world.addConstraint(rec.constraint.get(), true);
@@ -311,7 +357,7 @@ void BulletPhysicsWorld::Impl::buildVehicle(Body& chassis, std::size_t firstEntr
         else if (j->connected == &chassis && j->own) ray.excluded[ray.excludedCount++] = j->own->body.get();
     }
     btRaycastVehicle::btVehicleTuning tuning;
-    v->vehicle = std::make_unique<btRaycastVehicle>(tuning, chassis.body.get(), v->raycaster.get());
+    v->vehicle = std::make_unique<FrictionFirstVehicle>(tuning, chassis.body.get(), v->raycaster.get());
     v->vehicle->setCoordinateSystem(0, 1, 2);  // x right, y up, z forward
 
     const Transform& ct = chassis.object->transform();
