@@ -30,6 +30,8 @@ struct SessionLevelOptions {
     // Fields of the level manager's component in the scene file ({"_thisIsTraining": true}).
     nlohmann::json managerFields = nlohmann::json::object();
     std::function<void(PlayerDataManager&)> profile;
+    // More objects of the level scene.
+    nlohmann::json extraObjects = nlohmann::json::array();
 };
 
 class SessionLevel {
@@ -45,6 +47,7 @@ public:
         for (auto& o : scene_["objects"])
             if (o["name"] == "LevelManager")
                 for (auto& [k, v] : options_.managerFields.items()) o["components"][0][k] = v;
+        for (const auto& o : options_.extraObjects) scene_["objects"].push_back(o);
         e->registerSceneBuilder(options_.scene,
                                 [this](Scene& s) { SceneFileLoader(*e).load(s, scene_, options_.scene + ".json"); });
         // The menu stands empty: these tests end where the menu takes over.
