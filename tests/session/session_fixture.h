@@ -78,12 +78,15 @@ public:
     bool shown(const std::string& name) { return object(name).activeInHierarchy(); }
     std::string text(const std::string& name) { return object(name).GetComponent<Label>()->text; }
     Color colour(const std::string& name) { return object(name).GetComponent<Widget>()->color; }
+    // A tap on a button where it is on screen (pressed in one frame, released in the next).
     void click(const std::string& name) {
         Button* b = object(name).GetComponent<Button>();
         ASSERT_NE(b, nullptr) << name;
         ASSERT_TRUE(b->visible()) << name << " is not on screen";
-        b->Click();
-        run(0.01);
+        e->input().beginTouch(9, b->screenCenter());
+        e->Step(0.01);
+        e->input().endTouch(9);
+        e->Step(0.01);
     }
     void closeStartPopup(const std::string& button = "StartButton") {
         click(button);

@@ -48,9 +48,9 @@ TEST(SessionTimer, PauseFreezesTheTimerAndTheTimedCallsAndResumeContinuesThem) {
     level.touchPedal();
     level.run(1);
     ASSERT_TRUE(level.ui->IsInvoking("TweenChallengePopupOut"));
-    const float before = level.ui->timer;
 
     level.click("PauseButton");
+    const float before = level.ui->timer;
     EXPECT_TRUE(level.shown("PauseWidget"));
     EXPECT_EQ(level.e->time().timeScale(), 0);
     level.run(20);
@@ -61,7 +61,7 @@ TEST(SessionTimer, PauseFreezesTheTimerAndTheTimedCallsAndResumeContinuesThem) {
     level.click("ResumeButton");
     EXPECT_EQ(level.e->time().timeScale(), 1);
     level.run(1);
-    EXPECT_NEAR(level.ui->timer, before + 1, 0.05);
+    EXPECT_NEAR(level.ui->timer, before + 1, 0.03);
     EXPECT_TRUE(level.ui->_challengeCurrentlyShowing);
     level.run(2);
     EXPECT_FALSE(level.ui->_challengeCurrentlyShowing) << "the banner's timed calls ran on after the pause";
