@@ -10,7 +10,6 @@
 #include "core/LevelIds.h"
 #include "core/TextFormat.h"
 #include "level/LevelManager.h"
-#include "level/LevelText.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/Engine.h"
@@ -21,7 +20,6 @@
 #include "services/AdvertService.h"
 #include "services/ReviewService.h"
 #include "services/WatchRewardedAdButton.h"
-#include "session/SessionText.h"
 #include "session/UIManager.h"
 #include "vehicle/FloatText.h"
 #include "vehicle/Forklift_Controller.h"
@@ -106,11 +104,6 @@ bool UIManager::isRandomLevel() const {
 }
 
 // ---- Creation and scene start ----------------------------------------------------------------
-
-void UIManager::AwakeSession() {
-    // The level's banner texts come from the same table as the interface's.
-    ProvideInterfaceTextsToLevel(engine());
-}
 
 void UIManager::StartSession() {
     Engine& e = engine();
