@@ -236,3 +236,49 @@ TEST_F(ScoringSummaryTest, LettersAndWarehouseAchievementOnTheOrdinarySummary) {
     EXPECT_EQ(profile->profile.achievementsSaveDataTable[5], 1);
     EXPECT_EQ(profile->profile.achievementsSaveDataTable[10], 0);
 }
+
+TEST_F(ScoringSummaryTest, ChallengeAchievementsLookAtEveryCareerLevelUpTo80) {
+    signIn();
+    for (int id = 1; id <= 80; ++id) {
+        profile->ChangeLevelProgress(id, 4);
+        profile->UnlockChallenge1(id, 2);
+        profile->UnlockChallenge2(id, id == 80 ? 0 : 2);
+        profile->UnlockChallenge3(id, 1);
+        profile->UnlockChallenge4(id, 1);
+    }
+    // Level 80 still lacks its time challenges: the mastery achievement waits for it.
+    load("79", 79, Difficulty::Normal, 1);
+    deliver(1);
+    ui->timer = 500;
+    ASSERT_TRUE(finishLevel());
+    EXPECT_EQ(profile->profile.achievementsSaveDataTable[kChallengeConquerorAchievement], 1);
+    EXPECT_EQ(profile->profile.achievementsSaveDataTable[kExtremeMasteryAchievement], 0);
+
+    load("80", 80, Difficulty::Normal, 1);
+    deliver(1);
+    ui->timer = 20;  // within the time challenge (2 x 15 s + 1 s): level 80 gets it now
+    ASSERT_TRUE(finishLevel());
+    EXPECT_EQ(profile->GetChallenge_2_Progress(80), 1);
+    EXPECT_EQ(profile->profile.achievementsSaveDataTable[9], 1);
+    EXPECT_EQ(profile->profile.achievementsSaveDataTable[kExtremeMasteryAchievement], 1);
+}
+
+TEST_F(ScoringSummaryTest, RandomLevelPaysFiveTimesAndDoubleLettersWithoutChallenges) {
+    load("Random_1", 189, Difficulty::Normal, 2);
+    deliver(2);
+    collect("FO");
+    ui->timer = 5;
+    ASSERT_TRUE(finishLevel());
+    EXPECT_FALSE(object("SummaryChallenges").activeSelf());
+    EXPECT_TRUE(object("SummaryRandomRewards").activeSelf());
+    // 550 points: experience 12 units x 5, cash 550 x 3 x 5, letters doubled.
+    EXPECT_FLOAT_EQ(ui->summaryFigures().experience, 60);
+    EXPECT_FLOAT_EQ(ui->summaryFigures().cash, 8250);
+    EXPECT_EQ(text("SummaryRandomCash"), "8,250");
+    EXPECT_EQ(text("SummaryCashEarned"), "1,650");
+    EXPECT_EQ(text("SummaryRandomLetters"), "4");
+    EXPECT_FLOAT_EQ(profile->GetLettersToBeAdded(), 4);
+    EXPECT_EQ(profile->GetChallenge_2_Progress(189), 0);
+    EXPECT_FLOAT_EQ(ui->_cashEarnedForChallenges, 0);
+    EXPECT_EQ(ui->_boxCollectPanelRequests, 1);  // 550 reaches the third threshold (500) of a random level
+}
