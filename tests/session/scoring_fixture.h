@@ -9,6 +9,7 @@
 #include <string>
 
 #include "level/level_rig.h"
+#include "platform/audio/Audio.h"
 #include "platform/physics/ScriptedPhysics.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneFile.h"

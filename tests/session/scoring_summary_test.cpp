@@ -40,6 +40,8 @@ TEST_F(ScoringSummaryTest, CountUpTakesItsStepsOnTheEngineClock) {
     ui->AdBeforeSummary();
     EXPECT_TRUE(ui->updatingSummary);
     EXPECT_TRUE(object("SummarySkipButton").activeInHierarchy());
+    AudioSource& counting = *object("SummaryCountingSound").GetComponent<AudioSource>();
+    EXPECT_TRUE(counting.isPlaying());
     // 180 steps of 5 ms and three pauses of 0.25 s: about 1.65 s of game time.
     e->Advance(0.5, 0.001);
     EXPECT_EQ(text("SummaryDeliveryPoints"), "1000");
@@ -50,6 +52,9 @@ TEST_F(ScoringSummaryTest, CountUpTakesItsStepsOnTheEngineClock) {
     EXPECT_EQ(text("SummaryLetterPoints"), "100");
     ASSERT_TRUE(e->AdvanceUntil([&] { return ui->summaryFigures().finished; }, 0.3, 0.001));
     EXPECT_FALSE(ui->updatingSummary);
+    EXPECT_FALSE(counting.isPlaying());
+    // Three stars reached after the deliveries and again after the letters.
+    EXPECT_EQ(e->services().getOrCreate<UiSound>().history().countOf("star"), 6u);
 
     EXPECT_EQ(text("SummaryDeliveredCount"), "4");
     EXPECT_EQ(text("SummaryLettersCount"), "4");
