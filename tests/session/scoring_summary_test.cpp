@@ -129,6 +129,8 @@ TEST_F(ScoringSummaryTest, NegativeScoreShowsZeroAnEmptyBarAndPaysNoCash) {
 }
 
 TEST_F(ScoringSummaryTest, Level35HardFivePalletsExperienceAndCash) {
+    signIn();
+    profile->profile._totalPalletsDelivered = 100;
     load("35", 35, Difficulty::Hard, 5);
     deliver(5);
     ui->timer = 500;
@@ -143,7 +145,10 @@ TEST_F(ScoringSummaryTest, Level35HardFivePalletsExperienceAndCash) {
     EXPECT_FLOAT_EQ(profile->GetExperienceToBeAdded(), 15000);
     EXPECT_FLOAT_EQ(profile->GetCashToBeAdded(), 1250.0f * 35 / 3 + 2000);
     EXPECT_FLOAT_EQ(profile->GetLettersToBeAdded(), 0);
-    EXPECT_EQ(profile->profile._totalPalletsDelivered, 5);
+    EXPECT_EQ(profile->profile._totalPalletsDelivered, 105);
+    const auto& scores = e->services().getOrCreate<GameServices>().scoreReports();
+    ASSERT_EQ(scores.size(), 1u);
+    EXPECT_EQ(scores.back().score, 105);
 }
 
 TEST_F(ScoringSummaryTest, ExtremeOnLevel45PaysItsExperienceCashAndTheChallengeOnce) {
