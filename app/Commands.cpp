@@ -37,6 +37,7 @@ int runBoot(AppContext& context) {
 void addCommands(CLI::App& program, AppContext& context, int& status) {
     addSaveCommands(program, context, status);
     addCloudCommands(program, context, status);
+    addPlayCommands(program, context, status);
 }
 
 }  // namespace trovanix::app

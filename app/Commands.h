@@ -15,6 +15,9 @@ void addSaveCommands(CLI::App& program, AppContext& context, int& status);
 // trovanix cloud status|sync|upload|download (CloudCommands.cpp).
 void addCloudCommands(CLI::App& program, AppContext& context, int& status);
 
+// trovanix play [LEVEL] (PlayCommands.cpp).
+void addPlayCommands(CLI::App& program, AppContext& context, int& status);
+
 // No command: boots the start scene and reaches the main menu.
 int runBoot(AppContext& context);
 

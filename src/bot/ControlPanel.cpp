@@ -155,10 +155,13 @@ void ControlPanel::steerWheel(int percent) {
 }
 
 void ControlPanel::apply(const ControlState& s) {
+    if (tapRest_ > 0) --tapRest_;
     if (tapFinger_ >= 0) {
         engine_.input().endTouch(tapFinger_);
         holds_[tapFinger_] = Hold{};
         tapFinger_ = -1;
+        // A finger lifted now cannot touch again in the same frame; and a tap needs time to act.
+        tapRest_ = kTapRest;
     }
     if (!ui_ && !attach()) return;
     current_ = s;
@@ -179,7 +182,7 @@ void ControlPanel::releaseAll() {
 }
 
 bool ControlPanel::tap(std::string_view handler) {
-    if (tapFinger_ >= 0) return false;
+    if (tapFinger_ >= 0 || tapRest_ > 0) return false;
     for (Button* b : engine_.FindObjectsOfType<Button>()) {
         if (!b->visible() || !b->isEnabled) continue;
         bool binds = false;

@@ -75,6 +75,8 @@ private:
     Widget* wheelWidget_ = nullptr;
     Hold holds_[kTap + 1];
     int tapFinger_ = -1;
+    int tapRest_ = 0;  // frames before the next tap
+    static constexpr int kTapRest = 10;
     // The wheel finger's angle around the centre, degrees clockwise from screen-up, unwrapped.
     float wheelFingerAngle_ = 0;
     ControlState current_;

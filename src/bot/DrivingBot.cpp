@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "level/LevelManager.h"
 #include "level/Pallet.h"
@@ -46,6 +47,14 @@ const char* DrivingBot::name(Phase p) {
 }
 
 void DrivingBot::enter(Phase p) {
+    if (trace && map_.body) {
+        const P2 a = map_.axlePoint(), f = map_.forward();
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "step %llu: %s -> %s at (%.2f, %.2f) heading (%.2f, %.2f) forks %.3f pallet %d try %d",
+                      static_cast<unsigned long long>(steps_), name(phase_), name(p), a.x, a.z, f.x, f.z, map_.forkHeight(),
+                      pallet_, tries_);
+        trace(buf);
+    }
     phase_ = p;
     stepInPhase_ = 0;
     watchPoint_ = map_.body ? map_.axlePoint() : P2{};
@@ -107,11 +116,16 @@ bool DrivingBot::planTo(P2 runEnd, P2 direction, float leadIn, int /*exclude*/, 
         out.cost = angleBetween(map_.forward(), direction) * kCornerCost;
         return true;
     }
+    // The search ends a little before the straight run, which the route then follows in full:
+    // the turn onto the line happens before the line starts.
+    const P2 searchEnd = runStart - direction * leadOn;
+    if (planner_.clearance(searchEnd) < blocked || planner_.clearanceAlong(searchEnd, runStart) < blocked) return false;
     float cost = 0;
-    if (!planner_.plan(axle, runStart, limits, out.approach.points, &cost)) return false;
+    if (!planner_.plan(axle, searchEnd, limits, out.approach.points, &cost)) return false;
     const std::size_t n = out.approach.points.size();
     const P2 arrival = (out.approach.points[n - 1] - out.approach.points[n - 2]).normalized();
-    out.cost = cost + angleBetween(arrival, direction) * kCornerCost;
+    out.approach.points.push_back(runStart);
+    out.cost = cost + leadOn + angleBetween(arrival, direction) * kCornerCost;
     // Setting off against the path's first direction means turning on the spot first.
     const P2 departure = (out.approach.points[1] - out.approach.points[0]).normalized();
     out.cost += angleBetween(map_.forward(), departure) * kCornerCost * 0.5f;
@@ -318,6 +332,14 @@ ControlState DrivingBot::step(bool wheelScheme) {
         enter(Phase::Choose);
     }
     if (done()) return out;
+    if (trace && steps_ % 25 == 0) {
+        const P2 a = map_.axlePoint(), f = map_.forward();
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "  step %llu %s at (%.2f, %.2f) heading (%.2f, %.2f) speed %.2f forks %.3f",
+                      static_cast<unsigned long long>(steps_), name(phase_), a.x, a.z, f.x, f.z, map_.forwardSpeed(),
+                      map_.forkHeight());
+        trace(buf);
+    }
 
     // No progress for a while although the route asks for motion: back off and plan again.
     const bool moving = phase_ == Phase::ToPallet || phase_ == Phase::Insert || phase_ == Phase::ToPoint ||
@@ -393,7 +415,9 @@ ControlState DrivingBot::step(bool wheelScheme) {
             forks(0, out);
             const PalletInfo& p = map_.pallets[static_cast<std::size_t>(pallet_)];
             const P2 c = inBody(p.center());
-            const float tipGap = c.z - p.halfZ - map_.shape.forkTipZ;
+            // How far the fork tips still are from the pallet's near face, along the run.
+            const float tipGap = dot(p.center() - map_.axlePoint(), plan_.direction) - p.halfZ -
+                                 (map_.shape.forkTipZ - map_.shape.frontAxleZ);
             const float headingOff = angleBetween(map_.forward(), plan_.direction);
             if (tipGap > -0.05f && tipGap < 0.45f && (std::fabs(c.x) > 0.07f || headingOff > 4.0f * kDeg2Rad)) {
                 if (++tries_ > 4) {

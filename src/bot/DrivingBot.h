@@ -10,6 +10,7 @@
 // seed and settings give the same run.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,11 +45,16 @@ public:
     const std::string& problem() const { return problem_; }
     const LevelMap& map() const { return map_; }
 
+    // Receives a line on every change of phase (for a program's verbose output); unset: nothing
+    // is formatted.
+    std::function<void(const std::string&)> trace;
+
     // Tuning.
     float cruiseSpeed = 3.0f;     // m/s on open floor
     float approachSpeed = 1.0f;   // m/s on the straight runs into a pallet or a point
     float leadInPallet = 5.0f;    // straight run before the forks reach a pallet
     float leadInPoint = 4.5f;     // straight run before a carried pallet reaches its point
+    float leadOn = 2.5f;          // straight run onto the lead-in, where the search ends
     float carryHeight = 0.22f;    // fork height while carrying
     float cellSize = 0.2f;
 

@@ -16,6 +16,7 @@ void PathFollower::start(const Route& route) {
     for (std::size_t i = 1; i < route_.points.size(); ++i)
         arc_[i] = arc_[i - 1] + distance(route_.points[i - 1], route_.points[i]);
     segment_ = 0;
+    turnSide_ = 0;
     active_ = route_.points.size() >= 2;
 }
 
@@ -46,7 +47,8 @@ Guidance PathFollower::update(P2 axle, P2 forward, float speed, const VehicleSha
     std::size_t bestSeg = segment_;
     P2 bestDir{0, 1};
     for (std::size_t i = segment_; i + 1 < n; ++i) {
-        if (arc_[i] > arc_[segment_] + 6.0f) break;
+        // The segments that begin within a few metres of the one reached (and always the next).
+        if (i > segment_ + 1 && arc_[i] > arc_[segment_ + 1] + 6.0f) break;
         const P2 a = route_.points[i], b = route_.points[i + 1];
         const P2 ab = b - a;
         const float len2 = dot(ab, ab);
@@ -79,7 +81,17 @@ Guidance PathFollower::update(P2 axle, P2 forward, float speed, const VehicleSha
     const P2 d = target - axle;
     const float d2 = std::max(dot(d, d), 1e-4f);
     const float lateral = side(forward, d);  // positive: target to the right of the body axis
-    const float curvature = 2.0f * lateral / d2;
+    float curvature = 2.0f * lateral / d2;
+    // A target behind the way of travel gives no useful arc (straight on, away from it): turn
+    // about at full lock, to the side it lies on (the right when it is dead behind).
+    const P2 way = route_.reverse ? -forward : forward;
+    if (dot(d, way) < 0.2f * std::sqrt(d2)) {
+        const float towards = std::fabs(lateral) > 0.05f ? (lateral > 0 ? 1.0f : -1.0f) : (turnSide_ != 0 ? turnSide_ : 1.0f);
+        turnSide_ = towards;
+        curvature = towards * 10.0f;
+    } else {
+        turnSide_ = 0;
+    }
     float steerRadians = std::atan(curvature * shape.wheelbase);
     if (!shape.steeredAxleBehind) steerRadians = -steerRadians;
     const float maxSteer = std::max(1.0f, shape.maxSteerDegrees) * kDeg2Rad;

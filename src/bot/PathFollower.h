@@ -43,7 +43,7 @@ public:
     float maxLookahead = 2.6f;
     float lookaheadPerSpeed = 0.6f;  // seconds
     float braking = 1.0f;            // m/s^2 planned deceleration towards the end
-    float lateralAcceleration = 1.2f;
+    float lateralAcceleration = 1.5f;
     float endTolerance = 0.04f;
 
 private:
@@ -51,6 +51,7 @@ private:
     Route route_;
     std::vector<float> arc_;  // arc length at each point
     std::size_t segment_ = 0;
+    float turnSide_ = 0;  // the side of a turn about, kept until the target is ahead again
     bool active_ = false;
 };
 

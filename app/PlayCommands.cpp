@@ -1,0 +1,151 @@
+// `trovanix play [LEVEL]`: plays a level headless from its start popup to its summary, driven by
+// the driving bot or by a recorded control script, and saves the profile as the game does.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "Commands.h"
+#include "bot/ControlState.h"
+#include "bot/LevelRun.h"
+#include "core/LevelIds.h"
+
+namespace trovanix::app {
+
+namespace {
+
+struct PlayArgs {
+    std::string level = "1";
+    std::string difficulty;
+    std::string driver = "bot";
+    std::string record;
+    bool json = false;
+    double maxSeconds = 600;
+};
+
+// A level as a scene name or a level id; both are checked against the content.
+void resolveLevel(const std::string& text, const std::filesystem::path& content, std::string& scene, int& id) {
+    if (const auto number = ParseInt32(text)) {
+        const auto name = SceneNameForLevelId(*number);
+        if (!name) throw UsageError("level " + text + " has no scene of its own; name the scene instead");
+        scene = *name;
+        id = *number;
+    } else {
+        const auto number2 = LevelIdOfScene(text);
+        if (!number2) throw UsageError("'" + text + "' is neither a level id nor the scene name of a level");
+        scene = text;
+        id = *number2;
+    }
+    if (!std::filesystem::exists(content / "scenes" / (scene + ".json")))
+        throw UsageError("level " + text + ": there is no scene '" + scene + "' in " + (content / "scenes").string());
+}
+
+int runPlay(AppContext& context, const PlayArgs& args, bool seedGiven) {
+    std::filesystem::path content = TROVANIX_DATA_DIR;
+    if (const char* c = std::getenv("TROVANIX_CONTENT_DIR"); c && *c) content = c;
+
+    bot::PlayOptions options;
+    resolveLevel(args.level, content, options.scene, options.levelId);
+    if (!args.difficulty.empty()) {
+        options.difficulty = bot::DifficultyFromName(args.difficulty);
+        if (!options.difficulty)
+            throw UsageError("--difficulty: '" + args.difficulty + "' is not one of normal, hard, easy, zen, extreme");
+    }
+    if (!(args.maxSeconds > 0)) throw UsageError("--max-seconds must be above 0");
+    options.maxSeconds = args.maxSeconds;
+
+    bot::ControlScript script;
+    if (args.driver.rfind("script:", 0) == 0) {
+        const std::string file = args.driver.substr(7);
+        std::ifstream in(file);
+        if (!in) throw UsageError("--driver: the script '" + file + "' cannot be read");
+        try {
+            script = bot::ReadControlScript(in, file);
+        } catch (const bot::ScriptError& e) {
+            throw UsageError(std::string("--driver: ") + e.what());
+        }
+        if (script.level != options.scene)
+            throw UsageError("--driver: the script was recorded on level " + script.level + ", not " + options.scene);
+        if (!options.difficulty && !script.difficulty.empty()) options.difficulty = bot::DifficultyFromName(script.difficulty);
+        if (!seedGiven) context.options.seed = script.seed;
+        options.replay = &script;
+    } else if (args.driver != "bot") {
+        throw UsageError("--driver: '" + args.driver + "' is not 'bot' or 'script:FILE'");
+    }
+    bot::ControlScript recorded;
+    if (!args.record.empty()) options.record = &recorded;
+
+    std::ostream& progress = args.json ? std::cerr : std::cout;
+    options.progress = [&progress](std::string_view line) { progress << line << '\n'; };
+
+    auto engine = context.makeEngine();
+    if (options.replay && options.replay->fixedDeltaTime != engine->time().fixedDeltaTimeAsDouble())
+        throw UsageError("--driver: the script was recorded with physics steps of " +
+                         std::to_string(options.replay->fixedDeltaTime) + " s");
+    const bot::PlaySummary s = bot::PlayLevel(*engine, options);
+    // Leaving the program as the game is left: the quit saves the profile once more.
+    engine->Quit();
+
+    if (!args.record.empty()) {
+        std::ofstream out(args.record, std::ios::trunc);
+        bot::WriteControlScript(out, recorded);
+        out.flush();
+        if (!out) throw std::runtime_error("--record: '" + args.record + "' could not be written");
+    }
+    if (args.json) {
+        nlohmann::ordered_json j;
+        j["level"] = s.level;
+        j["difficulty"] = s.difficultyName;
+        j["time"] = s.time;
+        j["delivered"] = s.delivered;
+        j["to_deliver"] = s.toDeliver;
+        j["crashes"] = s.crashes;
+        j["stars"] = s.stars;
+        j["score"] = s.score;
+        j["experience"] = s.experience;
+        j["cash"] = s.cash;
+        j["letters"] = s.letters;
+        std::cout << j.dump() << '\n';
+    }
+    if (!s.finished) {
+        std::cerr << "trovanix: play: " << s.stopReason << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void addPlayCommands(CLI::App& program, AppContext& context, int& status) {
+    auto args = std::make_shared<PlayArgs>();
+    CLI::App* play = program.add_subcommand(
+        "play", "Play a level headless, from its start popup to its summary, with the driving bot or a recorded "
+                "script, and save the profile as the game does. Progress goes to standard output (to standard error "
+                "with --json). Exit status 0 when the level reached its summary, 1 when it stopped before, 2 for bad "
+                "arguments. The global --seed seeds the game; the same seed, level, difficulty and driver give the "
+                "same summary.");
+    play->add_option("LEVEL", args->level, "A level id (1..80 career, see the level list) or a level scene name")
+        ->capture_default_str();
+    play->add_option("--difficulty", args->difficulty,
+                     "normal, hard, easy, zen or extreme (profile setting 6); default: as the profile has it");
+    play->add_option("--driver", args->driver,
+                     "'bot' (the driving bot) or 'script:FILE' (replay a recorded control script; its seed is used "
+                     "unless --seed is given)")
+        ->capture_default_str();
+    play->add_option("--record", args->record, "Write the run's control states, one line per physics step, to FILE");
+    play->add_flag("--json", args->json,
+                   "Print the summary as one JSON object (level, difficulty, time, delivered, to_deliver, crashes, "
+                   "stars, score, experience, cash, letters) on standard output");
+    play->add_option("--max-seconds", args->maxSeconds, "Stop after this many seconds of game time")
+        ->capture_default_str();
+    play->callback([&program, &context, &status, args] {
+        const bool seedGiven = program.count("--seed") > 0;
+        status = guarded([&] { return runPlay(context, *args, seedGiven); });
+    });
+}
+
+}  // namespace trovanix::app

@@ -1,0 +1,65 @@
+#pragma once
+// One level played headless from start to summary, as the menu would start it: the profile's
+// level id and difficulty are set, the level scene is loaded (with its interface beside it) on
+// the Bullet physics backend, and the engine runs in frames of one physics step each. A driver
+// gives the controls for every step: the driving bot, or a recorded script. The run closes the
+// start popup through its button, skips the summary's count-up through its button, and reads
+// the summary's figures once it has finished.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bot/ControlState.h"
+
+namespace trovanix {
+class Engine;
+}
+
+namespace trovanix::bot {
+
+struct PlayOptions {
+    std::string scene;     // the level's scene name
+    int levelId = 1;
+    std::optional<int> difficulty;  // profile setting 6; none: as the profile has it
+    double maxSeconds = 600;        // of game time
+    // A recorded run to replay; none: the bot drives.
+    const ControlScript* replay = nullptr;
+    // Receives the run's control states when set.
+    ControlScript* record = nullptr;
+    // Progress lines (pallets picked up and delivered, the finish, the summary).
+    std::function<void(std::string_view)> progress;
+    // The bot's own account of what it does (phases, positions); unset: none.
+    std::function<void(std::string_view)> botTrace;
+};
+
+struct PlaySummary {
+    std::string level;
+    int difficulty = 0;
+    std::string difficultyName;
+    float time = 0;  // the level timer, seconds
+    int delivered = 0;
+    int toDeliver = 0;
+    int crashes = 0;
+    int stars = 0;
+    float score = 0;
+    float experience = 0;
+    float cash = 0;
+    float letters = 0;
+    bool finished = false;  // the summary ran to its end
+    std::string stopReason;  // why the run stopped without a summary
+    double gameSeconds = 0;
+    std::uint64_t physicsSteps = 0;
+};
+
+// "normal", "hard", "easy", "zen", "extreme" (settings 0..4); none for anything else.
+std::optional<int> DifficultyFromName(std::string_view name);
+const char* DifficultyName(int difficulty);
+
+// Plays the level. The engine must be fresh (no scene loaded); it is left with the level loaded.
+// Throws std::runtime_error when the level cannot be loaded.
+PlaySummary PlayLevel(Engine& engine, const PlayOptions& options);
+
+}  // namespace trovanix::bot
