@@ -24,6 +24,7 @@ struct PlayArgs {
     std::string driver = "bot";
     std::string record;
     bool json = false;
+    bool trace = false;
     double maxSeconds = 600;
 };
 
@@ -81,6 +82,7 @@ int runPlay(AppContext& context, const PlayArgs& args, bool seedGiven) {
 
     std::ostream& progress = args.json ? std::cerr : std::cout;
     options.progress = [&progress](std::string_view line) { progress << line << '\n'; };
+    if (args.trace) options.botTrace = [](std::string_view line) { std::cerr << "bot: " << line << '\n'; };
 
     auto engine = context.makeEngine();
     if (options.replay && options.replay->fixedDeltaTime != engine->time().fixedDeltaTimeAsDouble())
@@ -140,6 +142,7 @@ void addPlayCommands(CLI::App& program, AppContext& context, int& status) {
     play->add_flag("--json", args->json,
                    "Print the summary as one JSON object (level, difficulty, time, delivered, to_deliver, crashes, "
                    "stars, score, experience, cash, letters) on standard output");
+    play->add_flag("--trace", args->trace, "Print the bot's phases and positions on standard error as it drives");
     play->add_option("--max-seconds", args->maxSeconds, "Stop after this many seconds of game time")
         ->capture_default_str();
     play->callback([&program, &context, &status, args] {

@@ -39,6 +39,7 @@ const char* DrivingBot::name(Phase p) {
         case Phase::BackOut: return "backing out";
         case Phase::Retreat: return "backing off";
         case Phase::Unstick: return "unsticking";
+        case Phase::Turn: return "turning about";
         case Phase::ToFinish: return "to finish";
         case Phase::Parked: return "parked";
         case Phase::GaveUp: return "gave up";
@@ -92,14 +93,16 @@ void DrivingBot::buildGrid(int exclude) {
 }
 
 bool DrivingBot::planTo(P2 runEnd, P2 direction, float leadIn, int /*exclude*/, Plan& out) {
-    const float blocked = map_.shape.halfWidth + 0.2f;
+    // The axle steers, but the body reaches well behind and the forks ahead of it; on open
+    // floor keep the room of about half a body length.
+    const float blocked = map_.shape.halfWidth + 0.7f;
     const P2 runStart = runEnd - direction * leadIn;
     if (planner_.clearance(runStart) < blocked) return false;
     // The straight run must have room for the body up to where the load takes over.
     if (planner_.clearanceAlong(runStart, runEnd - direction * 1.5f) < map_.shape.halfWidth + 0.1f) return false;
     PlanLimits limits;
     limits.blockedWithin = blocked;
-    limits.preferredClearance = blocked + 1.4f;
+    limits.preferredClearance = blocked + 1.5f;
     limits.crowdingCost = 3.0f;
     const P2 axle = map_.axlePoint();
     out.direction = direction;
@@ -180,8 +183,8 @@ bool DrivingBot::planFinish(Route& out) {
     const Transform& t = map_.finish->transform();
     const P2 target = flat(map_.finishVolume ? t.TransformPoint(map_.finishVolume->center) : t.position());
     PlanLimits limits;
-    limits.blockedWithin = map_.shape.halfWidth + 0.2f;
-    limits.preferredClearance = limits.blockedWithin + 1.4f;
+    limits.blockedWithin = map_.shape.halfWidth + 0.7f;
+    limits.preferredClearance = limits.blockedWithin + 1.5f;
     if (!planner_.plan(map_.axlePoint(), target, limits, out.points)) return false;
     out.reverse = false;
     out.cruiseSpeed = cruiseSpeed * 0.8f;
@@ -233,6 +236,98 @@ void DrivingBot::startUnstick() {
     follower_.start(r);
     resume_ = Phase::Choose;
     enter(Phase::Unstick);
+}
+
+float DrivingBot::bodyRoom(P2 p, P2 f) const {
+    const P2 r = rightOf(f);
+    const VehicleShape& v = map_.shape;
+    const float back = v.rearZ - v.frontAxleZ;
+    float front = v.forkTipZ - v.frontAxleZ;
+    if (carrying_ && pallet_ >= 0) front = std::max(front, carriedOffset_.z + map_.pallets[static_cast<std::size_t>(pallet_)].halfZ);
+    float least = 1e9f;
+    for (int i = 0; i <= 4; ++i) {
+        const float along = back + (front - back) * (static_cast<float>(i) / 4.0f);
+        for (float across : {-v.halfWidth, 0.0f, v.halfWidth}) {
+            if (across == 0.0f && i > 0 && i < 4) continue;
+            least = std::min(least, planner_.clearance(p + f * along + r * across));
+        }
+    }
+    return least;
+}
+
+bool DrivingBot::planTurnLeg(TurnLeg& out) {
+    const float want = heading(turnTowards_);
+    const float now = heading(map_.forward());
+    const float turn = wrapAngle(want - now);
+    const float kappa = std::tan(map_.shape.maxSteerDegrees * kDeg2Rad) / std::max(0.3f, map_.shape.wheelbase);
+    constexpr float kDone = 35.0f * kDeg2Rad;
+    constexpr float kRoom = 0.15f;
+    constexpr float kStep = 0.1f;
+    bool found = false;
+    float bestScore = -1e9f;
+    // Clockwise (towards the right) is forward with right lock or reverse with left lock.
+    const float cw = turn > 0 ? 1.0f : -1.0f;
+    for (float direction : {-1.0f, 1.0f}) {
+        const float steer = cw * direction;
+        P2 p = map_.axlePoint();
+        float h = now;
+        float travel = 0, rotated = 0;
+        while (std::fabs(wrapAngle(want - h)) > kDone && rotated < 3.5f) {
+            const P2 f = fromHeading(h);
+            const P2 np = p + f * (kStep * direction);
+            const float nh = h + steer * kappa * kStep * direction;
+            if (bodyRoom(np, fromHeading(nh)) < kRoom) break;
+            p = np;
+            h = nh;
+            travel += kStep;
+            rotated += kappa * kStep;
+        }
+        const bool reaches = std::fabs(wrapAngle(want - h)) <= kDone;
+        if (rotated < 10.0f * kDeg2Rad) continue;
+        // Reaching the heading beats rotating more; reversing is preferred on a tie (the forks
+        // swing away from what the forklift faces).
+        const float score = (reaches ? 100.0f : 0.0f) + rotated - travel * 0.01f + (direction < 0 ? 0.05f : 0.0f);
+        if (score > bestScore) {
+            bestScore = score;
+            out = TurnLeg{direction, steer, travel};
+            found = true;
+        }
+    }
+    return found;
+}
+
+void DrivingBot::note(const char* what) {
+    if (trace) trace(std::string("  ") + what);
+}
+
+void DrivingBot::beginRoute(const Route& route, Phase phase) {
+    follower_.start(route);
+    const P2 axle = map_.axlePoint();
+    // Where the route leads in its first metres.
+    P2 ahead = route.points.back();
+    float run = 0;
+    for (std::size_t i = 1; i < route.points.size(); ++i) {
+        run += distance(route.points[i - 1], route.points[i]);
+        if (run >= 2.5f) {
+            ahead = route.points[i];
+            break;
+        }
+    }
+    const P2 towards = (ahead - axle).normalized();
+    const P2 way = route.reverse ? -map_.forward() : map_.forward();
+    carrying_ = phase == Phase::ToPoint || phase == Phase::Place;
+    if (towards.length() > 0.5f && angleBetween(way, towards) > 100.0f * kDeg2Rad && !route.reverse) {
+        turnTowards_ = towards;
+        afterTurn_ = phase;
+        legs_ = 0;
+        if (planTurnLeg(leg_)) {
+            legStart_ = axle;
+            enter(Phase::Turn);
+            return;
+        }
+        note("no room to turn about; the route turns on the move");
+    }
+    enter(phase);
 }
 
 // ---- Controls --------------------------------------------------------------------------------
@@ -344,7 +439,7 @@ ControlState DrivingBot::step(bool wheelScheme) {
     // No progress for a while although the route asks for motion: back off and plan again.
     const bool moving = phase_ == Phase::ToPallet || phase_ == Phase::Insert || phase_ == Phase::ToPoint ||
                         phase_ == Phase::Place || phase_ == Phase::BackOut || phase_ == Phase::Retreat ||
-                        phase_ == Phase::ToFinish || phase_ == Phase::Unstick;
+                        phase_ == Phase::ToFinish || phase_ == Phase::Unstick || phase_ == Phase::Turn;
     if (moving) {
         const P2 axle = map_.axlePoint();
         if (distance(axle, watchPoint_) > 0.2f) {
@@ -362,8 +457,7 @@ ControlState DrivingBot::step(bool wheelScheme) {
             if (allDelivered()) {
                 Route r;
                 if (planFinish(r)) {
-                    follower_.start(r);
-                    enter(Phase::ToFinish);
+                    beginRoute(r, Phase::ToFinish);
                 } else if (stepInPhase_ > seconds(5.0)) {
                     giveUp("the finish is not shown or cannot be reached");
                 }
@@ -375,9 +469,8 @@ ControlState DrivingBot::step(bool wheelScheme) {
                 forks(carryHeight, out);
                 if (planPoint(pallet_, plan_)) {
                     tries_ = 0;
-                    follower_.start(plan_.approach);
-                    enter(plan_.approach.points.empty() ? Phase::Place : Phase::ToPoint);
-                    if (phase_ == Phase::Place) follower_.start(plan_.straight);
+                    if (plan_.approach.points.empty()) beginRoute(plan_.straight, Phase::Place);
+                    else beginRoute(plan_.approach, Phase::ToPoint);
                 } else {
                     giveUp("no way to the delivery point of pallet " + std::to_string(pallet_));
                 }
@@ -391,13 +484,8 @@ ControlState DrivingBot::step(bool wheelScheme) {
             }
             pallet_ = next;
             tries_ = 0;
-            if (plan_.approach.points.empty()) {
-                follower_.start(plan_.straight);
-                enter(Phase::Insert);
-            } else {
-                follower_.start(plan_.approach);
-                enter(Phase::ToPallet);
-            }
+            if (plan_.approach.points.empty()) beginRoute(plan_.straight, Phase::Insert);
+            else beginRoute(plan_.approach, Phase::ToPallet);
             break;
         }
         case Phase::ToPallet: {
@@ -449,13 +537,9 @@ ControlState DrivingBot::step(bool wheelScheme) {
                 carriedOffset_ = {side(map_.forward(), c), dot(c, map_.forward())};
                 if (planPoint(pallet_, plan_)) {
                     tries_ = 0;
-                    if (plan_.approach.points.empty()) {
-                        follower_.start(plan_.straight);
-                        enter(Phase::Place);
-                    } else {
-                        follower_.start(plan_.approach);
-                        enter(Phase::ToPoint);
-                    }
+                    carrying_ = true;
+                    if (plan_.approach.points.empty()) beginRoute(plan_.straight, Phase::Place);
+                    else beginRoute(plan_.approach, Phase::ToPoint);
                 } else {
                     giveUp("no way to the delivery point of pallet " + std::to_string(pallet_));
                 }
@@ -521,7 +605,7 @@ ControlState DrivingBot::step(bool wheelScheme) {
             if (delivered(pallet_) || stepInPhase_ > seconds(3.0)) {
                 const P2 axle = map_.axlePoint();
                 Route r;
-                r.points.assign({axle, axle - map_.forward() * (map_.shape.forkTipZ - map_.shape.backrestZ + 0.8f)});
+                r.points.assign({axle, axle - map_.forward() * (map_.shape.forkTipZ - map_.shape.backrestZ + 1.2f)});
                 r.reverse = true;
                 r.cruiseSpeed = approachSpeed;
                 r.endSpeed = 0;
@@ -554,6 +638,25 @@ ControlState DrivingBot::step(bool wheelScheme) {
             } else {
                 enter(Phase::Choose);
             }
+            break;
+        }
+        case Phase::Turn: {
+            if (carrying_) forks(carryHeight, out);
+            const bool legDone = distance(map_.axlePoint(), legStart_) >= leg_.travel ||
+                                 angleBetween(map_.forward(), turnTowards_) <= 35.0f * kDeg2Rad;
+            if (!legDone) {
+                steer(leg_.steer, out);
+                throttle(leg_.direction * 0.8f, out);
+                break;
+            }
+            steer(leg_.steer, out);
+            if (std::fabs(map_.forwardSpeed()) > 0.08f) break;
+            if (angleBetween(map_.forward(), turnTowards_) > 35.0f * kDeg2Rad && ++legs_ < 6 && planTurnLeg(leg_)) {
+                legStart_ = map_.axlePoint();
+                stepInPhase_ = 0;
+                break;
+            }
+            enter(afterTurn_);
             break;
         }
         case Phase::ToFinish: {

@@ -36,7 +36,7 @@ public:
 
     enum class Phase {
         Waiting, Choose, ToPallet, Insert, Lift, ToPoint, Place, Lower, AwaitDelivery, BackOut,
-        Retreat, Unstick, ToFinish, Parked, GaveUp
+        Retreat, Unstick, Turn, ToFinish, Parked, GaveUp
     };
     Phase phase() const { return phase_; }
     static const char* name(Phase p);
@@ -74,6 +74,18 @@ private:
     bool planPoint(int index, Plan& out);
     bool planFinish(Route& out);
     void startRetreat(Phase after, float distanceBack);
+    // Starts a route in a phase; a route that begins behind the forklift first turns it about
+    // on the spot in arcs at full lock, forward or in reverse, as the room around allows.
+    void beginRoute(const Route& route, Phase phase);
+    struct TurnLeg {
+        float direction = 1;  // +1 forward, -1 reverse
+        float steer = 1;      // +1 right, -1 left (full lock)
+        float travel = 0;     // metres along the arc
+    };
+    bool planTurnLeg(TurnLeg& out);
+    // The least room of the body's outline with the axle at `p` facing `f`.
+    float bodyRoom(P2 p, P2 f) const;
+    void note(const char* what);
     void startUnstick();
     int nextPallet();
     bool allDelivered() const;
@@ -113,6 +125,13 @@ private:
     float buttonRamp_ = 0;   // the controller's ramp of the held arrow button (+ right)
     float buttonSteer_ = 0;  // the steer angle it reaches, as a fraction of full lock (+ right)
     std::vector<P2> scratch_;
+    // Turning about.
+    Phase afterTurn_ = Phase::Choose;
+    P2 turnTowards_;  // the direction to face
+    TurnLeg leg_;
+    P2 legStart_;
+    int legs_ = 0;
+    bool carrying_ = false;
 };
 
 }  // namespace trovanix::bot

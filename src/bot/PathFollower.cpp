@@ -99,7 +99,8 @@ Guidance PathFollower::update(P2 axle, P2 forward, float speed, const VehicleSha
 
     float v = route_.cruiseSpeed;
     v = std::min(v, std::sqrt(route_.endSpeed * route_.endSpeed + 2.0f * braking * g.remaining));
-    const float k = std::fabs(curvature);
+    // The tightest curve the wheels can take bounds the curvature the speed must allow for.
+    const float k = std::min(std::fabs(curvature), std::tan(maxSteer) / std::max(0.3f, shape.wheelbase));
     if (k > 1e-3f) v = std::min(v, std::sqrt(lateralAcceleration / k));
     // Far off the line or turned away from it: slow down until the steering has caught up.
     v *= std::clamp(1.0f - 0.5f * std::fabs(g.headingError), 0.35f, 1.0f);
