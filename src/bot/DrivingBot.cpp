@@ -145,7 +145,7 @@ bool DrivingBot::planPallet(int index, Plan& out) {
     bool found = false;
     for (int s = 0; s < 2; ++s) {
         const P2 dir = s == 0 ? axis : -axis;
-        Plan candidate;
+        Plan& candidate = candidate_;
         if (!planTo(center - dir * reach, dir, leadInPallet, index, candidate)) continue;
         if (!found || candidate.cost < out.cost) {
             out = candidate;
@@ -167,7 +167,7 @@ bool DrivingBot::planPoint(int index, Plan& out) {
     bool found = false;
     for (const P2& h : headings) {
         const P2 end = target - h * carriedOffset_.z - rightOf(h) * carriedOffset_.x;
-        Plan candidate;
+        Plan& candidate = candidate_;
         if (!planTo(end, h, leadInPoint, index, candidate)) continue;
         if (!found || candidate.cost < out.cost) {
             out = candidate;
@@ -194,17 +194,15 @@ bool DrivingBot::planFinish(Route& out) {
 
 int DrivingBot::nextPallet() {
     int best = -1;
-    Plan bestPlan;
     for (const PalletInfo& p : map_.pallets) {
         if (delivered(p.index) || !p.bodyObject->activeInHierarchy()) continue;
-        Plan candidate;
-        if (!planPallet(p.index, candidate)) continue;
-        if (best < 0 || candidate.cost < bestPlan.cost) {
+        if (!planPallet(p.index, palletPlan_)) continue;
+        if (best < 0 || palletPlan_.cost < bestPlan_.cost) {
             best = p.index;
-            bestPlan = candidate;
+            bestPlan_ = palletPlan_;
         }
     }
-    if (best >= 0) plan_ = bestPlan;
+    if (best >= 0) plan_ = bestPlan_;
     return best;
 }
 
@@ -215,7 +213,7 @@ void DrivingBot::startRetreat(Phase after, float distanceBack) {
     P2 to = plan_.end - plan_.direction * (distanceBack + 1.5f);
     const float along = dot(axle - plan_.end, plan_.direction);
     if (along < -(distanceBack + 1.5f)) to = axle - map_.forward() * distanceBack;
-    Route r;
+    Route& r = scratchRoute_;
     r.points.assign({axle, to});
     r.reverse = true;
     r.cruiseSpeed = approachSpeed;
@@ -228,7 +226,7 @@ void DrivingBot::startUnstick() {
     if (++unsticks_ > 12) return giveUp("the forklift is stuck");
     const bool wasReversing = follower_.active() && follower_.route().reverse;
     const P2 axle = map_.axlePoint();
-    Route r;
+    Route& r = scratchRoute_;
     r.points.assign({axle, axle + map_.forward() * (wasReversing ? 1.2f : -1.5f)});
     r.reverse = !wasReversing;
     r.cruiseSpeed = 1.0f;
@@ -373,25 +371,28 @@ void DrivingBot::throttle(float target, ControlState& out) {
     };
     const float slowest = std::sqrt(0.125f * bound);
     const float speed = std::fabs(target);
-    const bool forwardWanted = target > 0;
-    const float along = forwardWanted ? v : -v;
     if (speed < 0.03f) {
         pressing_ = false;
         return;
     }
-    // Rolling the wrong way: the opposite pedal brakes first.
-    if (along < -0.05f) pressing_ = true;
-    else if (along > speed + 0.12f) pressing_ = false;
-    else if (along < speed - 0.05f) pressing_ = true;
-    else if (speed >= slowest) pressing_ = true;  // the controller holds the bound itself
-    if (!pressing_) return;
-    if (forwardWanted) {
+    if (target > 0) {
+        // Forward: the pedal stays down (the controller holds its bound); below the slowest bound
+        // the other foot brakes in short touches.
         out.forward = true;
         out.pedal = pedalFor(speed);
-    } else {
-        out.brake = true;
-        out.reverse = pedalFor(speed);
+        if (v > speed + (speed < slowest ? 0.08f : 0.35f)) pressing_ = true;
+        else if (v < speed - 0.02f) pressing_ = false;
+        out.brake = pressing_ && v > 0.05f;
+        return;
     }
+    // Reverse: the reverse pedal, let off whenever the speed is over.
+    const float back = -v;
+    if (back < -0.05f || back < speed - 0.05f) pressing_ = true;
+    else if (back > speed + 0.12f) pressing_ = false;
+    else if (speed >= slowest) pressing_ = true;
+    if (!pressing_) return;
+    out.brake = true;
+    out.reverse = pedalFor(speed);
 }
 
 void DrivingBot::drive(const Guidance& g, ControlState& out) {
@@ -421,8 +422,8 @@ ControlState DrivingBot::step(bool wheelScheme) {
 
     if (phase_ == Phase::Waiting) {
         if (!map_.read(engine_)) return out;
-        const UIManager* ui = engine_.FindObjectOfType<UIManager>();
-        if (!ui || ui->_controlsLocked) return out;
+        ui_ = engine_.FindObjectOfType<UIManager>();
+        if (!ui_ || ui_->_controlsLocked) return out;
         if (map_.forklift->maxSpeed > 0) maxSpeedBound_ = map_.forklift->maxSpeed;
         enter(Phase::Choose);
     }
@@ -455,7 +456,7 @@ ControlState DrivingBot::step(bool wheelScheme) {
         case Phase::Waiting: break;
         case Phase::Choose: {
             if (allDelivered()) {
-                Route r;
+                Route& r = scratchRoute_;
                 if (planFinish(r)) {
                     beginRoute(r, Phase::ToFinish);
                 } else if (stepInPhase_ > seconds(5.0)) {
@@ -604,7 +605,7 @@ ControlState DrivingBot::step(bool wheelScheme) {
             forks(0, out);
             if (delivered(pallet_) || stepInPhase_ > seconds(3.0)) {
                 const P2 axle = map_.axlePoint();
-                Route r;
+                Route& r = scratchRoute_;
                 r.points.assign({axle, axle - map_.forward() * (map_.shape.forkTipZ - map_.shape.backrestZ + 1.2f)});
                 r.reverse = true;
                 r.cruiseSpeed = approachSpeed;
@@ -661,8 +662,7 @@ ControlState DrivingBot::step(bool wheelScheme) {
         }
         case Phase::ToFinish: {
             const Guidance g = follower_.update(map_.axlePoint(), map_.forward(), map_.forwardSpeed(), map_.shape);
-            const UIManager* ui = engine_.FindObjectOfType<UIManager>();
-            if (ui && ui->_summaryDisplayed) {
+            if (ui_->_summaryDisplayed) {
                 enter(Phase::Parked);
                 break;
             }

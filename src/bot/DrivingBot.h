@@ -100,6 +100,7 @@ private:
     P2 inBody(P2 world) const;
 
     Engine& engine_;
+    const UIManager* ui_ = nullptr;
     LevelMap map_;
     PathPlanner planner_;
     PathFollower follower_;
@@ -124,7 +125,9 @@ private:
     bool pressing_ = false;
     float buttonRamp_ = 0;   // the controller's ramp of the held arrow button (+ right)
     float buttonSteer_ = 0;  // the steer angle it reaches, as a fraction of full lock (+ right)
-    std::vector<P2> scratch_;
+    // Kept between plans, so that planning again reuses their storage.
+    Plan candidate_, palletPlan_, bestPlan_;
+    Route scratchRoute_;
     // Turning about.
     Phase afterTurn_ = Phase::Choose;
     P2 turnTowards_;  // the direction to face

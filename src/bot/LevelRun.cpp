@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <vector>
+#include <stdexcept>
 
 #include "bot/ControlPanel.h"
 #include "bot/DrivingBot.h"
@@ -19,15 +19,8 @@ namespace trovanix::bot {
 namespace {
 
 constexpr int kDifficultySetting = 6;
+constexpr int kZen = 3;
 constexpr const char* kDifficultyNames[] = {"normal", "hard", "easy", "zen", "extreme"};
-
-// What the run has already reported, to print each change once.
-struct Watch {
-    std::vector<bool> picked;
-    int delivered = 0;
-    bool finishShown = false;
-    bool summaryShown = false;
-};
 
 }  // namespace
 
@@ -41,147 +34,160 @@ const char* DifficultyName(int difficulty) {
     return difficulty >= 0 && difficulty < 5 ? kDifficultyNames[difficulty] : "unknown";
 }
 
-PlaySummary PlayLevel(Engine& engine, const PlayOptions& o) {
-    PlaySummary summary;
-    summary.level = o.scene;
-    auto say = [&](const std::string& line) {
-        if (o.progress) o.progress(line);
-    };
-    auto stamp = [&](double t) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "[%7.2f s] ", t);
-        return std::string(buf);
-    };
+LevelRun::LevelRun(Engine& engine, const PlayOptions& options)
+    : engine_(engine), o_(options), panel_(std::make_unique<ControlPanel>(engine)),
+      bot_(std::make_unique<DrivingBot>(engine)) {
+    if (o_.botTrace) bot_->trace = [this](const std::string& line) { o_.botTrace(line); };
+}
 
-    engine.setPhysics(std::make_unique<BulletPhysicsWorld>(engine));
-    PlayerDataManager* profile = PlayerDataManager::Instance(engine);
+LevelRun::~LevelRun() = default;
+
+const DrivingBot& LevelRun::bot() const { return *bot_; }
+
+void LevelRun::say(double t, const std::string& line) {
+    if (!o_.progress) return;
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%7.2f s] ", t);
+    o_.progress(stamp + line);
+}
+
+void LevelRun::start() {
+    summary_.level = o_.scene;
+    engine_.setPhysics(std::make_unique<BulletPhysicsWorld>(engine_));
+    PlayerDataManager* profile = PlayerDataManager::Instance(engine_);
     if (!profile) throw std::runtime_error("the profile could not be loaded");
     // As the menu starts a level: the level id and the chosen difficulty go into the profile.
-    profile->SetLevelId(o.levelId);
-    if (o.difficulty) profile->ChangePlayerSettings(kDifficultySetting, *o.difficulty);
-    summary.difficulty = profile->GetPlayerSettings(kDifficultySetting);
-    summary.difficultyName = DifficultyName(summary.difficulty);
-    engine.LoadScene(o.scene);
-
-    ControlPanel panel(engine);
-    DrivingBot bot(engine);
-    if (o.botTrace) bot.trace = [&o](const std::string& line) { o.botTrace(line); };
-    Watch watch;
-    const double dt = engine.time().fixedDeltaTimeAsDouble();
-    const double start = engine.time().timeAsDouble();
-    const std::uint64_t firstStep = engine.time().fixedStepCount();
-    bool driving = false;
-    bool announced = false;
-    std::size_t scriptStep = 0;
-    if (o.record) {
-        o.record->level = o.scene;
-        o.record->difficulty = summary.difficultyName;
-        o.record->seed = engine.options().seed;
-        o.record->fixedDeltaTime = dt;
-        o.record->steps.clear();
-        o.record->steps.reserve(static_cast<std::size_t>(o.maxSeconds / dt) + 16);
+    profile->SetLevelId(o_.levelId);
+    if (o_.difficulty) profile->ChangePlayerSettings(kDifficultySetting, *o_.difficulty);
+    summary_.difficulty = profile->GetPlayerSettings(kDifficultySetting);
+    summary_.difficultyName = DifficultyName(summary_.difficulty);
+    engine_.LoadScene(o_.scene);
+    dt_ = engine_.time().fixedDeltaTimeAsDouble();
+    start_ = engine_.time().timeAsDouble();
+    firstStep_ = engine_.time().fixedStepCount();
+    if (o_.record) {
+        o_.record->level = o_.scene;
+        o_.record->difficulty = summary_.difficultyName;
+        o_.record->seed = engine_.options().seed;
+        o_.record->fixedDeltaTime = dt_;
+        o_.record->steps.clear();
+        o_.record->steps.reserve(static_cast<std::size_t>(o_.maxSeconds / dt_) + 16);
     }
+}
 
-    for (;;) {
-        const double t = engine.time().timeAsDouble() - start;
-        if (t >= o.maxSeconds) {
-            char buf[160];
-            std::snprintf(buf, sizeof buf, "stopped after %.0f s of game time without finishing the level (%s)",
-                          o.maxSeconds, o.replay ? "the script ran out" : DrivingBot::name(bot.phase()));
-            summary.stopReason = buf;
-            break;
-        }
-        // The interface takes its state (start popup, locked controls) in the first frame.
-        UIManager* ui = engine.time().frameCount() > 0 && panel.attach() ? panel.ui() : nullptr;
-        LevelManager* lm = bot.map().manager;
-        if (ui && !announced) {
-            announced = true;
-            char buf[160];
-            std::snprintf(buf, sizeof buf, "level %s (%s): %d pallets to deliver", o.scene.c_str(),
-                          summary.difficultyName.c_str(), static_cast<int>(std::lround(ui->_totalPalletsToDeliver)));
-            say(stamp(t) + buf);
-        }
-        if (ui && ui->_summaryDisplayed) {
-            if (!watch.summaryShown) {
-                watch.summaryShown = true;
-                panel.releaseAll();
-                say(stamp(t) + "level ended, summary shown");
-            }
-            panel.apply(ControlState{});
-            if (ui->summaryFigures().finished) break;
-            if (ui->updatingSummary && !ui->_skippingSummary) panel.tap("SkipSummary");
-        } else if (ui && (driving || !ui->_controlsLocked)) {
-            driving = true;
-            ControlState s;
-            if (o.replay) {
-                if (scriptStep < o.replay->steps.size()) s = o.replay->steps[scriptStep];
-                ++scriptStep;
-            } else {
-                s = bot.step(panel.wheelScheme());
-                if (bot.phase() == DrivingBot::Phase::GaveUp) {
-                    summary.stopReason = "the bot gave up: " + bot.problem();
-                    break;
-                }
-            }
-            panel.apply(s);
-            if (o.record) o.record->steps.push_back(s);
-        } else if (ui) {
-            // The start popup: close it by its button.
-            panel.apply(ControlState{});
-            panel.tap("HidePopup");
-        }
-
-        engine.Step(dt);
-
-        // Report what changed.
-        if (!lm) continue;
-        const double now = engine.time().timeAsDouble() - start;
-        const auto& pallets = bot.map().pallets;
-        if (watch.picked.size() != pallets.size()) watch.picked.assign(pallets.size(), false);
-        for (std::size_t i = 0; i < pallets.size(); ++i) {
-            const bool picked = pallets[i].body && pallets[i].body->_picked;
-            if (picked && !watch.picked[i]) say(stamp(now) + "pallet " + std::to_string(i + 1) + " picked up");
-            if (!picked && watch.picked[i]) say(stamp(now) + "pallet " + std::to_string(i + 1) + " set down");
-            watch.picked[i] = picked;
-        }
-        if (ui) {
-            const int delivered = static_cast<int>(std::lround(ui->_totalPalletsDelivered));
-            if (delivered != watch.delivered) {
-                say(stamp(now) + (delivered > watch.delivered ? "pallet delivered (" : "pallet taken off its point (") +
-                    std::to_string(delivered) + "/" + std::to_string(static_cast<int>(std::lround(ui->_totalPalletsToDeliver))) + ")");
-                watch.delivered = delivered;
-            }
-        }
-        const bool finishShown = lm->_finishLocation && lm->_finishLocation->activeInHierarchy();
-        if (finishShown && !watch.finishShown) say(stamp(now) + "finish shown");
-        watch.finishShown = finishShown;
+bool LevelRun::decide() {
+    const double t = engine_.time().timeAsDouble() - start_;
+    if (t >= o_.maxSeconds) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "stopped after %.0f s of game time without finishing the level (%s)", o_.maxSeconds,
+                      o_.replay ? "the script ran out" : DrivingBot::name(bot_->phase()));
+        summary_.stopReason = buf;
+        return false;
     }
+    // The interface takes its state (start popup, locked controls) in the first frame.
+    UIManager* ui = engine_.time().frameCount() > 0 && panel_->attach() ? panel_->ui() : nullptr;
+    if (ui && !announced_) {
+        announced_ = true;
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "level %s (%s): %d pallets to deliver", o_.scene.c_str(),
+                      summary_.difficultyName.c_str(), static_cast<int>(std::lround(ui->_totalPalletsToDeliver)));
+        say(t, buf);
+    }
+    if (ui && ui->_summaryDisplayed) {
+        if (!summaryShown_) {
+            summaryShown_ = true;
+            panel_->releaseAll();
+            say(t, "level ended, summary shown");
+        }
+        panel_->apply(ControlState{});
+        if (ui->summaryFigures().finished) return false;
+        // The count-up can be skipped by its button.
+        if (ui->updatingSummary && !ui->_skippingSummary) panel_->tap("SkipSummary");
+    } else if (ui && (driving_ || !ui->_controlsLocked)) {
+        driving_ = true;
+        ControlState s;
+        if (o_.replay) {
+            if (scriptStep_ < o_.replay->steps.size()) s = o_.replay->steps[scriptStep_];
+            ++scriptStep_;
+        } else {
+            s = bot_->step(panel_->wheelScheme());
+            if (bot_->phase() == DrivingBot::Phase::GaveUp) {
+                summary_.stopReason = "the bot gave up: " + bot_->problem();
+                return false;
+            }
+        }
+        panel_->apply(s);
+        if (o_.record) o_.record->steps.push_back(s);
+    } else if (ui) {
+        // The start popup: closed by its button.
+        panel_->apply(ControlState{});
+        panel_->tap("HidePopup");
+    }
+    return true;
+}
 
-    summary.gameSeconds = engine.time().timeAsDouble() - start;
-    summary.physicsSteps = engine.time().fixedStepCount() - firstStep;
-    if (UIManager* ui = panel.ui()) {
-        summary.time = ui->timer;
-        summary.delivered = static_cast<int>(std::lround(ui->_totalPalletsDelivered));
-        summary.toDeliver = static_cast<int>(std::lround(ui->_totalPalletsToDeliver));
-        summary.crashes = static_cast<int>(std::lround(ui->_totalCrashesCount));
+void LevelRun::advance() { engine_.Step(dt_); }
+
+void LevelRun::observe() {
+    const LevelManager* lm = bot_->map().manager;
+    if (!lm) return;
+    const double now = engine_.time().timeAsDouble() - start_;
+    const auto& pallets = bot_->map().pallets;
+    if (picked_.size() != pallets.size()) picked_.assign(pallets.size(), false);
+    for (std::size_t i = 0; i < pallets.size(); ++i) {
+        const bool picked = pallets[i].body && pallets[i].body->_picked;
+        if (picked != picked_[i]) say(now, "pallet " + std::to_string(i + 1) + (picked ? " picked up" : " set down"));
+        picked_[i] = picked;
+    }
+    if (const UIManager* ui = panel_->ui()) {
+        const int delivered = static_cast<int>(std::lround(ui->_totalPalletsDelivered));
+        if (delivered != delivered_) {
+            say(now, (delivered > delivered_ ? "pallet delivered (" : "pallet taken off its point (") +
+                         std::to_string(delivered) + "/" +
+                         std::to_string(static_cast<int>(std::lround(ui->_totalPalletsToDeliver))) + ")");
+            delivered_ = delivered;
+        }
+    }
+    const bool finishShown = lm->_finishLocation && lm->_finishLocation->activeInHierarchy();
+    if (finishShown && !finishShown_) say(now, "finish shown");
+    finishShown_ = finishShown;
+}
+
+PlaySummary LevelRun::finish() {
+    PlaySummary& s = summary_;
+    s.gameSeconds = engine_.time().timeAsDouble() - start_;
+    s.physicsSteps = engine_.time().fixedStepCount() - firstStep_;
+    if (const UIManager* ui = panel_->ui()) {
+        s.time = ui->timer;
+        s.delivered = static_cast<int>(std::lround(ui->_totalPalletsDelivered));
+        s.toDeliver = static_cast<int>(std::lround(ui->_totalPalletsToDeliver));
+        s.crashes = static_cast<int>(std::lround(ui->_totalCrashesCount));
         const UIManager::SummaryFigures& f = ui->summaryFigures();
-        summary.finished = f.finished;
+        s.finished = f.finished;
         if (f.finished) {
             // Zen records three stars whatever the score; the others as the score reached.
-            summary.stars = summary.difficulty == 3 ? 3 : f.starsReached;
-            summary.score = f.score;
-            summary.experience = f.experience;
-            summary.cash = f.cash;
-            summary.letters = f.letters;
+            s.stars = s.difficulty == kZen ? 3 : f.starsReached;
+            s.score = f.score;
+            s.experience = f.experience;
+            s.cash = f.cash;
+            s.letters = f.letters;
             char buf[200];
             std::snprintf(buf, sizeof buf, "summary: %d/%d delivered, %d crashes, time %s, %d stars, score %.0f",
-                          summary.delivered, summary.toDeliver, summary.crashes,
-                          UIManager::ConvertFloatToTime(summary.time).c_str(), summary.stars, summary.score);
-            say(stamp(summary.gameSeconds) + buf);
+                          s.delivered, s.toDeliver, s.crashes, UIManager::ConvertFloatToTime(s.time).c_str(), s.stars,
+                          s.score);
+            say(s.gameSeconds, buf);
         }
     }
-    if (!summary.finished && summary.stopReason.empty()) summary.stopReason = "the level did not reach its summary";
-    return summary;
+    if (!s.finished && s.stopReason.empty()) s.stopReason = "the level did not reach its summary";
+    return s;
+}
+
+PlaySummary PlayLevel(Engine& engine, const PlayOptions& options) {
+    LevelRun run(engine, options);
+    run.start();
+    while (run.frame()) {
+    }
+    return run.finish();
 }
 
 }  // namespace trovanix::bot

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bot/ControlState.h"
 
@@ -58,8 +60,62 @@ struct PlaySummary {
 std::optional<int> DifficultyFromName(std::string_view name);
 const char* DifficultyName(int difficulty);
 
-// Plays the level. The engine must be fresh (no scene loaded); it is left with the level loaded.
-// Throws std::runtime_error when the level cannot be loaded.
+class ControlPanel;
+class DrivingBot;
+
+// A run taken frame by frame (for programs that measure the frames); PlayLevel below runs it
+// through. Each frame is the driver's decision (touches on the controls), one engine frame of
+// one physics step, and the report of what changed.
+class LevelRun {
+public:
+    // The engine must be fresh (no scene loaded); it is left with the level loaded.
+    LevelRun(Engine& engine, const PlayOptions& options);
+    ~LevelRun();
+    LevelRun(const LevelRun&) = delete;
+    LevelRun& operator=(const LevelRun&) = delete;
+
+    // Chooses the physics backend, sets up the profile as the menu does, loads the level.
+    // Throws std::runtime_error (or SceneLoadError) when the level cannot be loaded.
+    void start();
+    // Decides and touches the controls for the next frame; false when the run is over.
+    bool decide();
+    // One engine frame.
+    void advance();
+    // Reports what the frame changed.
+    void observe();
+    bool frame() {
+        if (!decide()) return false;
+        advance();
+        observe();
+        return true;
+    }
+    PlaySummary finish();
+
+    const DrivingBot& bot() const;
+    // True once the driver has the controls (the start popup is closed).
+    bool driving() const { return driving_; }
+
+private:
+    void say(double t, const std::string& line);
+
+    Engine& engine_;
+    PlayOptions o_;
+    PlaySummary summary_;
+    std::unique_ptr<ControlPanel> panel_;
+    std::unique_ptr<DrivingBot> bot_;
+    double dt_ = 0.02;
+    double start_ = 0;
+    std::uint64_t firstStep_ = 0;
+    bool driving_ = false;
+    bool announced_ = false;
+    std::size_t scriptStep_ = 0;
+    std::vector<bool> picked_;
+    int delivered_ = 0;
+    bool finishShown_ = false;
+    bool summaryShown_ = false;
+};
+
+// Plays the level from start to summary (or until it stops).
 PlaySummary PlayLevel(Engine& engine, const PlayOptions& options);
 
 }  // namespace trovanix::bot

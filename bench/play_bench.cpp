@@ -1,0 +1,163 @@
+// A whole run of career level 1 by the driving bot on the Bullet backend, from the level's load to
+// its summary, frame by frame (one physics step of 0.02 s per frame), as `trovanix play 1` runs it.
+// Reports:
+//   sim_x_realtime      simulated seconds per wall-clock second of the run's frames
+//   bullet_us           median time of Bullet's own step per frame (its top-level profile zones)
+//   game_us             median time of everything else in the engine frame: components, the
+//                       interface, the backend's hand-over to and from Bullet, contact dispatch
+//   game_over_bullet    game_us / bullet_us (the game's work beside the bare physics step)
+//   bot_us              median time of the bot's decision and its touches per frame
+//   allocs_per_frame    heap allocations per frame once the bot drives, after its first second
+//   allocs_per_step     the same per physics step
+//   frames_allocating   frames (of those) that allocated at all: the bot's planning at phase
+//                       changes and the progress lines
+// The run must end with every pallet delivered, or the benchmark fails.
+
+#include <benchmark/benchmark.h>
+#include <LinearMath/btQuickprof.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "alloc_counter.h"
+#include "bot/DrivingBot.h"
+#include "bot/LevelRun.h"
+#include "platform/scene/Engine.h"
+
+using namespace trovanix;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A fresh data folder for each run, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "trovanix-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Bullet's profile zones bracket its step; only the outermost ones are timed.
+struct BulletZones {
+    static inline int depth = 0;
+    static inline Clock::time_point entered;
+    static inline double seconds = 0;
+    static void enter(const char*) {
+        if (depth++ == 0) entered = Clock::now();
+    }
+    static void leave() {
+        if (--depth == 0) seconds += std::chrono::duration<double>(Clock::now() - entered).count();
+    }
+};
+
+// Set while a steady frame runs, for a debugger's conditional breakpoint on the allocator.
+volatile bool inSteadyFrame = false;
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+void BM_BotPlaysLevel1(benchmark::State& state) {
+    btEnterProfileZoneFunc* previousEnter = btGetCurrentEnterProfileZoneFunc();
+    btLeaveProfileZoneFunc* previousLeave = btGetCurrentLeaveProfileZoneFunc();
+    btSetCustomEnterProfileZoneFunc(&BulletZones::enter);
+    btSetCustomLeaveProfileZoneFunc(&BulletZones::leave);
+    for (auto _ : state) {
+        TempDir dir;
+        EngineOptions options;
+        options.dataDir = dir.path() / "data";
+        Engine engine(options);
+        engine.log().setMinimumLevel(LogLevel::Warning);  // as the program runs
+        bot::PlayOptions play;
+        play.scene = "1";
+        play.levelId = 1;
+        bot::LevelRun run(engine, play);
+        run.start();
+
+        std::vector<double> bulletTimes, gameTimes, botTimes;
+        bulletTimes.reserve(40000), gameTimes.reserve(40000), botTimes.reserve(40000);
+        std::uint64_t steadyFrames = 0, steadyAllocs = 0, allocatingFrames = 0, steadySteps = 0;
+        std::uint64_t drivingFrames = 0;
+        double loopSeconds = 0;
+        const double gameStart = engine.time().timeAsDouble();
+        for (;;) {
+            const std::uint64_t allocsBefore = bench::allocationCount();
+            const std::uint64_t stepsBefore = engine.time().fixedStepCount();
+            const Clock::time_point t0 = Clock::now();
+            inSteadyFrame = drivingFrames > 1400;
+            if (!run.decide()) break;
+            const double bot = since(t0);
+            BulletZones::seconds = 0;
+            const Clock::time_point t1 = Clock::now();
+            run.advance();
+            const double frame = since(t1);
+            run.observe();
+            inSteadyFrame = false;
+            loopSeconds += since(t0);
+            const double bullet = BulletZones::seconds;
+            bulletTimes.push_back(bullet);
+            gameTimes.push_back(frame - bullet);
+            botTimes.push_back(bot);
+            if (run.driving() && ++drivingFrames > 50) {
+                const std::uint64_t allocs = bench::allocationCount() - allocsBefore;
+                ++steadyFrames;
+                steadySteps += engine.time().fixedStepCount() - stepsBefore;
+                steadyAllocs += allocs;
+                if (allocs) ++allocatingFrames;
+                if (allocs && std::getenv("TROVANIX_BENCH_ALLOCS"))
+                    std::fprintf(stderr, "frame %llu: %llu allocations (bot %s)\n",
+                                 static_cast<unsigned long long>(drivingFrames), static_cast<unsigned long long>(allocs),
+                                 bot::DrivingBot::name(run.bot().phase()));
+            }
+        }
+        const bot::PlaySummary summary = run.finish();
+        if (!summary.finished || summary.delivered != summary.toDeliver) {
+            state.SkipWithError("the bot did not finish level 1");
+            break;
+        }
+        const double simulated = engine.time().timeAsDouble() - gameStart;
+        state.SetIterationTime(loopSeconds);
+        const double bulletMedian = median(bulletTimes), gameMedian = median(gameTimes);
+        state.counters["sim_x_realtime"] = simulated / loopSeconds;
+        state.counters["game_seconds"] = simulated;
+        state.counters["bullet_us"] = bulletMedian * 1e6;
+        state.counters["game_us"] = gameMedian * 1e6;
+        state.counters["game_over_bullet"] = bulletMedian > 0 ? gameMedian / bulletMedian : 0;
+        state.counters["bot_us"] = median(botTimes) * 1e6;
+        state.counters["allocs_per_frame"] = steadyFrames ? static_cast<double>(steadyAllocs) / static_cast<double>(steadyFrames) : 0;
+        state.counters["allocs_per_step"] = steadySteps ? static_cast<double>(steadyAllocs) / static_cast<double>(steadySteps) : 0;
+        state.counters["frames_allocating"] = static_cast<double>(allocatingFrames);
+        state.counters["frames"] = static_cast<double>(steadyFrames);
+    }
+    btSetCustomEnterProfileZoneFunc(previousEnter);
+    btSetCustomLeaveProfileZoneFunc(previousLeave);
+}
+BENCHMARK(BM_BotPlaysLevel1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
