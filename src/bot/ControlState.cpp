@@ -29,6 +29,13 @@ bool parse(std::string_view text, T& out) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+// The shortest text that reads back as the same number.
+std::string shortest(double v) {
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
+}
+
 }  // namespace
 
 void WriteControlScript(std::ostream& out, const ControlScript& script) {
@@ -36,7 +43,7 @@ void WriteControlScript(std::ostream& out, const ControlScript& script) {
         << "level " << script.level << '\n'
         << "difficulty " << script.difficulty << '\n'
         << "seed " << script.seed << '\n'
-        << "dt " << script.fixedDeltaTime << '\n'
+        << "dt " << shortest(script.fixedDeltaTime) << '\n'
         << "steps " << script.steps.size() << '\n'
         << "# forward brake left right up down pedal reverse wheel\n";
     for (const ControlState& s : script.steps)
@@ -52,7 +59,10 @@ ControlScript ReadControlScript(std::istream& in, const std::string& sourceName)
     auto fail = [&](const std::string& why) -> ScriptError {
         return ScriptError(sourceName + ":" + std::to_string(number) + ": " + why);
     };
-    if (!std::getline(in, line) || (++number, line != kMagic))
+    const bool haveFirst = static_cast<bool>(std::getline(in, line));
+    number = 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!haveFirst || line != kMagic)
         throw ScriptError(sourceName + ": not a control script (the first line is not \"" + std::string(kMagic) + "\")");
     bool haveLevel = false, haveCount = false;
     std::size_t declared = 0;

@@ -1,0 +1,90 @@
+// `trovanix play`: career level 1 played to its summary on a fresh data folder, the profile saved,
+// the same run again from its recording, and bad arguments.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+#include "support/RunProgram.h"
+#include "support/TestEngine.h"
+
+using trovanix::testing::runProgram;
+using trovanix::testing::TempDir;
+
+TEST(PlayProgram, TheBotFinishesLevel1AndTheProfileKeepsItsStars) {
+    TempDir dir;
+    const std::string data = (dir.path() / "data").string();
+    const std::string script = (dir.path() / "level1.txt").string();
+    auto r = runProgram({"--data-dir", data, "play", "1", "--json", "--record", script});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    for (const char* key : {"level", "difficulty", "time", "delivered", "to_deliver", "crashes", "stars", "score",
+                            "experience", "cash", "letters"})
+        EXPECT_TRUE(j.contains(key)) << key;
+    EXPECT_EQ(j["level"], "1");
+    EXPECT_EQ(j["difficulty"], "normal");
+    EXPECT_EQ(j["to_deliver"], 2);
+    EXPECT_EQ(j["delivered"], 2);
+    EXPECT_GE(j["stars"].get<int>(), 1);
+    EXPECT_GT(j["experience"].get<double>(), 0);
+    // Progress went to standard error, in order.
+    const auto picked = r.err.find("picked up"), shown = r.err.find("finish shown"), summary = r.err.find("summary:");
+    EXPECT_NE(picked, std::string::npos) << r.err;
+    EXPECT_LT(picked, shown);
+    EXPECT_LT(shown, summary);
+
+    // The level's stars are in the saved profile.
+    auto save = runProgram({"save", "show", data + "/trovanix.dat"});
+    ASSERT_EQ(save.status, 0) << save.err;
+    const auto record = nlohmann::json::parse(save.out);
+    const std::string levels = record["l_s_d"];
+    EXPECT_EQ(levels.substr(0, 2), "0,");
+    EXPECT_EQ(std::stoi(levels.substr(2)), j["stars"].get<int>()) << levels.substr(0, 20);
+    auto profile = runProgram({"--data-dir", data, "profile"});
+    EXPECT_NE(profile.out.find("Levels completed: 1"), std::string::npos) << profile.out;
+
+    // The recording replays to the same summary on another fresh folder.
+    auto again = runProgram({"--data-dir", (dir.path() / "other").string(), "play", "1", "--json", "--driver",
+                             "script:" + script});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, r.out);
+}
+
+TEST(PlayProgram, BadArgumentsAndRunsThatStopEarly) {
+    TempDir dir;
+    const std::string data = (dir.path() / "data").string();
+    const std::string notScript = (dir.path() / "notes.txt").string();
+    std::ofstream(notScript) << "shopping list\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"play", "999"}, 2, "level 999 has no scene"},
+        {{"play", "nosuchlevel"}, 2, "'nosuchlevel' is neither a level id nor the scene name of a level"},
+        {{"play", "42"}, 2, "there is no scene '42'"},
+        {{"play", "1", "--difficulty", "brutal"}, 2, "--difficulty: 'brutal'"},
+        {{"play", "1", "--driver", "joystick"}, 2, "--driver: 'joystick'"},
+        {{"play", "1", "--driver", "script:" + (dir.path() / "missing.txt").string()}, 2, "cannot be read"},
+        {{"play", "1", "--driver", "script:" + notScript}, 2, "not a control script"},
+        {{"play", "1", "--max-seconds", "0"}, 2, "--max-seconds"},
+        {{"play", "1", "--max-seconds", "3"}, 1, "stopped after 3 s of game time"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--data-dir", data};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args.back());
+        auto r = runProgram(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
+    }
+}
+
+TEST(PlayProgram, HelpNamesItsOptions) {
+    auto r = runProgram({"play", "--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* option : {"LEVEL", "--difficulty", "--driver", "--record", "--json", "--max-seconds", "--trace"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}

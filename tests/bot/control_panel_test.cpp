@@ -1,0 +1,111 @@
+// The bot's fingers on the real in-level interface: its touches reach the controller's named
+// controls the way a player's do.
+
+#include <gtest/gtest.h>
+
+#include "bot/ControlPanel.h"
+#include "vehicle/SteeringWheel.h"
+#include "vehicle/controls_fixture.h"
+
+using namespace trovanix;
+using namespace trovanix::bot;
+using namespace trovanix::testing;
+
+namespace {
+
+class BotFingers : public ControlsTest {
+protected:
+    std::unique_ptr<ControlPanel> panel;
+
+    void start() {
+        loadLevel();
+        panel = std::make_unique<ControlPanel>(*e);
+        ASSERT_TRUE(panel->attach());
+        ASSERT_TRUE(ui->_controlsLocked) << "the start popup holds the controls";
+        ASSERT_TRUE(panel->tap("HidePopup"));
+        frame();
+        EXPECT_FALSE(panel->tap("HidePopup")) << "one tap at a time";
+        panel->apply({});  // the finger comes up: the click
+        frame();
+        ASSERT_FALSE(ui->_controlsLocked);
+        frame();
+    }
+    ControlReading hold(const ControlState& s, int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            panel->apply(s);
+            frame();
+        }
+        return reads();
+    }
+};
+
+}  // namespace
+
+TEST_F(BotFingers, PedalsAndForkButtonsSetTheNamedControls) {
+    start();
+    ControlState s;
+    s.forward = true;
+    s.pedal = 60;
+    ControlReading r = hold(s);
+    EXPECT_TRUE(r.forward);
+    EXPECT_NEAR(r.forwardSpeed, 0.6f, 0.01f);
+    s.pedal = 90;  // the finger slides up the pedal
+    r = hold(s);
+    EXPECT_TRUE(r.forward);
+    EXPECT_NEAR(r.forwardSpeed, 0.9f, 0.01f);
+
+    s.brake = true;
+    s.reverse = 30;
+    s.up = true;
+    r = hold(s);
+    EXPECT_TRUE(r.forward && r.brake && r.up);
+    EXPECT_FALSE(r.down);
+    EXPECT_NEAR(r.reverseSpeed, 0.3f, 0.01f);
+
+    s = ControlState{};
+    s.down = true;
+    r = hold(s);
+    EXPECT_FALSE(r.forward || r.brake || r.up);
+    EXPECT_TRUE(r.down);
+    panel->releaseAll();
+    frame();
+    r = reads();
+    EXPECT_FALSE(r.forward || r.brake || r.up || r.down);
+    EXPECT_FALSE(ui->GetTouchingControls());
+}
+
+TEST_F(BotFingers, TurnsTheOnScreenWheelBothWaysAcrossItsTop) {
+    start();
+    ASSERT_TRUE(panel->wheelScheme()) << "a new profile steers with the wheel";
+    ControlState s;
+    s.wheel = 50;
+    ControlReading r = hold(s, 30);
+    EXPECT_NEAR(r.wheel, 0.5f, 0.011f);
+    EXPECT_TRUE(ui->GetTouchingControls());
+    // Round through the top to the other side, well past a half turn of the wheel.
+    s.wheel = -80;
+    r = hold(s, 40);
+    EXPECT_NEAR(r.wheel, -0.8f, 0.011f);
+    s.wheel = 0;
+    r = hold(s, 40);
+    EXPECT_NEAR(r.wheel, 0.0f, 0.011f);
+    EXPECT_FALSE(r.left || r.right) << "the wheel scheme touches no arrow button";
+}
+
+TEST_F(BotFingers, ArrowButtonsInTheButtonsScheme) {
+    setting(2, 1);
+    start();
+    ASSERT_FALSE(panel->wheelScheme());
+    ControlState s;
+    s.left = true;
+    ControlReading r = hold(s);
+    EXPECT_TRUE(r.left);
+    EXPECT_FALSE(r.right);
+    s.left = false;
+    s.right = true;
+    r = hold(s);
+    EXPECT_FALSE(r.left);
+    EXPECT_TRUE(r.right);
+    r = hold(ControlState{});
+    EXPECT_FALSE(r.left || r.right);
+}
