@@ -187,3 +187,28 @@ TEST(BulletForklift, TheSameDrivingGivesTheSameRunTwice) {
     };
     EXPECT_EQ(run(), run());
 }
+
+TEST(BulletForklift, RestartPutsItBackAndAKinematicForkliftStandsStill) {
+    Level1 level;
+    const Vector3 start = level.position();
+    level.controls->forward = true;
+    level.controls->forwardSpeed = 1;
+    level.controls->left = true;
+    level.steps(150);
+    level.release();
+    ASSERT_GT(Vector3::distance(level.position(), start), 2.0f);
+    // Restart sets the transforms: the bodies follow them, forks and all (velocities are kept).
+    const float speed = level.rb->velocity.magnitude();
+    level.forklift->Restart();
+    level.steps(1);
+    EXPECT_LT(Vector3::distance(level.position(), start), speed * 0.02f + 0.01f);
+    EXPECT_NEAR(level.heading(), 0, 1);
+    const Vector3 forks = level.e->Find("Forklift/Widelki")->transform().position();
+    EXPECT_LT(Vector3::distance(forks, level.position()), 0.01f) << "the forks came back with it";
+    // Out of control it is kinematic: it stays where it is.
+    level.forklift->DeactivateControl();
+    const Vector3 parked = level.position();
+    level.steps(50);
+    EXPECT_TRUE(level.rb->isKinematic);
+    EXPECT_EQ(level.position(), parked);
+}

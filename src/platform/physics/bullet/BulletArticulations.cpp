@@ -162,8 +162,6 @@ void BulletPhysicsWorld::Impl::scanArticulations() {
         if (!bodies[i]->colliderless && bodies[i]->inWorld) walk(*bodies[i]);
     if (!articulationsDirty && scan == scanned) return;
     rebuildArticulations();
-    scanned = scan;
-    articulationsDirty = false;
 }
 
 // Depth first under a body with colliders, in child order, down to the next such body (which
@@ -299,6 +297,8 @@ void BulletPhysicsWorld::Impl::rebuildArticulations() {
         if (b->kinematic || b->keepAwake) b->body->forceActivationState(DISABLE_DEACTIVATION);
         else if (b->body->getActivationState() == DISABLE_DEACTIVATION) b->body->forceActivationState(ACTIVE_TAG);
     }
+    scanned = scan;
+    articulationsDirty = false;
 }
 
 void BulletPhysicsWorld::Impl::buildJoint(JointRec& rec) {
