@@ -283,3 +283,21 @@ TEST(BulletBodies, AWorldSetAfterTheSceneTakesInWhatIsThere) {
     for (int i = 0; i < 60; ++i) e->Step(0.02);
     EXPECT_NEAR(ball.transform().position().y, 0.25f, 0.02f);
 }
+
+TEST(BulletBodies, ABodyUnderAMovedParentIsWrittenBackInWorldSpace) {
+    BulletRig r;
+    r.floor();
+    GameObject& holder = r.object("Holder", {10, 0, 0}, nullptr, {0, 90, 0});
+    holder.transform().setLocalScale({2, 2, 2});
+    GameObject& box = r.object("Box", {}, &holder);
+    box.transform().setLocalPosition({1, 1, 0});  // world (10, 2, -2)
+    BulletRig::body(box, 3);
+    BulletRig::box(box, {0.5f, 0.5f, 0.5f});  // 1 m across with the parent's scale
+    r.steps(100);
+    const Vector3 p = box.transform().position();
+    EXPECT_NEAR(p.x, 10, 0.01f);
+    EXPECT_NEAR(p.z, -2, 0.01f);
+    EXPECT_NEAR(p.y, 0.5f, 0.02f) << "scaled shape, world pose";
+    EXPECT_NEAR(box.transform().localPosition().y, 0.25f, 0.01f);
+    EXPECT_NEAR(holder.transform().position().x, 10, 1e-6f) << "the parent stays where it is";
+}
