@@ -1,6 +1,8 @@
 #pragma once
 // Input state the engine offers: touches, the mouse and the gamepad. Tests and driver programs
-// set it; game code reads it. "Pressed this frame" flags are cleared at the end of every frame.
+// set it; game code reads it. "Pressed this frame" flags are cleared at the end of every frame;
+// a touch that ended is dropped at the end of its frame, and one that began or moved becomes
+// stationary (no delta) unless it is moved again.
 
 #include <array>
 #include <cstdint>
@@ -56,10 +58,45 @@ public:
 
     // The gamepad's left-stick x (-1..1); 0 when no gamepad is connected.
     float gamepadLeftStickX() const { return gamepad.connected ? gamepad.leftStick.x : 0.0f; }
+    // Touch helpers for tests and driver programs: one call per finger and frame.
+    void beginTouch(int fingerId, Vector2 position) {
+        Touch* t = findTouch(fingerId);
+        if (!t) {
+            touches.push_back({});
+            t = &touches.back();
+        }
+        *t = Touch{fingerId, position, {}, TouchPhase::Began};
+    }
+    void moveTouch(int fingerId, Vector2 position) {
+        Touch* t = findTouch(fingerId);
+        if (!t) return beginTouch(fingerId, position);
+        t->deltaPosition = position - t->position;
+        t->position = position;
+        if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+    }
+    void endTouch(int fingerId) {
+        if (Touch* t = findTouch(fingerId)) {
+            t->deltaPosition = {};
+            t->phase = TouchPhase::Ended;
+        }
+    }
+    Touch* findTouch(int fingerId) {
+        for (auto& t : touches)
+            if (t.fingerId == fingerId) return &t;
+        return nullptr;
+    }
+
     // Clears what lasts one frame only.
     void endFrame() {
         gamepad.pressedThisFrame.fill(false);
         mouse.scrollDelta = 0;
+        std::erase_if(touches, [](const Touch& t) {
+            return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+        });
+        for (auto& t : touches) {
+            t.phase = TouchPhase::Stationary;
+            t.deltaPosition = {};
+        }
     }
 };
 

@@ -1,0 +1,343 @@
+#include "platform/ui/Widget.h"
+
+#include <cmath>
+
+#include "platform/scene/Engine.h"
+#include "platform/ui/Localization.h"
+
+namespace trovanix {
+
+// ---- Anchors ---------------------------------------------------------------------------------
+
+void FieldCodec<UIAnchor>::read(const Json& j, UIAnchor& out, FieldContext& ctx) {
+    if (!j.is_object()) detail::expected("an anchor {\"target\", \"left\", \"bottom\", \"right\", \"top\"}", j);
+    out = UIAnchor{};
+    out.enabled = true;
+    for (auto& [key, value] : j.items()) {
+        try {
+            float* number = nullptr;
+            if (key == "target") {
+                FieldCodec<GameObject*>::read(value, out.target, ctx);
+                continue;
+            }
+            if (key == "enabled") {
+                FieldCodec<bool>::read(value, out.enabled, ctx);
+                continue;
+            }
+            if (key == "left") number = &out.left;
+            else if (key == "bottom") number = &out.bottom;
+            else if (key == "right") number = &out.right;
+            else if (key == "top") number = &out.top;
+            else if (key == "relativeLeft") number = &out.relativeLeft;
+            else if (key == "relativeBottom") number = &out.relativeBottom;
+            else if (key == "relativeRight") number = &out.relativeRight;
+            else if (key == "relativeTop") number = &out.relativeTop;
+            else
+                throw FieldError("unknown key (an anchor has target, enabled, left, bottom, right, top and "
+                                 "relativeLeft, relativeBottom, relativeRight, relativeTop)");
+            FieldCodec<float>::read(value, *number, ctx);
+        } catch (const FieldError& e) {
+            throw FieldError("'" + key + "': " + e.what());
+        }
+    }
+}
+
+// ---- Widget ----------------------------------------------------------------------------------
+
+UIRoot* Widget::root() const {
+    if (!root_ || root_->destroyed()) root_ = gameObject().GetComponentInParent<UIRoot>();
+    return root_;
+}
+
+UIRect Widget::rect() const {
+    const UIRoot* r = root();
+    const Vector3 world = transform().position();
+    const Vector2 c = r ? r->WorldToUi(world) : Vector2{world.x, world.y};
+    Vector3 scale = transform().lossyScale();
+    if (r) {
+        const Vector3 rs = r->transform().lossyScale();
+        if (rs.x != 0) scale.x /= rs.x;
+        if (rs.y != 0) scale.y /= rs.y;
+    }
+    const float hw = width * std::fabs(scale.x) * 0.5f;
+    const float hh = height * std::fabs(scale.y) * 0.5f;
+    return {c.x - hw, c.y - hh, c.x + hw, c.y + hh};
+}
+
+UIRect Widget::screenRect() const {
+    const UIRect r = rect();
+    const UIRoot* ro = root();
+    if (!ro) return r;
+    const Vector2 lo = ro->UiToScreen({r.xMin, r.yMin});
+    const Vector2 hi = ro->UiToScreen({r.xMax, r.yMax});
+    return {lo.x, lo.y, hi.x, hi.y};
+}
+
+void Widget::UpdateAnchor() {
+    if (!anchor.enabled) return;
+    UIRoot* r = root();
+    UISystem& ui = UISystem::of(engine());
+    UIRect t;
+    if (!anchor.target) {
+        t = r ? r->screenRect() : UIRect{0, 0, ui.screenSize.x, ui.screenSize.y};
+    } else if (const Widget* w = anchor.target->GetComponent<Widget>()) {
+        t = w->rect();
+    } else {
+        const Vector3 p = anchor.target->transform().position();
+        Vector2 at;
+        if (r && anchor.target->GetComponentInParent<UIRoot>() == r) {
+            at = r->WorldToUi(p);
+        } else {
+            const Vector2 screen = ui.worldToScreen ? ui.worldToScreen(p) : Vector2{p.x, p.y};
+            at = r ? r->ScreenToUi(screen) : screen;
+        }
+        t = {at.x, at.y, at.x, at.y};
+    }
+    auto side = [](float lo, float hi, float relative) { return lo + (hi - lo) * relative; };
+    const float l = side(t.xMin, t.xMax, anchor.relativeLeft) + anchor.left;
+    const float rr = side(t.xMin, t.xMax, anchor.relativeRight) + anchor.right;
+    const float b = side(t.yMin, t.yMax, anchor.relativeBottom) + anchor.bottom;
+    const float tp = side(t.yMin, t.yMax, anchor.relativeTop) + anchor.top;
+
+    Vector3 scale = transform().lossyScale();
+    if (r) {
+        const Vector3 rs = r->transform().lossyScale();
+        if (rs.x != 0) scale.x /= rs.x;
+        if (rs.y != 0) scale.y /= rs.y;
+    }
+    width = scale.x != 0 ? (rr - l) / std::fabs(scale.x) : 0;
+    height = scale.y != 0 ? (tp - b) / std::fabs(scale.y) : 0;
+    const Vector2 centre{(l + rr) * 0.5f, (b + tp) * 0.5f};
+    if (r) {
+        const float z = r->transform().InverseTransformPoint(transform().position()).z;
+        transform().setPosition(r->UiToWorld(centre, z));
+    } else {
+        transform().setPosition({centre.x, centre.y, transform().position().z});
+    }
+}
+
+void Widget::OnEnable() {
+    UISystem::of(engine()).add(*this);
+    UpdateAnchor();
+}
+void Widget::OnDisable() { UISystem::of(engine()).remove(*this); }
+void Widget::OnDestroy() { UISystem::of(engine()).remove(*this); }
+void Widget::Start() { UpdateAnchor(); }
+
+void Widget::OnPointerDown(const PointerEvent&) { invokeAll(onPress, &gameObject()); }
+void Widget::OnPointerUp(const PointerEvent&) { invokeAll(onRelease, &gameObject()); }
+void Widget::OnPointerClick(const PointerEvent&) { invokeAll(onClick, &gameObject()); }
+void Widget::OnBeginDrag(const PointerEvent&) { invokeAll(onDragStart, &gameObject()); }
+void Widget::OnEndDrag(const PointerEvent&) { invokeAll(onDragEnd, &gameObject()); }
+
+TROVANIX_REGISTER_COMPONENT(Widget) { Widget::describeWidgetFields(fields); }
+
+// ---- Label -----------------------------------------------------------------------------------
+
+void Label::SetText(std::string value) {
+    text = std::move(value);
+    key.clear();
+}
+
+void Label::SetKey(std::string localisationKey) {
+    key = std::move(localisationKey);
+    Localize();
+}
+
+void Label::Localize() {
+    if (key.empty()) return;
+    Localization& loc = Localization::of(engine());
+    localization_ = &loc;
+    text = loc.Get(key);
+    appliedRevision_ = loc.revision();
+}
+
+void Label::OnEnable() {
+    Widget::OnEnable();
+    localization_ = &Localization::of(engine());
+    if (!key.empty()) Localize();
+}
+
+void Label::Update() {
+    if (!key.empty() && localization_ && localization_->revision() != appliedRevision_) Localize();
+}
+
+TROVANIX_REGISTER_COMPONENT(Label) {
+    Widget::describeWidgetFields(fields);
+    fields.add("text", &Label::text);
+    fields.add("key", &Label::key);
+}
+
+// ---- Sprite ----------------------------------------------------------------------------------
+
+TROVANIX_REGISTER_COMPONENT(Sprite) {
+    Widget::describeWidgetFields(fields);
+    fields.add("spriteName", &Sprite::spriteName);
+    fields.add("fillAmount", &Sprite::fillAmount);
+}
+
+// ---- Button ----------------------------------------------------------------------------------
+
+void Button::Click() {
+    if (isEnabled) invokeAll(onClick, &gameObject());
+}
+
+void Button::OnPointerDown(const PointerEvent& e) {
+    if (!isEnabled) return;
+    pressed_ = true;
+    Widget::OnPointerDown(e);
+}
+
+void Button::OnPointerUp(const PointerEvent& e) {
+    if (!pressed_) return;
+    pressed_ = false;
+    Widget::OnPointerUp(e);
+}
+
+void Button::OnPointerClick(const PointerEvent& e) {
+    if (isEnabled) Widget::OnPointerClick(e);
+}
+
+TROVANIX_REGISTER_COMPONENT(Button) {
+    Widget::describeWidgetFields(fields);
+    fields.add("isEnabled", &Button::isEnabled);
+}
+
+// ---- Progress bar and slider -----------------------------------------------------------------
+
+namespace {
+float clampValue(float v) { return std::isnan(v) ? 0.0f : clamp01(v); }
+}  // namespace
+
+void ProgressBar::setValue(float v) {
+    v = clampValue(v);
+    if (v == value_) return;
+    setValueSilently(v);
+    invokeAll(onValueChange, &gameObject(), value_);
+}
+
+void ProgressBar::setValueSilently(float v) {
+    value_ = clampValue(v);
+    if (foreground) foreground->fillAmount = value_;
+}
+
+TROVANIX_REGISTER_COMPONENT(ProgressBar) { ProgressBar::describeBarFields(fields); }
+
+float Slider::valueAt(Vector2 p) const {
+    const UIRect r = screenRect();
+    float along = 0;
+    switch (direction) {
+        case SliderDirection::LeftToRight:
+        case SliderDirection::RightToLeft:
+            along = r.width() > 0 ? (p.x - r.xMin) / r.width() : 0;
+            break;
+        case SliderDirection::BottomToTop:
+        case SliderDirection::TopToBottom:
+            along = r.height() > 0 ? (p.y - r.yMin) / r.height() : 0;
+            break;
+    }
+    along = clamp01(along);
+    if (direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom) along = 1 - along;
+    return along;
+}
+
+void Slider::OnPointerDown(const PointerEvent& e) {
+    if (!interactable) return;
+    pressed_ = true;
+    // Press first, so that a handler that only acts while the slider is held sees this value.
+    Widget::OnPointerDown(e);
+    setValue(valueAt(e.position));
+}
+
+void Slider::OnPointerUp(const PointerEvent& e) {
+    if (!pressed_) return;
+    pressed_ = false;
+    Widget::OnPointerUp(e);
+}
+
+void Slider::OnDrag(const PointerEvent& e) {
+    if (interactable && pressed_) setValue(valueAt(e.position));
+}
+
+TROVANIX_REGISTER_COMPONENT(Slider) {
+    ProgressBar::describeBarFields(fields);
+    fields.add("direction", &Slider::direction);
+    fields.add("interactable", &Slider::interactable);
+}
+
+// ---- Scroll view -----------------------------------------------------------------------------
+
+void ScrollView::Start() {
+    Widget::Start();
+    if (content) contentStart_ = content->transform().localPosition();
+    started_ = true;
+}
+
+void ScrollView::SetScrollOffset(Vector2 offset) {
+    if (movement == ScrollMovement::Horizontal) offset.y = 0;
+    if (movement == ScrollMovement::Vertical) offset.x = 0;
+    if (scrollRange.x > 0) offset.x = std::clamp(offset.x, -scrollRange.x, scrollRange.x);
+    if (scrollRange.y > 0) offset.y = std::clamp(offset.y, -scrollRange.y, scrollRange.y);
+    offset_ = offset;
+    if (!content) return;
+    if (!started_) {
+        contentStart_ = content->transform().localPosition();
+        started_ = true;
+    }
+    content->transform().setLocalPosition(contentStart_ + Vector3{offset_.x, offset_.y, 0});
+}
+
+void ScrollView::OnDrag(const PointerEvent& e) {
+    const UIRoot* r = root();
+    const float s = r ? r->pixelsPerUnit() : 1.0f;
+    SetScrollOffset(offset_ + e.delta * (1.0f / s));
+}
+
+TROVANIX_REGISTER_COMPONENT(ScrollView) {
+    Widget::describeWidgetFields(fields);
+    fields.add("content", &ScrollView::content);
+    fields.add("movement", &ScrollView::movement);
+    fields.add("scrollRange", &ScrollView::scrollRange);
+}
+
+// ---- Grid ------------------------------------------------------------------------------------
+
+void Grid::Reposition() {
+    int index = 0;
+    for (GameObject* child : gameObject().children()) {
+        if (hideInactive && !child->activeSelf()) continue;
+        const int line = maxPerLine > 0 ? index / maxPerLine : 0;
+        const int cell = maxPerLine > 0 ? index % maxPerLine : index;
+        Vector3 p = child->transform().localPosition();
+        if (arrangement == GridArrangement::Horizontal) {
+            p.x = static_cast<float>(cell) * cellWidth;
+            p.y = -static_cast<float>(line) * cellHeight;
+        } else {
+            p.x = static_cast<float>(line) * cellWidth;
+            p.y = -static_cast<float>(cell) * cellHeight;
+        }
+        child->transform().setLocalPosition(p);
+        ++index;
+    }
+}
+
+void Grid::Update() {
+    if (!repositionNow) return;
+    repositionNow = false;
+    Reposition();
+}
+
+TROVANIX_REGISTER_COMPONENT(Grid) {
+    fields.add("arrangement", &Grid::arrangement);
+    fields.add("cellWidth", &Grid::cellWidth);
+    fields.add("cellHeight", &Grid::cellHeight);
+    fields.add("maxPerLine", &Grid::maxPerLine);
+    fields.add("hideInactive", &Grid::hideInactive);
+}
+
+TROVANIX_REGISTER_COMPONENT(Outline) {
+    fields.add("width", &Outline::width);
+    fields.add("color", &Outline::color);
+}
+
+}  // namespace trovanix

@@ -1,0 +1,245 @@
+#pragma once
+// Widgets: components with plain state (text, colour, image, value, size, anchors) that a renderer,
+// when there is one, only draws. A widget covers a rectangle centred on its object; the object's
+// position is in interface units below a UIRoot. Widgets with `raycastTarget` take pointer events,
+// and every widget can raise the bound events onPress, onRelease, onClick, onDragStart, onDragEnd.
+
+#include <string>
+#include <vector>
+
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/ui/EventBinding.h"
+#include "platform/ui/UIRoot.h"
+#include "platform/ui/UISystem.h"
+
+namespace trovanix {
+
+class Localization;
+
+// Each side of a widget follows a point of the target: lerp(target's min, max, relative) plus
+// the offset in interface units. No target: the screen. A target without a widget counts as the
+// point where it stands (a scene object outside the interface is projected to the screen).
+struct UIAnchor {
+    bool enabled = false;
+    GameObject* target = nullptr;
+    float relativeLeft = 0, relativeBottom = 0, relativeRight = 1, relativeTop = 1;
+    float left = 0, bottom = 0, right = 0, top = 0;
+};
+
+template <>
+struct FieldCodec<UIAnchor> {
+    static void read(const Json& j, UIAnchor& out, FieldContext& ctx);
+};
+
+class Widget : public Component, public PointerHandler {
+    TROVANIX_COMPONENT(Widget)
+public:
+    float width = 100;
+    float height = 100;
+    int depth = 0;
+    Color color = Color::white();
+    bool raycastTarget = false;
+    UIAnchor anchor;
+    std::vector<EventBinding> onPress, onRelease, onClick, onDragStart, onDragEnd;
+
+    float alpha() const { return color.a; }
+    void setAlpha(float a) { color.a = a; }
+    Color colour() const { return color; }
+    void setColor(Color c) { color = c; }
+
+    UIRoot* root() const;
+    // The widget's rectangle in interface units relative to its root, and on screen in pixels.
+    UIRect rect() const;
+    UIRect screenRect() const;
+    Vector2 screenCenter() const { return screenRect().center(); }
+    bool visible() const { return isActiveAndEnabled(); }
+    void UpdateAnchor();
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+    void Start() override;
+
+    void OnPointerDown(const PointerEvent& e) override;
+    void OnPointerUp(const PointerEvent& e) override;
+    void OnPointerClick(const PointerEvent& e) override;
+    void OnBeginDrag(const PointerEvent& e) override;
+    void OnEndDrag(const PointerEvent& e) override;
+
+    template <class W>
+    static void describeWidgetFields(FieldTable<W>& fields);
+
+private:
+    mutable UIRoot* root_ = nullptr;
+};
+
+// A text; with a localisation `key` the text follows the table and the current language.
+class Label : public Widget {
+    TROVANIX_COMPONENT(Label)
+public:
+    std::string text;
+    std::string key;
+
+    // Sets the text as it stands ("[s]" strike markup included) and drops the key.
+    void SetText(std::string value);
+    // Follows a localisation key from now on.
+    void SetKey(std::string localisationKey);
+    void Localize();
+
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    Localization* localization_ = nullptr;
+    std::uint64_t appliedRevision_ = 0;
+};
+
+class Sprite : public Widget {
+    TROVANIX_COMPONENT(Sprite)
+public:
+    std::string spriteName;
+    float fillAmount = 1;  // 0..1
+};
+
+class Button : public Widget {
+    TROVANIX_COMPONENT(Button)
+public:
+    Button() { raycastTarget = true; }
+    bool isEnabled = true;  // a disabled button raises no events
+    bool pressed() const { return pressed_; }
+
+    // Raises the click event as a pointer click would.
+    void Click();
+
+    void OnPointerDown(const PointerEvent& e) override;
+    void OnPointerUp(const PointerEvent& e) override;
+    void OnPointerClick(const PointerEvent& e) override;
+
+private:
+    bool pressed_ = false;
+};
+
+// A bar with a value 0..1; its foreground sprite's fill shows the value.
+class ProgressBar : public Widget {
+    TROVANIX_COMPONENT(ProgressBar)
+public:
+    Sprite* foreground = nullptr;
+    std::vector<EventBinding> onValueChange;
+
+    float value() const { return value_; }
+    // Clamps to 0..1; a change raises onValueChange with the new value.
+    void setValue(float v);
+    // Sets the value without raising the event.
+    void setValueSilently(float v);
+
+    template <class W>
+    static void describeBarFields(FieldTable<W>& fields);
+
+protected:
+    float value_ = 0;
+};
+
+enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+
+// A progress bar the pointer sets: pressing or dragging on it moves the value to the pointer.
+class Slider : public ProgressBar {
+    TROVANIX_COMPONENT(Slider)
+public:
+    Slider() { raycastTarget = true; }
+    SliderDirection direction = SliderDirection::LeftToRight;
+    bool interactable = true;
+    bool pressed() const { return pressed_; }
+
+    // The value the pointer at a screen point stands for.
+    float valueAt(Vector2 screenPoint) const;
+
+    void OnPointerDown(const PointerEvent& e) override;
+    void OnPointerUp(const PointerEvent& e) override;
+    void OnDrag(const PointerEvent& e) override;
+
+private:
+    bool pressed_ = false;
+};
+
+enum class ScrollMovement { Horizontal, Vertical, Unrestricted };
+
+// Dragging moves the content along the allowed axes, kept within the scroll range.
+class ScrollView : public Widget {
+    TROVANIX_COMPONENT(ScrollView)
+public:
+    ScrollView() { raycastTarget = true; }
+    GameObject* content = nullptr;
+    ScrollMovement movement = ScrollMovement::Vertical;
+    // How far the content may move from its start, in interface units (0: no limit).
+    Vector2 scrollRange{};
+
+    Vector2 scrollOffset() const { return offset_; }
+    void SetScrollOffset(Vector2 offset);
+    void ResetPosition() { SetScrollOffset({}); }
+
+    void Start() override;
+    void OnDrag(const PointerEvent& e) override;
+
+private:
+    Vector3 contentStart_{};
+    Vector2 offset_{};
+    bool started_ = false;
+};
+
+enum class GridArrangement { Horizontal, Vertical };
+
+// Lays out its children in cells, row by row (or column by column).
+class Grid : public Component {
+    TROVANIX_COMPONENT(Grid)
+public:
+    GridArrangement arrangement = GridArrangement::Horizontal;
+    float cellWidth = 200;
+    float cellHeight = 200;
+    int maxPerLine = 0;  // 0: one line
+    bool hideInactive = true;
+    bool repositionNow = false;
+
+    void Reposition();
+    void Start() override { Reposition(); }
+    void Update() override;
+};
+
+// A highlight ring around a control; width 0 hides it.
+class Outline : public Component {
+    TROVANIX_COMPONENT(Outline)
+public:
+    float width = 0;
+    Color color = Color::white();
+};
+
+// ---- Field registration shared by widget types -------------------------------------------
+
+template <class W>
+void Widget::describeWidgetFields(FieldTable<W>& fields) {
+    fields.add("width", static_cast<float W::*>(&Widget::width));
+    fields.add("height", static_cast<float W::*>(&Widget::height));
+    fields.add("depth", static_cast<int W::*>(&Widget::depth));
+    fields.add("color", static_cast<Color W::*>(&Widget::color));
+    fields.add("raycastTarget", static_cast<bool W::*>(&Widget::raycastTarget));
+    fields.add("anchor", static_cast<UIAnchor W::*>(&Widget::anchor));
+    using Events = std::vector<EventBinding>;
+    fields.add("onPress", static_cast<Events W::*>(&Widget::onPress));
+    fields.add("onRelease", static_cast<Events W::*>(&Widget::onRelease));
+    fields.add("onClick", static_cast<Events W::*>(&Widget::onClick));
+    fields.add("onDragStart", static_cast<Events W::*>(&Widget::onDragStart));
+    fields.add("onDragEnd", static_cast<Events W::*>(&Widget::onDragEnd));
+}
+
+template <class W>
+void ProgressBar::describeBarFields(FieldTable<W>& fields) {
+    describeWidgetFields(fields);
+    fields.add("foreground", static_cast<Sprite* W::*>(&ProgressBar::foreground));
+    fields.add("onValueChange", static_cast<std::vector<EventBinding> W::*>(&ProgressBar::onValueChange));
+    fields.addCustom("value", [](W& w, const Json& j, FieldContext& ctx) {
+        float v = 0;
+        FieldCodec<float>::read(j, v, ctx);
+        w.setValueSilently(v);
+    });
+}
+
+}  // namespace trovanix
