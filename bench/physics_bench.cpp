@@ -1,21 +1,18 @@
 // Career level 1 on the Bullet backend: the cost of one physics step with the forklift standing
-// (brakes on) and driving in circles, and heap allocations per step, through operator new and
-// through Bullet's own allocator (0 in steady state).
+// (brakes on) and driving in circles (past the west wall, so contact pairs come and go), and heap
+// allocations per step, through operator new and Bullet's own memory (0 in steady state).
 //
 // BM_BulletStep times the backend's step alone (the controller's FixedUpdate, which sets the
 // wheel commands, runs outside the timing); BM_LevelFrame times a whole frame with one step.
 
 #include <benchmark/benchmark.h>
 
-#include <LinearMath/btAlignedAllocator.h>
-
-#include <atomic>
-#include <cstdlib>
 #include <memory>
 #include <string_view>
 
 #include "alloc_counter.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/bullet/BulletMemory.h"
 #include "platform/physics/bullet/BulletPhysicsWorld.h"
 #include "platform/scene/Engine.h"
 #include "vehicle/DrivingInput.h"
@@ -25,19 +22,8 @@ using namespace trovanix;
 
 namespace {
 
-std::atomic<std::uint64_t> g_bulletAllocations{0};
-void* countedAlloc(std::size_t size) {
-    g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size);
-}
-void countedFree(void* p) { std::free(p); }
-// Before any Bullet object exists.
-[[maybe_unused]] const bool g_hooked = [] {
-    btAlignedAllocSetCustom(countedAlloc, countedFree);
-    return true;
-}();
-
-std::uint64_t allocations() { return bench::allocationCount() + g_bulletAllocations.load(std::memory_order_relaxed); }
+// operator new, and Bullet's own memory taken from the heap.
+std::uint64_t allocations() { return bench::allocationCount() + bullet::heapBlocksTaken(); }
 
 class Controls : public Component, public DrivingInput {
     TROVANIX_COMPONENT(Controls)
@@ -68,24 +54,31 @@ struct Level {
         auto w = std::make_unique<BulletPhysicsWorld>(engine);
         world = w.get();
         engine.setPhysics(std::move(w));
+        // The in-level interface stands in as these controls.
+        engine.registerSceneBuilder("Ingame_UI", [this](Scene& s) {
+            controls = &s.CreateObject("UI Root").AddComponent<Controls>();
+        });
         engine.LoadScene("1");
-        controls = &engine.CreateObject("Controls").AddComponent<Controls>();
         forklift = engine.Find("Forklift/Body")->GetComponent<Forklift_Controller>();
         controls->forward = controls->left = driving;
         engine.Advance(3.0, 0.02);  // settled, or up to speed on its circle
+    }
+    bool drivingAsAsked(bool driving) const {
+        return forklift->uiManager() == controls && (forklift->body()->velocity.magnitude() > 1.0f) == driving;
     }
 };
 
 void record(benchmark::State& state, std::uint64_t steps, std::uint64_t allocs) {
     state.counters["allocs_per_step"] = static_cast<double>(allocs) / static_cast<double>(steps);
-    // Proof that Bullet's allocator is counted: it allocated while the level was built.
-    state.counters["bullet_blocks_before"] = static_cast<double>(g_bulletAllocations.load());
+    // Proof that Bullet's memory is counted: it took blocks while the level was built.
+    state.counters["bullet_blocks_before"] = static_cast<double>(bullet::heapBlocksTaken());
     state.SetItemsProcessed(static_cast<std::int64_t>(steps));
 }
 
 void BM_BulletStep(benchmark::State& state) {
     Level level(state.range(0) != 0);
-    if (level.world->vehicleCount() != 1) state.SkipWithError("the forklift has no vehicle");
+    if (level.world->vehicleCount() != 1 || !level.drivingAsAsked(state.range(0) != 0))
+        state.SkipWithError("the forklift is not on its wheels as asked");
     const double dt = level.engine.time().fixedDeltaTime();
     const std::uint64_t before = allocations();
     std::uint64_t steps = 0;
@@ -103,6 +96,7 @@ BENCHMARK(BM_BulletStep)->ArgName("driving")->Arg(0)->Arg(1)->Unit(benchmark::kM
 
 void BM_LevelFrame(benchmark::State& state) {
     Level level(state.range(0) != 0);
+    if (!level.drivingAsAsked(state.range(0) != 0)) state.SkipWithError("the forklift is not on its wheels as asked");
     const std::uint64_t before = allocations();
     std::uint64_t steps = 0;
     for (auto _ : state) {
@@ -110,6 +104,7 @@ void BM_LevelFrame(benchmark::State& state) {
         ++steps;
     }
     record(state, steps, allocations() - before);
+    state.counters["speed"] = level.forklift->body()->velocity.magnitude();
 }
 BENCHMARK(BM_LevelFrame)->ArgName("driving")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
