@@ -424,8 +424,13 @@ void BulletPhysicsWorld::Impl::driveBeforeStep(double dtSeconds) {
             vehicle.setBrake(brakeImpulse, w.index);
         }
         // Wheel forces go in before the step (not as an action after it), so they act together
-        // with gravity and contacts and the velocity written back is the step's own.
-        vehicle.updateVehicle(dt);
+        // with gravity and contacts and the velocity written back is the step's own. A kinematic
+        // chassis is moved by the game; its wheels stand.
+        if (v->chassis->kinematic) {
+            for (const WheelRec& w : v->wheels) vehicle.getWheelInfo(w.index).m_deltaRotation = 0;
+        } else {
+            vehicle.updateVehicle(dt);
+        }
     }
     for (auto& j : joints) {
         if (!j->constraint) continue;
