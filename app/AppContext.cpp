@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/services/SavedGames.h"
+
 namespace trovanix::app {
 
 std::filesystem::path defaultDataDir() {
@@ -14,6 +16,10 @@ std::filesystem::path defaultDataDir() {
 
 std::filesystem::path AppContext::dataDir() const {
     return options.dataDir.empty() ? defaultDataDir() : std::filesystem::path(options.dataDir);
+}
+
+std::filesystem::path AppContext::cloudDir() const {
+    return options.cloudDir.empty() ? SavedGames::DefaultFolderFor(dataDir()) : std::filesystem::path(options.cloudDir);
 }
 
 std::unique_ptr<Engine> AppContext::makeEngine() const {
@@ -40,6 +46,7 @@ std::unique_ptr<Engine> AppContext::makeEngine() const {
     auto engine = std::make_unique<Engine>(engineOptions);
     engine->log().setMinimumLevel(level);
     engine->log().addSink(std::make_shared<StderrSink>());
+    engine->services().set<SavedGames>(std::make_shared<SavedGames>(cloudDir()));
     return engine;
 }
 

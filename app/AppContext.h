@@ -19,6 +19,7 @@ public:
 
 struct GlobalOptions {
     std::string dataDir;  // empty: the default folder
+    std::string cloudDir;  // empty: the folder beside the data folder ("<data folder>-cloud")
     std::string logLevel = "warning";
     std::uint64_t seed = 1;
 };
@@ -30,6 +31,9 @@ class AppContext {
 public:
     GlobalOptions options;
     std::filesystem::path dataDir() const;
+    // The folder of the local game services' saved-game slots: the stand-in for the cloud account
+    // that several data folders (devices) share.
+    std::filesystem::path cloudDir() const;
     // An engine on the data folder (created and checked for writing), logging to standard error.
     std::unique_ptr<Engine> makeEngine() const;
 };

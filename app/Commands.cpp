@@ -35,9 +35,8 @@ int runBoot(AppContext& context) {
 }
 
 void addCommands(CLI::App& program, AppContext& context, int& status) {
-    (void)program;
-    (void)context;
-    (void)status;
+    addSaveCommands(program, context, status);
+    addCloudCommands(program, context, status);
 }
 
 }  // namespace trovanix::app

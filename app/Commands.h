@@ -10,6 +10,11 @@ namespace trovanix::app {
 
 void addCommands(CLI::App& program, AppContext& context, int& status);
 
+// `save show`, `save check` and `profile` (SaveCommands.cpp).
+void addSaveCommands(CLI::App& program, AppContext& context, int& status);
+// trovanix cloud status|sync|upload|download (CloudCommands.cpp).
+void addCloudCommands(CLI::App& program, AppContext& context, int& status);
+
 // No command: boots the start scene and reaches the main menu.
 int runBoot(AppContext& context);
 

@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
     program.add_option("--data-dir", context.options.dataDir,
                        "Folder for save files and preferences (default $XDG_DATA_HOME/trovanix, else "
                        "~/.local/share/trovanix)");
+    program.add_option("--cloud-dir", context.options.cloudDir,
+                       "Folder of the cloud save slots, shared by data folders of one account (default: the "
+                       "data folder's path with \"-cloud\" appended)");
     program.add_option("--log-level", context.options.logLevel, "Lowest log level shown on standard error: info, warning or error")
         ->capture_default_str();
     program.add_option("--seed", context.options.seed, "Seed of the game's random source")->capture_default_str();

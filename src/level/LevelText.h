@@ -1,6 +1,7 @@
 #pragma once
-// Screen texts of the level by localisation key. The level asks the text table registered with
-// the engine's services; without one (or without the key) the key stands for its text.
+// Screen texts of the level by localisation key: from a text table registered with the engine's
+// services when there is one (tests use it), else from the game's localisation table; an unknown
+// key stands for its text.
 
 #include <optional>
 #include <string>

@@ -59,8 +59,9 @@ void PlayerDataManager::Awake() {
         engine().log().error(e.what());
     }
     profile = ProfileData{};
-    LoadPlayerData();
+    LoadUserData();
     setLevelIdFromScenes();
+    RegisterSession();
 }
 
 void PlayerDataManager::setLevelIdFromScenes() {
@@ -80,8 +81,6 @@ void PlayerDataManager::Start() {
 }
 
 void PlayerDataManager::OnDestroy() {}
-void PlayerDataManager::OnApplicationQuit() {}
-void PlayerDataManager::OnApplicationPause(bool) {}
 
 // ---- Currencies and experience --------------------------------------------------------------
 

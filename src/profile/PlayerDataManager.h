@@ -3,14 +3,17 @@
 // operation other parts use to read and change it.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Singleton.h"
 #include "profile/GPGSIds.h"
 #include "profile/ProfileData.h"
+#include "profile/save/SaveRecord.h"
 
 namespace trovanix {
 
@@ -134,14 +137,56 @@ public:
     void OnApplicationPause(bool paused) override;
 
     // ---- Save lifecycle (PlayerDataManagerSave.cpp) ----------------------------------------
-    // Loads the save file into the profile at creation, or creates a fresh profile.
-    void LoadPlayerData();
-    // Writes the profile to the save file.
-    void SavePlayerData();
+    // The save file's name in the persistent-data directory.
+    static constexpr std::string_view kSaveFileName = "trovanix.dat";
+
+    // Loads the save once, at creation: repairs and re-saves, migrates from the legacy path,
+    // recovers from the backup, or creates and saves a fresh profile. Never throws.
+    void LoadUserData();
+    // Writes the profile: the main file is copied to ".bak", then the preferred and the legacy
+    // file are replaced. Each file is replaced in one step, so a crash or a failed write leaves
+    // the old content. Failures are logged, never thrown.
+    void SaveUserData();
+    // Resets the profile to a fresh one and saves it.
+    void DeleteUserData();
+    // <data dir>/trovanix.dat, and the file beside the data dir (<data dir>.dat). Empty when the
+    // engine has no persistent-data directory.
+    std::filesystem::path GetPreferredSaveFilePath() const;
+    std::filesystem::path GetLegacySaveFilePath() const;
+    // The preferred path if that file exists, else the legacy path if it exists, else none.
+    std::optional<std::filesystem::path> GetExistingSaveFilePath() const;
+    // Asks the cloud manager for an upload after a milestone; the local save is the caller's.
+    void TryCloudSaveAfterMilestone(const std::string& description, bool ignoreThrottle);
+
+    // ---- Record operations on this profile (PlayerDataManagerSave.cpp) ---------------------
+    // The signing secret, none when the save settings are missing or wrong (nothing is then
+    // written, and the operations below refuse).
+    const SaveSecret* saveSecret() const { return secret_ ? &*secret_ : nullptr; }
+    // Throw SaveConfigError without a secret.
+    SaveData BuildSaveData();
+    SaveBytes ExportCurrentSaveBytes();
+    bool IsSaveBytesValid(SaveByteView bytes, std::string& reason) const;
+    bool TryReadSaveComparisonData(SaveByteView bytes, std::int32_t& saveVersion, std::int64_t& utcTicks,
+                                   std::int32_t& experience, std::int32_t& totalPalletsDelivered) const;
+    // Replaces the profile by the record in `bytes`; false leaves the profile as it was.
+    bool ImportSaveBytes(SaveByteView bytes, bool saveLocallyAfterImport);
+
+    // ---- Review prompt counters (PlayerDataManagerReview.cpp) -------------------------------
+    static constexpr std::string_view KEY_SESSIONS = "review_sessions";
+    static constexpr std::string_view KEY_LEVELS = "review_levels_completed";
+    // One more launch / level end, flushed to the preference store at once.
+    void RegisterSession();
+    void RegisterLevelCompleted();
 
 private:
     void setLevelIdFromScenes();
+    bool loadSaveSecret();
+    bool hasSaveFolder() const;
+    void createFreshProfile();
+    void recoverAfterLoadFailure(const std::filesystem::path& path);
+    void saveThenUploadInBackground();
     GPGSIds ids_;
+    std::optional<SaveSecret> secret_;
 };
 
 }  // namespace trovanix

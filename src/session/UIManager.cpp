@@ -7,7 +7,6 @@ namespace trovanix {
 void UIManager::Awake() {
     _pdM = PlayerDataManager::Instance(engine());
     AwakeControls();
-    AwakeSession();
 }
 
 // The input actions live while the controller is enabled.

@@ -647,7 +647,6 @@ private:
     InputAction* _cameraRotateAction = nullptr;
 
     // ---- Session: helpers ---------------------------------------------------------------------
-    void AwakeSession();
     void UpdateSessionBeforeControls();
     void UpdateSessionAfterControls();
     void applyWinterLook();

@@ -309,7 +309,7 @@ void UIManager::UpdateChallenges() {
         }
         _pdM->UnlockChallenge3(level, 1);
     }
-    _pdM->SavePlayerData();
+    _pdM->SaveUserData();
     fillChallengeLines(_challengesOnSummary, kSummaryLineOrder.data(), true, false);
 }
 
@@ -362,7 +362,7 @@ void UIManager::CollectLetters(const std::string& letter) {
                 if (pays) payChallenge(_cashReward_EasyChallenge);
             }
             _pdM->UnlockChallenge1(level, 1);
-            _pdM->SavePlayerData();
+            _pdM->SaveUserData();
         }
         if (CheckIfChallengeCompleted(ids.letters, true)) {
             if (_pdM->GetChallenge_1_Progress(level) <= 1) {
@@ -372,7 +372,7 @@ void UIManager::CollectLetters(const std::string& letter) {
                 if (pays) payChallenge(_cashReward_NormalChallenge3);
             }
             _pdM->UnlockChallenge1(level, 2);
-            _pdM->SavePlayerData();
+            _pdM->SaveUserData();
         }
     }
     if (_lm && _lm->_thisIsChallengesTrainingFork) _lm->ShowFinishLocation();

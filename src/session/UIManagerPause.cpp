@@ -34,7 +34,7 @@ void slide(GameObject& o, Vector3 to) { TweenPosition::Begin(o, 0.3f, to).ease =
 
 void UIManager::saveDirtySettings() {
     if (!_settingsAreDirty) return;
-    if (_pdM) _pdM->SavePlayerData();
+    if (_pdM) _pdM->SaveUserData();
     _settingsAreDirty = false;
 }
 

@@ -10,7 +10,6 @@
 #include "core/LevelIds.h"
 #include "core/TextFormat.h"
 #include "level/LevelManager.h"
-#include "level/LevelText.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/Engine.h"
@@ -21,7 +20,6 @@
 #include "services/AdvertService.h"
 #include "services/ReviewService.h"
 #include "services/WatchRewardedAdButton.h"
-#include "session/SessionText.h"
 #include "session/UIManager.h"
 #include "vehicle/FloatText.h"
 #include "vehicle/Forklift_Controller.h"
@@ -106,11 +104,6 @@ bool UIManager::isRandomLevel() const {
 }
 
 // ---- Creation and scene start ----------------------------------------------------------------
-
-void UIManager::AwakeSession() {
-    // The level's banner texts come from the same table as the interface's.
-    ProvideInterfaceTextsToLevel(engine());
-}
 
 void UIManager::StartSession() {
     Engine& e = engine();
@@ -581,7 +574,7 @@ void UIManager::showTrainingSummary() {
             const int level = _pdM->LevelId();
             _pdM->ChangeLevelProgress(level, 2);
             _pdM->ChangeLevelProgress(level + 1, 1);
-            _pdM->SavePlayerData();
+            _pdM->SaveUserData();
         }
         xp = (_lm ? _lm->_experienceForFinishing : 0.0f) * 100;
     } else {
@@ -597,7 +590,7 @@ void UIManager::showTutorialSummary() {
     slideIn(_levelSummaryScreenTutorial, {0, 0, 0});
     if (_pdM) {
         _pdM->ChangeLevelProgress(kTutorialLevelId, 1);
-        _pdM->SavePlayerData();
+        _pdM->SaveUserData();
     }
 }
 

@@ -117,7 +117,7 @@ void UIManager::UpdateTotalPoints(float totalScore, bool lastTime) {
     if (reached >= 2) _pdM->ChangeLevelProgress(level, 2);
     if (reached >= 3 && !extreme) _pdM->ChangeLevelProgress(level, 3);
     if (extreme && CheckIfChallengeCompleted(kExtremeChallengeId, true)) _pdM->ChangeLevelProgress(level, 4);
-    _pdM->SavePlayerData();
+    _pdM->SaveUserData();
 }
 
 void UIManager::SkipSummary() {
@@ -296,7 +296,7 @@ Routine UIManager::UpdatingSummaryScreenExtreme() {
     setText(summaryCashEarned, formatN0(static_cast<double>(_summaryFigures.cashShown)));
     setText(summaryExperienceEarned, formatN0(static_cast<double>(xp)));
     giveSummaryRewards(xp, _cashAfterSummary, static_cast<float>(letters));
-    if (_pdM) _pdM->SavePlayerData();
+    if (_pdM) _pdM->SaveUserData();
     updatingSummary = false;
 
     show(skipButton, false);
@@ -321,7 +321,7 @@ Routine UIManager::UpdatingSummaryScreenZen() {
         if (const auto achievement = WarehouseAchievement(level)) _pdM->UnlockAchievement(*achievement);
         // Zen always records three stars and gives no rewards.
         _pdM->ChangeLevelProgress(level, 3);
-        _pdM->SavePlayerData();
+        _pdM->SaveUserData();
     }
     updatingSummary = false;
     show(skipButton, false);

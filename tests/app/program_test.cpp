@@ -8,7 +8,8 @@ using trovanix::testing::TempDir;
 
 TEST(Program, BootsToTheMainMenu) {
     TempDir dir;
-    auto r = runProgram({"--data-dir", dir.path().string()});
+    // A folder inside the temporary one: the legacy save file is written beside the data folder.
+    auto r = runProgram({"--data-dir", (dir.path() / "data").string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Reached mainMenu"), std::string::npos) << r.out;
 }

@@ -22,7 +22,10 @@ public:
     std::string label = "t";
     bool deactivateSelfInStart = false;
     void note(const char* what) {
-        if (g_trace) g_trace->push_back(label + "." + what);
+        if (!g_trace) return;
+        std::string entry = label;  // appended step by step: g++ 12 misreads "a + b + c" here at -O3
+        entry.append(".").append(what);
+        g_trace->push_back(std::move(entry));
     }
     void Awake() override { note("Awake"); }
     void OnEnable() override { note("OnEnable"); }
@@ -61,7 +64,8 @@ TEST(EngineLoop, CallbackOrderWithinOneFrame) {
     TestEngine e;
     e->setPhysics(std::make_unique<StepWorld>());
     GameObject& o = e->CreateObject("A");
-    o.AddComponent<Tracer>().label = "a";
+    Tracer& tracer = o.AddComponent<Tracer>();
+    tracer.label = std::string(1, 'a');
     // Awake and OnEnable run as the component is added, before its label is set.
     EXPECT_EQ(scope.trace, (std::vector<std::string>{"t.Awake", "t.OnEnable"}));
     scope.trace.clear();

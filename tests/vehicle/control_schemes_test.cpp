@@ -1,5 +1,7 @@
 // Control schemes, control groups, the gamepad and its popup, on the real in-level interface.
 
+#include <functional>
+
 #include "controls_fixture.h"
 #include "platform/ui/Tween.h"
 #include "vehicle/SteeringWheel.h"
@@ -23,22 +25,22 @@ float eulerAnglesY(GameObject& o) {
 TEST_F(ControlsTest, SchemeSettersSetFlagsGroupsButtonsAndTheStoredScheme) {
     struct Case {
         const char* name;
-        void (UIManager::*set)();
+        std::function<void(UIManager&)> set;
         bool wheel, buttons, slider;
         bool arrowsShown, wheelShown, slidersShown;
         int stored;
         bool buttonsShown, iconsShown, joystick;
     };
     const Case cases[] = {
-        {"wheel", &UIManager::SetWheelSteering, true, false, false, false, true, false, 0, true, false, false},
-        {"buttons", &UIManager::SetButtonsSteering, false, true, false, true, false, false, 1, true, false, false},
-        {"gamepad", &UIManager::SetGamepadSteering, false, false, false, false, false, false, 2, false, true, true},
+        {"wheel", [](UIManager& m) { m.SetWheelSteering(); }, true, false, false, false, true, false, 0, true, false, false},
+        {"buttons", [](UIManager& m) { m.SetButtonsSteering(); }, false, true, false, true, false, false, 1, true, false, false},
+        {"gamepad", [](UIManager& m) { m.SetGamepadSteering(); }, false, false, false, false, false, false, 2, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         loadLevel();
         closeStartPopup();
-        (ui->*c.set)();
+        c.set(*ui);
         EXPECT_EQ(ui->GetSteeringWheelControl(), c.wheel);
         EXPECT_EQ(ui->GetButtonControl(), c.buttons);
         EXPECT_EQ(ui->GetSliderControl(), c.slider);
@@ -107,14 +109,14 @@ TEST_F(ControlsTest, SchemeCyclingFromThePausePanel) {
     struct Case {
         int from;
         bool gamepad;
-        void (UIManager::*step)();
+        bool right;  // SteeringRight, else SteeringLeft
         int to;
     };
     const Case cases[] = {
-        {0, false, &UIManager::SteeringRight, 1}, {1, false, &UIManager::SteeringRight, 0},
-        {1, true, &UIManager::SteeringRight, 2},  {2, true, &UIManager::SteeringRight, 0},
-        {0, false, &UIManager::SteeringLeft, 1},  {0, true, &UIManager::SteeringLeft, 2},
-        {1, false, &UIManager::SteeringLeft, 0},  {2, false, &UIManager::SteeringLeft, 1},
+        {0, false, true, 1}, {1, false, true, 0},
+        {1, true, true, 2},  {2, true, true, 0},
+        {0, false, false, 1},  {0, true, false, 2},
+        {1, false, false, 0},  {2, false, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "from " << c.from << " gamepad " << c.gamepad);
@@ -122,13 +124,14 @@ TEST_F(ControlsTest, SchemeCyclingFromThePausePanel) {
         e->input().gamepad.connected = c.gamepad;
         loadLevel();
         ui->_settingsAreDirty = false;
-        (ui->*c.step)();
+        if (c.right) ui->SteeringRight();
+        else ui->SteeringLeft();
         EXPECT_EQ(setting(2), c.to);
         EXPECT_TRUE(ui->_settingsAreDirty);
     }
 }
 
-TEST_F(ControlsTest, PausePanelCyclesTheSchemeThroughItsButtons) {
+TEST_F(ControlsTest, PausePanelCyclesTheSchemeThroughItsButtonsAndSavesOnClose) {
     loadLevel();
     closeStartPopup();
     tap("PauseButton");
@@ -145,7 +148,12 @@ TEST_F(ControlsTest, PausePanelCyclesTheSchemeThroughItsButtons) {
     tap("ResumeButton");
     EXPECT_FALSE(shown("PauseWidget"));
     EXPECT_EQ(e->time().timeScale(), 1);
-    EXPECT_FALSE(ui->_settingsAreDirty);  // saved with the profile as the panel closed
+    EXPECT_FALSE(ui->_settingsAreDirty);
+    // Saved as the panel closed: a fresh profile manager reads the buttons scheme back.
+    EngineOptions options;
+    options.dataDir = e->options().dataDir;
+    trovanix::testing::TestEngine other(options);
+    EXPECT_EQ(PlayerDataManager::Instance(*other)->GetPlayerSettings(2), 1);
 }
 
 TEST_F(ControlsTest, SteeringToggleSwapsWheelAndButtonsOnly) {

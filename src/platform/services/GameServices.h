@@ -1,14 +1,25 @@
 #pragma once
-// The game-services client as the profile uses it: the local user's sign-in state, achievement
-// progress and leaderboard scores. The local implementation keeps every report so that tests and
-// tools can see what the game sent; whether the user is signed in is a setting.
+// The game-services client as the game uses it: activation, the local user and its sign-in,
+// achievement progress and leaderboard scores. The local implementation keeps every report so that
+// tests and tools can see what the game sent; how sign-in ends (and whether activation or the start
+// of a sign-in throws) is a setting, `faults`. Sign-in completes on a later frame through the
+// engine's MainThreadQueue. The saved-games part is SavedGames (SavedGames.h).
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trovanix {
+
+class Engine;
+class MainThreadQueue;
+
+// How a sign-in ended; the value names are what callers report.
+enum class SignInStatus : std::int32_t { Success = 0, Canceled = 1, NetworkError = 2, InternalError = 3 };
+std::string_view toString(SignInStatus status);
+bool parseSignInStatus(std::string_view name, SignInStatus& out);
 
 class GameServices {
 public:
@@ -20,11 +31,30 @@ public:
         std::string leaderboard;
         std::int64_t score;
     };
+    // Failures a setting or a test chooses.
+    struct Faults {
+        std::string activateThrows;  // not empty: Activate throws with this message
+        std::string signInThrows;    // not empty: starting a sign-in throws with this message
+        SignInStatus signInStatus = SignInStatus::Success;  // how every sign-in ends
+    };
+
+    // The engine's client (the registered one, else a local one), bound to the engine's queue.
+    static GameServices& For(Engine& engine);
 
     virtual ~GameServices() = default;
 
+    Faults faults;
+
+    // Makes this client the active one; afterwards there is a local user (signed out at first).
+    virtual void Activate();
+    bool activated() const { return activated_; }
+    bool hasLocalUser() const { return activated_; }
     virtual bool localUserAuthenticated() const { return signedIn_; }
     void setSignedIn(bool signedIn) { signedIn_ = signedIn; }
+
+    // Signs the local user in; `done` gets the status on a later frame. Throws when the client is
+    // not activated or not bound to a queue.
+    virtual void Authenticate(std::function<void(SignInStatus)> done);
 
     // Completion callbacks get true on success.
     virtual void ReportProgress(const std::string& achievementId, double progress,
@@ -35,8 +65,12 @@ public:
     const std::vector<AchievementReport>& achievementReports() const { return achievements_; }
     const std::vector<ScoreReport>& scoreReports() const { return scores_; }
 
+    void bindCompletions(MainThreadQueue& queue) { queue_ = &queue; }
+
 private:
+    bool activated_ = false;
     bool signedIn_ = false;
+    MainThreadQueue* queue_ = nullptr;
     std::vector<AchievementReport> achievements_;
     std::vector<ScoreReport> scores_;
 };

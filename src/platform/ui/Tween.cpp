@@ -49,8 +49,9 @@ void Tween::Update() {
     bool done = false;
     switch (style) {
         case TweenStyle::Once:
-            if (factor_ >= 1.0f || factor_ <= 0.0f) {
-                factor_ = clamp01(factor_);
+            // Frame times are floats: a hair short of the end is the end.
+            if (forward_ ? factor_ >= 1.0f - 1e-5f : factor_ <= 1e-5f) {
+                factor_ = forward_ ? 1.0f : 0.0f;
                 done = true;
             }
             break;

@@ -99,7 +99,13 @@ void UIEventSystem::PointerMove(int id, Vector2 position) {
     p->last = position;
 }
 
-void UIEventSystem::PointerUp(int id, Vector2 position) {
+void UIEventSystem::PointerUp(int id, Vector2 position) { release(id, position, true); }
+
+void UIEventSystem::PointerCancel(int id) {
+    if (const Pointer* p = find(id)) release(id, p->last, false);
+}
+
+void UIEventSystem::release(int id, Vector2 position, bool mayClick) {
     Pointer* p = find(id);
     if (!p) return;
     const Pointer was = *p;
@@ -108,6 +114,7 @@ void UIEventSystem::PointerUp(int id, Vector2 position) {
     const PointerEvent e = eventFor(was, position);
     send(was.pressed, [&](PointerHandler& h) { h.OnPointerUp(e); });
     if (!was.dragging) {
+        if (!mayClick) return;
         Widget* hit = UISystem::of(engine()).hitTest(position);
         if (hit && &hit->gameObject() == was.pressed)
             send(was.pressed, [&](PointerHandler& h) { h.OnPointerClick(e); });
@@ -129,13 +136,13 @@ void UIEventSystem::Update() {
             case TouchPhase::Stationary:
                 if (Pointer* p = find(t.fingerId)) p->seen = true;
                 break;
-            case TouchPhase::Ended:
-            case TouchPhase::Canceled: PointerUp(t.fingerId, t.position); break;
+            case TouchPhase::Ended: PointerUp(t.fingerId, t.position); break;
+            case TouchPhase::Canceled: PointerCancel(t.fingerId); break;
         }
     }
-    // A finger that is gone without an end is released where it was last seen.
+    // A finger that is gone without an end is released where it was last seen, without a click.
     for (auto& p : pointers_)
-        if (p.down && p.id != kMousePointerId && !p.seen) PointerUp(p.id, p.last);
+        if (p.down && p.id != kMousePointerId && !p.seen) PointerCancel(p.id);
 
     if (!useMouse) return;
     const MouseState& m = input.mouse;

@@ -25,6 +25,8 @@ public:
     void PointerDown(int pointerId, Vector2 position);
     void PointerMove(int pointerId, Vector2 position);
     void PointerUp(int pointerId, Vector2 position);
+    // A pointer the system lost (a cancelled touch): released without a click.
+    void PointerCancel(int pointerId);
     // The object a pointer holds pressed, or none.
     GameObject* pressedBy(int pointerId) const;
 
@@ -42,6 +44,7 @@ private:
     const Pointer* find(int id) const;
     PointerEvent eventFor(const Pointer& p, Vector2 position) const;
     bool routes();
+    void release(int pointerId, Vector2 position, bool mayClick);
 
     std::array<Pointer, 16> pointers_{};
     bool mouseWasHeld_ = false;

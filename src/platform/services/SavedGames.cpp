@@ -1,0 +1,220 @@
+#include "platform/services/SavedGames.h"
+
+#include <algorithm>
+#include <array>
+#include <nlohmann/json.hpp>
+
+#include "platform/scene/Engine.h"
+#include "platform/services/MainThreadQueue.h"
+
+namespace trovanix {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr std::array<std::string_view, 6> kStatusNames = {"Success",       "NetworkError",  "Timeout",
+                                                           "InternalError", "QuotaExceeded", "InvalidSlotName"};
+// First line of every slot file; the second is the metadata as JSON, then the data bytes.
+constexpr std::string_view kSlotMagic = "trovanix-slot 1";
+constexpr std::size_t kMaxSlotNameLength = 64;
+}  // namespace
+
+std::string_view toString(SavedGameRequestStatus status) {
+    const auto i = static_cast<std::size_t>(status);
+    return i < kStatusNames.size() ? kStatusNames[i] : "Unknown";
+}
+
+bool parseSavedGameRequestStatus(std::string_view name, SavedGameRequestStatus& out) {
+    for (std::size_t i = 0; i < kStatusNames.size(); ++i)
+        if (kStatusNames[i] == name) {
+            out = static_cast<SavedGameRequestStatus>(i);
+            return true;
+        }
+    return false;
+}
+
+SavedGames& SavedGames::For(Engine& engine) {
+    SavedGames* client = engine.services().get<SavedGames>();
+    if (!client) {
+        const fs::path dataDir = engine.options().dataDir;
+        client = &engine.services().set<SavedGames>(
+            std::make_shared<SavedGames>(dataDir.empty() ? fs::path() : DefaultFolderFor(dataDir)));
+    }
+    client->bindCompletions(MainThreadQueue::For(engine));
+    return *client;
+}
+
+fs::path SavedGames::DefaultFolderFor(const fs::path& dataDir) {
+    fs::path dir = dataDir.lexically_normal();
+    if (dir.filename().empty()) dir = dir.parent_path();  // "data/" names the folder "data"
+    return dir.parent_path() / (dir.filename().string() + "-cloud");
+}
+
+bool SavedGames::IsValidSlotName(std::string_view name) {
+    if (name.empty() || name.size() > kMaxSlotNameLength) return false;
+    for (char c : name) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+SavedGames::SavedGames(fs::path folder) : folder_(std::move(folder)) {}
+
+fs::path SavedGames::slotPath(std::string_view name) const {
+    if (!IsValidSlotName(name)) throw SlotFileError("'" + std::string(name) + "' is not a valid slot name");
+    return folder_ / (std::string(name) + ".slot");
+}
+
+void SavedGames::post(std::function<void()> completion) {
+    if (!queue_) throw std::logic_error("the saved-games client has no completion queue");
+    queue_->post(std::move(completion));
+}
+
+std::optional<SavedGames::Slot> SavedGames::loadSlot(std::string_view name) const {
+    const fs::path path = slotPath(name);
+    if (!files_.exists(path)) return std::nullopt;
+    Bytes raw;
+    try {
+        raw = files_.readAllBytes(path);
+    } catch (const FileError& e) {
+        throw SlotFileError(e.what());
+    }
+    auto damaged = [&](const std::string& why) { return SlotFileError("slot file '" + path.string() + "' is damaged: " + why); };
+    const auto begin = raw.begin();
+    auto firstEnd = std::find(begin, raw.end(), std::uint8_t('\n'));
+    if (std::string_view(reinterpret_cast<const char*>(raw.data()), static_cast<std::size_t>(firstEnd - begin)) != kSlotMagic)
+        throw damaged("unknown header");
+    if (firstEnd == raw.end()) throw damaged("no metadata");
+    auto secondEnd = std::find(firstEnd + 1, raw.end(), std::uint8_t('\n'));
+    if (secondEnd == raw.end()) throw damaged("no metadata");
+    Slot slot;
+    try {
+        const auto j = nlohmann::json::parse(firstEnd + 1, secondEnd);
+        slot.meta.name = std::string(name);
+        slot.meta.description = j.at("description").get<std::string>();
+        slot.meta.playedTime = std::chrono::milliseconds(j.at("playedTimeMs").get<std::int64_t>());
+        slot.meta.version = j.at("version").get<std::int64_t>();
+        slot.meta.length = j.at("length").get<std::size_t>();
+    } catch (const nlohmann::json::exception& e) {
+        throw damaged(e.what());
+    }
+    slot.data.assign(secondEnd + 1, raw.end());
+    if (slot.data.size() != slot.meta.length) throw damaged("the data is not as long as its metadata says");
+    return slot;
+}
+
+void SavedGames::storeSlot(const Slot& slot) {
+    const nlohmann::json j = {{"description", slot.meta.description},
+                              {"playedTimeMs", slot.meta.playedTime.count()},
+                              {"version", slot.meta.version},
+                              {"length", slot.data.size()}};
+    const std::string header = std::string(kSlotMagic) + "\n" +
+                               j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    Bytes raw(header.begin(), header.end());
+    raw.insert(raw.end(), slot.data.begin(), slot.data.end());
+    try {
+        files_.createDirectories(folder_);
+        files_.writeAllBytesAtomic(slotPath(slot.meta.name), raw);
+    } catch (const FileError& e) {
+        throw SlotFileError(e.what());
+    }
+}
+
+std::optional<SavedGameMetadata> SavedGames::peekMetadata(std::string_view name) const {
+    auto slot = loadSlot(name);
+    if (!slot) return std::nullopt;
+    return slot->meta;
+}
+
+std::optional<Bytes> SavedGames::peekData(std::string_view name) const {
+    auto slot = loadSlot(name);
+    if (!slot) return std::nullopt;
+    return std::move(slot->data);
+}
+
+// The work of each request happens when its completion is delivered, as a request in flight would.
+
+void SavedGames::Open(std::string name, SavedGameDataSource, SavedGameConflictStrategy strategy, OpenCallback done) {
+    if (!faults.callsThrow.empty()) throw std::runtime_error(faults.callsThrow);
+    post([this, name = std::move(name), strategy, done = std::move(done)] {
+        using S = SavedGameRequestStatus;
+        S status = faults.open;
+        std::optional<SavedGameMetadata> meta;
+        if (status == S::Success && folder_.empty()) status = S::InternalError;
+        if (status == S::Success && !IsValidSlotName(name)) status = S::InvalidSlotName;
+        if (status == S::Success) {
+            try {
+                auto slot = loadSlot(name);
+                meta = slot ? slot->meta : SavedGameMetadata{name, "", std::chrono::milliseconds(0), 0, 0, strategy};
+                meta->strategy = strategy;
+            } catch (const SlotFileError&) {
+                status = S::InternalError;
+            }
+        }
+        if (status != S::Success || faults.openWithoutMetadata) meta.reset();
+        if (done) done(status, std::move(meta));
+    });
+}
+
+void SavedGames::ReadBinaryData(const SavedGameMetadata& slot, ReadCallback done) {
+    if (!faults.callsThrow.empty()) throw std::runtime_error(faults.callsThrow);
+    post([this, name = slot.name, done = std::move(done)] {
+        using S = SavedGameRequestStatus;
+        S status = faults.read;
+        Bytes data;
+        if (status == S::Success && folder_.empty()) status = S::InternalError;
+        if (status == S::Success && !IsValidSlotName(name)) status = S::InvalidSlotName;
+        if (status == S::Success) {
+            try {
+                if (auto stored = loadSlot(name)) data = std::move(stored->data);
+            } catch (const SlotFileError&) {
+                status = S::InternalError;
+            }
+        }
+        if (done) done(status, std::move(data));
+    });
+}
+
+void SavedGames::CommitUpdate(const SavedGameMetadata& slot, SavedGameMetadataUpdate update, Bytes data,
+                              CommitCallback done) {
+    if (!faults.callsThrow.empty()) throw std::runtime_error(faults.callsThrow);
+    post([this, opened = slot, update = std::move(update), data = std::move(data), done = std::move(done)]() mutable {
+        using S = SavedGameRequestStatus;
+        S status = faults.commit;
+        std::optional<SavedGameMetadata> result;
+        if (status == S::Success && folder_.empty()) status = S::InternalError;
+        if (status == S::Success && !IsValidSlotName(opened.name)) status = S::InvalidSlotName;
+        if (status == S::Success) {
+            try {
+                const std::optional<Slot> stored = loadSlot(opened.name);
+                Slot next;
+                next.meta = stored ? stored->meta : opened;
+                next.meta.name = opened.name;
+                next.meta.strategy = opened.strategy;
+                next.meta.description = update.description.value_or(next.meta.description);
+                next.meta.playedTime = update.playedTime.value_or(next.meta.playedTime);
+                next.meta.version = (stored ? stored->meta.version : 0) + 1;
+                next.meta.length = data.size();
+                next.data = std::move(data);
+                // Another device committed since this one opened the slot: keep the version the
+                // strategy prefers.
+                const bool conflict = stored && stored->meta.version != opened.version;
+                const bool keepStored = conflict && opened.strategy == SavedGameConflictStrategy::UseLongestPlaytime &&
+                                        stored->meta.playedTime > next.meta.playedTime;
+                if (keepStored) {
+                    result = stored->meta;
+                } else {
+                    storeSlot(next);
+                    result = next.meta;
+                }
+            } catch (const SlotFileError&) {
+                status = S::InternalError;
+            }
+        }
+        if (status != S::Success) result.reset();
+        if (done) done(status, std::move(result));
+    });
+}
+
+}  // namespace trovanix

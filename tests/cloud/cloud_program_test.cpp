@@ -1,0 +1,132 @@
+// trovanix cloud ...: two data folders sharing one cloud folder behave like a player's two devices,
+// and the one with more progress wins on the other after a sync, both ways.
+
+#include "cloud/cloud_test_support.h"
+#include "support/RunProgram.h"
+
+namespace trovanix::cloudtest {
+namespace {
+
+using trovanix::testing::runProgram;
+
+class CloudProgramTest : public ::testing::Test {
+protected:
+    testing::TempDir dir;
+    std::string cloudDir = (dir.path() / "cloud").string();
+    std::filesystem::path deviceA = dir.path() / "a", deviceB = dir.path() / "b";
+
+    void writeSave(const std::filesystem::path& device, std::int32_t experience, std::int32_t pallets) {
+        std::filesystem::create_directories(device);
+        LocalFileSystem().writeAllBytesAtomic(device / "trovanix.dat", validSave(experience, pallets));
+    }
+    std::int32_t savedExperience(const std::filesystem::path& device) {
+        std::int32_t version = 0, experience = -1, pallets = 0;
+        std::int64_t ticks = 0;
+        const Bytes bytes = LocalFileSystem().readAllBytes(device / "trovanix.dat");
+        EXPECT_TRUE(TryReadSaveComparisonData(bytes, version, ticks, experience, pallets, gameSecret()));
+        return experience;
+    }
+    testing::ProgramResult sync(const std::filesystem::path& device) {
+        return runProgram({"cloud", "sync", "--data-dir", device.string(), "--cloud-dir", cloudDir});
+    }
+    static bool has(const testing::ProgramResult& r, const std::string& text) {
+        return r.out.find(text) != std::string::npos;
+    }
+};
+
+TEST_F(CloudProgramTest, TheDeviceWithMoreExperienceWinsBothWays) {
+    writeSave(deviceA, 5000, 10);
+    writeSave(deviceB, 100, 2);
+
+    auto r = sync(deviceA);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r, "Success=True, Action=UploadedLocalToCloud, Message=Cloud save was empty. Uploaded local save.\n"
+                       "Availability=Ready\n")) << r.out;
+
+    // Global options also stand before the command.
+    r = runProgram({"--data-dir", deviceB.string(), "--cloud-dir", cloudDir, "cloud", "sync"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r, "Action=DownloadedCloudToLocal, Message=Cloud save won. Cloud experience is higher (5000 > 100).")) << r.out;
+    EXPECT_EQ(savedExperience(deviceB), 5000);
+
+    r = runProgram({"cloud", "status", "--data-dir", deviceA.string(), "--cloud-dir", cloudDir});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r, "Next sync: Case 8 - identical: keep local")) << r.out;
+    EXPECT_TRUE(has(r, "Cloud slot: description=\"Initial cloud sync from local\"")) << r.out;
+
+    // Device B plays on; now it is ahead.
+    writeSave(deviceB, 9000, 40);
+    r = sync(deviceB);
+    EXPECT_TRUE(has(r, "Action=UploadedLocalToCloud, Message=Local save won. Local experience is higher (9000 > 5000).")) << r.out;
+    r = sync(deviceA);
+    EXPECT_TRUE(has(r, "Action=DownloadedCloudToLocal, Message=Cloud save won. Cloud experience is higher (9000 > 5000).")) << r.out;
+    EXPECT_EQ(savedExperience(deviceA), 9000);
+    EXPECT_TRUE(has(runProgram({"cloud", "status", "--data-dir", deviceB.string(), "--cloud-dir", cloudDir}),
+                    "Next sync: Case 8 - identical: keep local"));
+
+    // The import saved A's file with a new save time: equal progress, other bytes.
+    r = sync(deviceA);
+    EXPECT_TRUE(has(r, "Action=UploadedLocalToCloud, Message=Metadata was equal/undecidable, but bytes differed.")) << r.out;
+    r = sync(deviceA);
+    EXPECT_TRUE(has(r, "Action=KeptLocal, Message=Local and cloud saves are identical. Kept local.")) << r.out;
+    EXPECT_EQ(savedExperience(deviceA), 9000);
+    EXPECT_EQ(savedExperience(deviceB), 9000);
+}
+
+TEST_F(CloudProgramTest, UploadDownloadAndChosenFailures) {
+    writeSave(deviceA, 300, 3);
+    writeSave(deviceB, 7000, 70);
+    auto r = runProgram({"cloud", "upload", "--data-dir", deviceA.string(), "--cloud-dir", cloudDir});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r, "Success=True, Action=UploadedLocalToCloud")) << r.out;
+    // An explicit download replaces even a more advanced profile.
+    r = runProgram({"cloud", "download", "--data-dir", deviceB.string(), "--cloud-dir", cloudDir});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(savedExperience(deviceB), 300);
+
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"sync", "--fault", "signin=Canceled"}, 1,
+         "Error: Google Play Games authentication failed: Canceled\n"
+         "Success=False, Action=KeptLocal, Message=Authentication failed. Kept local save. Google Play Games "
+         "authentication failed: Canceled\nAvailability=NoPlatformLogin\n"},
+        {{"sync", "--fault", "open=NetworkError"}, 0,
+         "Error: OpenSnapshotForRead failed: NetworkError\nSuccess=True, Action=KeptLocal, Message=Cloud save unavailable. "
+         "Kept local save because iCloud Drive is not enabled or the user is not signed into iCloud.\n"
+         "Availability=NoCloudStorage\n"},
+        {{"upload", "--fault", "commit=QuotaExceeded"}, 1,
+         "Success=False, Action=Failed, Message=CommitUpdate failed: QuotaExceeded\nAvailability=NoCloudStorage\n"},
+        {{"status", "--fault", "activate=throw"}, 1, "Availability=Error\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"cloud"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"--data-dir", deviceA.string(), "--cloud-dir", cloudDir});
+        r = runProgram(args);
+        EXPECT_EQ(r.status, c.status) << c.args[0] << ' ' << c.args[2] << r.err;
+        EXPECT_TRUE(has(r, c.out)) << r.out;
+    }
+    EXPECT_EQ(savedExperience(deviceA), 300);
+
+    r = runProgram({"cloud", "sync", "--fault", "nonsense=1", "--data-dir", deviceA.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--fault: unknown fault 'nonsense=1'"), std::string::npos) << r.err;
+}
+
+TEST_F(CloudProgramTest, EveryCommandHasHelp) {
+    for (const char* command : {"status", "sync", "upload", "download"}) {
+        auto r = runProgram({"cloud", command, "--help"});
+        EXPECT_EQ(r.status, 0) << command;
+        EXPECT_TRUE(has(r, "--fault")) << command;
+    }
+    auto r = runProgram({"--help"});
+    EXPECT_TRUE(has(r, "--cloud-dir"));
+    EXPECT_TRUE(has(r, "cloud"));
+}
+
+}  // namespace
+}  // namespace trovanix::cloudtest

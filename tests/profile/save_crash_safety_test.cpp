@@ -1,0 +1,225 @@
+// Saves survive a process killed mid-save, a full disk and failed writes: the preferred file (or
+// its backup) always holds a whole, loadable record.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "profile/lifecycle_support.h"
+
+using namespace trovanix;
+using namespace trovanix::testing;
+
+namespace {
+
+// Every number of a saved state follows from one counter, so a record mixed from two saves or a
+// partly written file shows.
+void setState(PlayerDataManager& pdm, std::int32_t counter) {
+    pdm.profile.playerCash = counter;
+    pdm.profile.playerExperience = 3 * counter;
+    pdm.profile._totalPalletsDelivered = counter + 7;
+    pdm.profile.levelsSaveDataTable[static_cast<std::size_t>(counter % 250)] = 1;
+}
+
+void expectWholeState(const SaveData& r) {
+    EXPECT_EQ(r.e_s_d, 3 * r.ca_s_d);
+    EXPECT_EQ(r.t_p_d, r.ca_s_d + 7);
+}
+
+// The child: loads the save, then saves ever newer states until it is killed. It tells the parent
+// through `ready` once it is saving. Exit status 3: the save it loaded was not a whole state.
+[[noreturn]] void saveUntilKilled(const fs::path& dataDir, int ready) {
+    EngineOptions options;
+    options.dataDir = dataDir;
+    Engine engine(options);
+    PlayerDataManager& pdm = *PlayerDataManager::Instance(engine);
+    std::int32_t counter = pdm.profile.playerCash;
+    if (pdm.profile.playerExperience != 3 * counter || pdm._justCreatedFirstSave) ::_exit(3);
+    bool told = false;
+    for (;;) {
+        setState(pdm, ++counter);
+        pdm.SaveUserData();
+        if (!told) {
+            const char byte = 1;
+            told = ::write(ready, &byte, 1) == 1;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(SaveCrashSafety, AProcessKilledWhileSavingLeavesALoadableProfile) {
+    SaveFolder folder;
+    {
+        Launch first(folder.data);
+        setState(first.start(), 1);
+        first.start().SaveUserData();
+    }
+    std::mt19937 random(20240611);
+    std::int32_t lastCounter = 1;
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            saveUntilKilled(folder.data, pipeEnds[1]);
+        }
+        ::close(pipeEnds[1]);
+        char byte = 0;
+        const bool saving = ::read(pipeEnds[0], &byte, 1) == 1;
+        ::close(pipeEnds[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(saving) << "the child stopped before saving, status " << status;
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child found a broken state, status " << status;
+
+        Launch game(folder.data);
+        PlayerDataManager& pdm = game.start();
+        ASSERT_TRUE(game.log().contains("Loaded save status: Valid | Signed save valid."));
+        ASSERT_TRUE(game.log().contains("Loaded save from: " + folder.preferred.string()));
+        ASSERT_FALSE(pdm._justCreatedFirstSave);
+        EXPECT_GE(pdm.GetCurrentCash(), lastCounter) << "a save went back in time";
+        EXPECT_EQ(pdm.GetCurrentExperience(), 3 * pdm.GetCurrentCash());
+        lastCounter = pdm.GetCurrentCash();
+        for (const fs::path& other : {folder.backup, folder.legacy}) {
+            const DecodedSave d = decodeFile(other);
+            EXPECT_EQ(d.status, SaveValidationStatus::Valid) << other;
+            expectWholeState(d.record);
+            EXPECT_LE(d.record.ca_s_d, lastCounter) << other;
+        }
+    }
+    EXPECT_GT(lastCounter, 25) << "the children saved";
+}
+
+namespace {
+
+// Local files whose chosen writes fail: a write to a file of the given name writes half its bytes
+// and then reports a full disk; a rename onto a file of the given name fails.
+class FailingFileSystem : public LocalFileSystem {
+public:
+    std::vector<std::string> failWritesTo;
+    std::vector<std::string> failRenamesOnto;
+    bool failEverything = false;
+
+    void writeAllBytes(const fs::path& path, const Bytes& bytes) override {
+        if (failEverything || matches(failWritesTo, path)) {
+            LocalFileSystem::writeAllBytes(path, Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2)));
+            throw FileError("cannot write '" + path.string() + "': No space left on device");
+        }
+        LocalFileSystem::writeAllBytes(path, bytes);
+    }
+    void replace(const fs::path& from, const fs::path& to) override {
+        if (failEverything || matches(failRenamesOnto, to)) throw FileError("cannot rename onto '" + to.string() + "'");
+        LocalFileSystem::replace(from, to);
+    }
+
+private:
+    static bool matches(const std::vector<std::string>& names, const fs::path& path) {
+        return std::find(names.begin(), names.end(), path.filename().string()) != names.end();
+    }
+};
+
+ProfileData stateWithCash(std::int32_t cash) {
+    ProfileData p = sampleProfile();
+    p.playerCash = cash;
+    return p;
+}
+
+bool loggedStartingWith(const CapturingSink& log, LogLevel level, std::string_view prefix) {
+    return std::any_of(log.entries().begin(), log.entries().end(),
+                       [&](const LogEntry& l) { return l.level == level && l.text.starts_with(prefix); });
+}
+
+}  // namespace
+
+TEST(SaveWriteFailures, AFailedWriteKeepsTheLastGoodSave) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> writes, renames;
+        LogLevel level;
+        const char* line;
+        std::int32_t mainCash, backupCash, legacyCash;  // what each file holds afterwards
+    };
+    // Before the save: main 100, backup 50, legacy 100; the save writes 200.
+    const Case cases[] = {
+        {"main write", {"trovanix.dat.tmp"}, {}, LogLevel::Error, "SaveUserData failed: ", 100, 100, 100},
+        {"main rename", {}, {"trovanix.dat"}, LogLevel::Error, "SaveUserData failed: ", 100, 100, 100},
+        {"backup write", {"trovanix.dat.bak.tmp"}, {}, LogLevel::Error, "SaveUserData failed: ", 100, 50, 100},
+        {"legacy write", {"data.dat.tmp"}, {}, LogLevel::Warning, "Failed writing legacy save path: cannot write", 200,
+         100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveFolder folder;
+        writeFile(folder.preferred, signedBytes(stateWithCash(100)));
+        writeFile(folder.legacy, signedBytes(stateWithCash(100)));
+        writeFile(folder.backup, signedBytes(stateWithCash(50)));
+        {
+            Launch game(folder.data);
+            auto files = std::make_unique<FailingFileSystem>();
+            FailingFileSystem& failing = *files;
+            game.e->setFileSystem(std::move(files));
+            PlayerDataManager& pdm = game.start();
+            ASSERT_EQ(pdm.GetCurrentCash(), 100);
+            failing.failWritesTo = c.writes;
+            failing.failRenamesOnto = c.renames;
+            pdm.AddCash(100);
+            pdm.SaveUserData();
+            EXPECT_TRUE(loggedStartingWith(game.log(), c.level, c.line));
+            EXPECT_EQ(pdm.GetCurrentCash(), 200) << "the profile in memory is kept";
+        }
+        EXPECT_EQ(decodeFile(folder.preferred).record.ca_s_d, c.mainCash);
+        EXPECT_EQ(decodeFile(folder.backup).record.ca_s_d, c.backupCash);
+        EXPECT_EQ(decodeFile(folder.legacy).record.ca_s_d, c.legacyCash);
+        for (const char* temp : {"trovanix.dat.tmp", "trovanix.dat.bak.tmp"})
+            EXPECT_FALSE(fs::exists(folder.data / temp)) << temp << " left behind";
+        Launch next(folder.data);
+        EXPECT_EQ(next.start().GetCurrentCash(), c.mainCash);
+        EXPECT_TRUE(next.log().contains("Loaded save status: Valid | Signed save valid."));
+    }
+}
+
+TEST(SaveWriteFailures, AFailedMigrationKeepsTheLoadedProfileAndTheLegacyFile) {
+    SaveFolder folder;
+    const SaveBytes legacy = signedBytes(sampleProfile());
+    writeFile(folder.legacy, legacy);
+    Launch game(folder.data);
+    auto files = std::make_unique<FailingFileSystem>();
+    files->failWritesTo = {"trovanix.dat.tmp"};
+    game.e->setFileSystem(std::move(files));
+    PlayerDataManager& pdm = game.start();
+    EXPECT_TRUE(loggedStartingWith(game.log(), LogLevel::Error, "Migrating the save to the preferred path failed: "));
+    EXPECT_FALSE(game.log().contains("Creating fresh save after load failure."));
+    EXPECT_FALSE(pdm._justCreatedFirstSave);
+    EXPECT_EQ(pdm.GetCurrentCash(), 1234);
+    EXPECT_EQ(readFile(folder.legacy), legacy);
+    EXPECT_FALSE(fs::exists(folder.preferred));
+}
+
+TEST(SaveWriteFailures, AFullDiskDuringRecoveryLeavesTheFilesAsTheyWere) {
+    SaveFolder folder;
+    const SaveBytes good = signedBytes(sampleProfile());
+    const SaveBytes truncated(good.begin(), good.begin() + 500);
+    writeFile(folder.preferred, truncated);
+    Launch game(folder.data);
+    auto files = std::make_unique<FailingFileSystem>();
+    files->failEverything = true;
+    game.e->setFileSystem(std::move(files));
+    PlayerDataManager& pdm = game.start();
+    EXPECT_TRUE(loggedStartingWith(game.log(), LogLevel::Error, "Failed to backup broken save: "));
+    EXPECT_TRUE(game.log().contains(LogLevel::Warning, "Creating fresh save after load failure."));
+    EXPECT_TRUE(loggedStartingWith(game.log(), LogLevel::Error, "SaveUserData failed: "));
+    EXPECT_TRUE(pdm._justCreatedFirstSave);
+    EXPECT_EQ(readFile(folder.preferred), truncated) << "the unreadable save stays for a later attempt";
+    EXPECT_FALSE(fs::exists(folder.backup));
+    EXPECT_FALSE(fs::exists(folder.legacy));
+}
