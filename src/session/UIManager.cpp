@@ -34,11 +34,13 @@ void UIManager::Update() {
 TROVANIX_REGISTER_COMPONENT(UIManager) {
     UIManager::describeControlFields(fields);
     UIManager::describeSessionFields(fields);
+    UIManager::describeScoringFields(fields);
 }
 
 TROVANIX_REGISTER_HANDLERS(UIManager) {
     UIManager::describeControlHandlers(handlers);
     UIManager::describeSessionHandlers(handlers);
+    UIManager::describeScoringHandlers(handlers);
 }
 
 }  // namespace trovanix

@@ -9,6 +9,8 @@
 //   src/session/UIManagerSession.cpp    the level flow: start, start popups, timer, counts, crashes, end
 //   src/session/UIManagerBanners.cpp    the queued banner popups and the delivery ticks
 //   src/session/UIManagerPause.cpp      pause, restart and leaving the level
+//   src/session/UIManagerChallenges.cpp difficulty and level challenges on the three screens
+//   src/session/UIManagerSummary.cpp    the level summaries, their count-up and rewards
 //
 // Each concern keeps its members in its own section below. A section's scene fields are registered
 // by its describe function, its handlers by its handler function (both called from UIManager.cpp).
@@ -28,6 +30,9 @@
 #include "platform/math/Math.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/EventBinding.h"
+#include "session/Challenges.h"
+#include "session/Difficulty.h"
+#include "session/Scoring.h"
 #include "vehicle/DrivingInput.h"
 
 namespace trovanix {
@@ -44,6 +49,8 @@ class ProgressBar;
 class LevelManager;
 class WatchRewardedAdButton;
 class SoundManager;
+class Sprite;
+class Widget;
 
 class UIManager : public Singleton<UIManager>, public DrivingInput, public LevelSession {
     TROVANIX_COMPONENT(UIManager)
@@ -454,21 +461,159 @@ public:
     static void describeSessionHandlers(HandlerTable<UIManager>& handlers);
 
     // =========================================================================================
-    // Scoring: challenges, scoring and summaries (src/session/UIManagerScoringPending.cpp holds
-    // their stand-ins until the scoring half lands).
+    // Scoring: difficulty and level challenges (src/session/UIManagerChallenges.cpp), the level
+    // summaries and their rewards (src/session/UIManagerSummary.cpp). The rules they apply are
+    // plain functions in session/Challenges.h and session/Scoring.h.
     // =========================================================================================
+
+    // ---- Challenge configuration -----------------------------------------------------------
+    // Cash each challenge pays; the level's multiplier is applied once, when the start popup is
+    // first filled (SetRewardsBasedOnCurrentLevel).
+    float _cashReward_EasyChallenge = 300;      // letters
+    float _cashReward_NormalChallenge1 = 1000;  // time
+    float _cashReward_NormalChallenge2 = 500;   // poster
+    float _cashReward_NormalChallenge3 = 800;   // hard letters
+    float _cashReward_HardChallenge1 = 1500;    // hard time
+    float _cashReward_HardChallenge2 = 1000;    // crashes
+    float _cashReward_ExtremeChallenge = 5000;
+    // Localisation keys of the challenges' names and the icons' sprite names, by challenge id.
+    std::vector<std::string> _challengeEasyNames;
+    std::vector<std::string> _challengeHardNames;
+    std::vector<std::string> _challengeIconSprites;
+    std::string _lockedChallengeSprite = "challenge_locked";
+    Color _challengesNotCompletedColor = Color::white();
+
+    // One challenge line on a screen: its text and its icon.
+    struct ChallengeLineWidgets {
+        Label* label = nullptr;
+        Sprite* icon = nullptr;
+        static void describeFields(FieldTable<ChallengeLineWidgets>& t);
+    };
+    // Start popups: the level's name and the six lines in the start order; the Extreme line.
+    Label* _levelNameOnStart = nullptr;
+    Label* _levelNameOnStartExtreme = nullptr;
+    std::vector<ChallengeLineWidgets> _challengesOnStart;
+    ChallengeLineWidgets _extremeChallengeOnStart;
+    Widget* _normalChall = nullptr;  // section headers of the normal and hard groups
+    Widget* _hardChall = nullptr;
+    // Pause summary.
+    Label* _levelNameOnPause = nullptr;
+    Label* _extremeLevelNameOnPause = nullptr;
+    Label* _difficultyLabelOnPause = nullptr;
+    GameObject* _challengesContainerOnPause = nullptr;
+    GameObject* _zenContainerOnPause = nullptr;
+    GameObject* _extremeContainerOnPause = nullptr;
+    std::vector<ChallengeLineWidgets> _challengesOnPause;  // the start order
+    ChallengeLineWidgets _extremeChallengeOnPause;
+    Widget* _normalChallengesOnPause = nullptr;
+    Widget* _hardChallengesOnPause = nullptr;
+    // Level summary: the six lines in the summary order; the Extreme line.
+    std::vector<ChallengeLineWidgets> _challengesOnSummary;
+    ChallengeLineWidgets _extremeChallengeOnSummary;
+    // The big letter shown on a letter pick-up (its position tween replays).
+    Label* _collectLetterLabel = nullptr;
+
+    // ---- Scoring configuration ---------------------------------------------------------------
+    float _deliveryScore = 250;
+    float _letterScore = 25;
+    float _allLettersBonusScore = 0;
+    float _crashPenalty = 50;
+    float palletDeliveryXP = 5;
+    float letterXp = 1;
+    float allLettersXp = 1;
+    float _summaryUpdateSpeedBase = 0.5f;  // seconds per 100 count-up steps
+
+    // ---- Summary widgets ---------------------------------------------------------------------
+    GameObject* _summaryOrdinaryPage = nullptr;  // the three summaries' own parts of the screen
+    GameObject* _summaryExtremePage = nullptr;
+    GameObject* _summaryZenPage = nullptr;
+    Sprite* _coin1 = nullptr;  // stars; each has a child label with its threshold
+    Sprite* _coin2 = nullptr;
+    Sprite* _coin3 = nullptr;
+    Sprite* _lootBox = nullptr;
+    std::string _greyBoxSprite = "box_grey";
+    std::string _goldBoxSprite = "box_gold";
+    Label* summaryDeliveredCount = nullptr;
+    Label* summaryDeliveryPoints = nullptr;
+    Label* summaryLettersCount = nullptr;
+    Label* summaryLetterPoints = nullptr;
+    Label* summaryCrashesCount = nullptr;
+    Label* summaryCrashPoints = nullptr;
+    Label* summaryTotalPoints = nullptr;
+    Label* summaryExperienceEarned = nullptr;
+    Label* summaryCashEarned = nullptr;
+    Label* summaryLettersEarned = nullptr;
+    GameObject* skipButton = nullptr;
+    GameObject* summaryContinueButton = nullptr;
+    GameObject* summaryChallengesScreen = nullptr;  // random levels: the challenges page is hidden
+    GameObject* summaryRewardsScreen = nullptr;
+    Label* summaryRandomExperience = nullptr;
+    Label* summaryRandomCash = nullptr;
+    Label* summaryRandomLetters = nullptr;
+    Label* _extremeDeliveredLabel = nullptr;
+    Label* _extremeTimeLabel = nullptr;
+    Label* _zenDeliveredLabel = nullptr;
+    AudioClip _starSound;
+
+    // ---- Scoring state -----------------------------------------------------------------------
+    float _summaryUpdateSpeedCurrent = 0.5f;  // 0 after a skip: the count-up runs without waits
+    float _scoreForFirstRating = 0;
+    float _scoreForSecondRating = 0;
+    float _scoreForThirdRating = 0;
+    float _cashEarnedForChallenges = 0;  // challenge cash paid during this level
+    float _cashRewards = 0;              // cash of the reward box opened on this summary
+    bool updatingSummary = false;
+    bool _skippingSummary = false;
+    bool _cashRewardsSetForLevel = false;  // the level multiplier has been applied
+    int _boxCollectPanelRequests = 0;      // times the reward box was asked for
+
+    // What the last summary of this level worked out, for programs and tests to read.
+    struct SummaryFigures {
+        bool finished = false;   // the routine ran to its end
+        int starsReached = 0;    // stars the score reached (0 in Extreme and Zen)
+        float score = 0;         // the level's score, before the floor at 0
+        float experience = 0;
+        float cash = 0;          // the level's own cash (`_cashAfterSummary`)
+        float letters = 0;       // letters reward
+        float cashShown = 0;     // cash + challenge cash + reward-box cash
+        bool rewardBoxOpened = false;
+    };
+    const SummaryFigures& summaryFigures() const { return _summaryFigures; }
+
+    // ---- Challenges --------------------------------------------------------------------------
+    bool CheckIfChallengeCompleted(int challengeID, bool hard) const;
+    void SetRewardsBasedOnCurrentLevel();
     // Fills the start popup (level name, challenge lines).
     void UpdateLevelStartPopup();
+    // Marks the lines that cannot be earned at the difficulty on the start popup / the pause.
+    void SetChallengesToDifficulty();
+    void SetChallengesToDifficultyOnPause();
     // Fills the pause widget's summary.
     void UpdatePauseSummary();
-    // Evaluates and records the challenges at the summary.
+    // Evaluates and records the challenges at the summary and fills its lines.
     void UpdateChallenges();
+    // A letter of the letters challenge was collected ("F", "O", "R" or "K").
+    void CollectLetters(const std::string& letter);
+    // The level's challenge ids (winter levels have their own).
+    ChallengeIds currentChallengeIds() const;
+    ChallengeCash currentChallengeCash() const;
+    ChallengeLimits currentChallengeLimits() const;
+    ChallengeRecord currentChallengeRecord() const;
+    Difficulty currentDifficulty() const { return DifficultyFromSetting(_currentDifficulty); }
+    int lettersCollected() const;
+
+    // ---- Summaries ---------------------------------------------------------------------------
     // Prepares the ordinary and Extreme summaries.
     void UpdateSummaryBeforeShowing();
+    void UpdateTotalPoints(float totalScore, bool lastTime);
+    void SkipSummary();
     // The count-up routines of the ordinary, Extreme and Zen summaries.
     Routine UpdatingSummaryScreen();
     Routine UpdatingSummaryScreenExtreme();
     Routine UpdatingSummaryScreenZen();
+
+    static void describeScoringFields(FieldTable<UIManager>& fields);
+    static void describeScoringHandlers(HandlerTable<UIManager>& handlers);
 
 private:
     // ---- Driving controls: state -------------------------------------------------------------
@@ -525,6 +670,30 @@ private:
     bool _rodeoLevel = false;
     SoundManager* _soundManager = nullptr;
     RoutineHandle _summaryRoutine;
+
+    // ---- Scoring: helpers ---------------------------------------------------------------------
+    ScoringValues scoringValues() const;
+    ChallengeRun currentChallengeRun() const;
+    ChallengeTexts challengeTexts() const;
+    void fillChallengeLines(const std::vector<ChallengeLineWidgets>& lines, const ChallengeLine* order,
+                            bool resetColours, bool lockedIconOnSecondChild);
+    void fillExtremeLine(const ChallengeLineWidgets& line);
+    void payChallenge(float cash);
+    std::string challengeName(const std::vector<std::string>& keys, int id) const;
+    std::string challengeIcon(int id) const;
+    void showStarsFromProgress(int progress);
+    void setStarSprites(int stars);
+    void giveSummaryRewards(float xp, float cash, float letters);
+    void openRewardBoxOnSummary();
+    void slideSummaryIn();
+    void setCountingSound(bool on);
+    SummaryFigures _summaryFigures;
+    // Pending rewards already handed over by this level's summaries: a summary run again (after
+    // the crashes are cleared) hands over only what its new figures add.
+    float _summaryXpGiven = 0;
+    float _summaryCashGiven = 0;
+    float _summaryLettersGiven = 0;
+    bool _deliveredTotalCounted = false;
 };
 
 }  // namespace trovanix

@@ -491,7 +491,8 @@ void UIManager::FailExtremeMode() {
 
 // ---- Modes that join later -------------------------------------------------------------------
 
-void UIManager::ShowBoxCollectPanel() {}
+// The reward box itself joins with the garage's reward box; until then the request is counted.
+void UIManager::ShowBoxCollectPanel() { ++_boxCollectPanelRequests; }
 void UIManager::FailSurvivalMode(GameObject&) {}
 void UIManager::PlayPalletDropFX(GameObject&) {}
 
