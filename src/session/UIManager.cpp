@@ -24,19 +24,23 @@ void UIManager::Start() {
 }
 
 void UIManager::Update() {
-    // The level flow's own per-frame steps (timer, music, arrow, summary bar) join here, around
-    // the controls as their order needs: the timer starts from the previous frame's touch.
+    // The timer starts from the previous frame's touch, so the session's first steps run before
+    // the controls take this frame's; the arrow and the summary bar follow them.
+    UpdateSessionBeforeControls();
     UpdateControls();
+    UpdateSessionAfterControls();
 }
 
 TROVANIX_REGISTER_COMPONENT(UIManager) {
     UIManager::describeControlFields(fields);
     UIManager::describeSessionFields(fields);
+    UIManager::describeScoringFields(fields);
 }
 
 TROVANIX_REGISTER_HANDLERS(UIManager) {
     UIManager::describeControlHandlers(handlers);
     UIManager::describeSessionHandlers(handlers);
+    UIManager::describeScoringHandlers(handlers);
 }
 
 }  // namespace trovanix

@@ -145,7 +145,7 @@ TEST(CareerLevel1, BothPalletsDeliveredThenParkedEndsTheLevel) {
     GameObject* finish = level.e->Find("Finish");
     ASSERT_NE(finish, nullptr);
     EXPECT_EQ(session.arrowTarget, finish);
-    EXPECT_EQ(session.popups, std::vector<std::string>{"ParkTheForkliftLabel"});
+    EXPECT_EQ(session.popups, std::vector<std::string>{"Park the forklift"});  // the localised "ParkTheForkliftLabel"
     level.physics->enterTrigger(*finish->GetComponent<Collider>(), *level.finishProbe);
     level.run(0.05);
     EXPECT_EQ(session.summaries, 1);

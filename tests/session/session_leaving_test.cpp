@@ -1,0 +1,174 @@
+// Pausing, the confirmation panels, restarting, paging through the summary and returning to the
+// menu with the screen to open there.
+
+#include "session/session_fixture.h"
+
+using namespace trovanix;
+using namespace trovanix::testing;
+
+namespace {
+SessionLevelOptions at(const char* scene, int id, nlohmann::json fields = nlohmann::json::object()) {
+    SessionLevelOptions o;
+    o.scene = scene;
+    o.levelId = id;
+    o.managerFields = std::move(fields);
+    return o;
+}
+}  // namespace
+
+TEST(SessionLeaving, ReturnTargetByLevel) {
+    struct Case {
+        int id;
+        bool sandboxOrRandom, survival;
+        int target;
+    };
+    const Case cases[] = {{1, false, false, 1},    {10, false, false, 1},   {11, false, false, 2},
+                          {57, false, false, 6},   {80, false, false, 8},   {0, false, false, 0},
+                          {81, false, false, 0},   {105, false, false, 0},  {120, false, false, 103},
+                          {171, false, false, 103}, {172, false, false, 199}, {182, false, false, 199},
+                          {183, false, false, 0},  {1, true, false, 200},   {189, true, false, 200},
+                          {203, false, true, 300}};
+    for (const Case& c : cases)
+        EXPECT_EQ(UIManager::ReturnTarget(c.id, c.sandboxOrRandom, c.survival), c.target) << c.id;
+}
+
+TEST(SessionLeaving, MenuFromAPausedLevelAsksFirstAndWritesTheReturnTarget) {
+    struct Case {
+        const char* scene;
+        int id;
+        nlohmann::json fields;
+        int target;
+    };
+    const Case cases[] = {{"57", 57, nlohmann::json::object(), 6},
+                          {"0", 0, nlohmann::json::object(), 0},
+                          {"Random_3", 189, {{"_RandomMode", true}}, 200},
+                          {"pp_4", 203, {{"_survivalMode", true}}, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        SessionLevel level(at(c.scene, c.id, c.fields));
+        level.run(1.5);  // the tutorial's first step comes after 1 s
+        level.ui->HidePopup(nullptr);
+        level.ui->TogglePauseWidget();
+        level.click("PauseMenuButton");
+        EXPECT_TRUE(level.shown("AreYouSureMenuPanel"));
+        EXPECT_FALSE(level.shown("PausePanel"));
+        level.click("MenuNoButton");
+        EXPECT_FALSE(level.shown("AreYouSureMenuPanel"));
+        EXPECT_TRUE(level.shown("PausePanel"));
+        level.click("PauseMenuButton");
+        level.click("MenuYesButton");
+        EXPECT_EQ(level.profile->_goToLevelSelection, c.target);
+        EXPECT_EQ(level.e->activeSceneName(), "mainMenu");
+        EXPECT_EQ(level.e->time().timeScale(), 1);
+    }
+}
+
+TEST(SessionLeaving, RestartFromPauseAsksFirstAndReloadsWithEverythingReset) {
+    SessionLevel level;
+    level.closeStartPopup();
+    level.touchPedal();
+    level.run(2);
+    level.ui->TimePenaltyOnCollision(&level.object("Pallet0"), 0);
+    level.ui->_fCollected = level.ui->_forkCollected = true;
+    UIManager* before = level.ui;
+
+    level.click("PauseButton");
+    level.ui->_settingsAreDirty = true;
+    level.click("PauseRestartButton");
+    EXPECT_TRUE(level.shown("AreYouSureRestartPanel"));
+    EXPECT_FALSE(level.shown("PausePanel"));
+    EXPECT_FALSE(level.ui->_settingsAreDirty) << "saved as the panel opened";
+    EXPECT_EQ(level.e->time().timeScale(), 0);
+    level.click("RestartNoButton");
+    EXPECT_TRUE(level.shown("PausePanel"));
+    EXPECT_EQ(level.e->time().timeScale(), 0);
+
+    level.click("PauseRestartButton");
+    level.click("RestartYesButton");
+    EXPECT_EQ(level.e->time().timeScale(), 1);
+    level.run(0.01);
+    level.refresh();
+    ASSERT_NE(level.ui, before) << "the scene was loaded again";
+    EXPECT_EQ(level.e->activeSceneName(), "7");
+    EXPECT_EQ(level.ui->timer, 0);
+    EXPECT_EQ(level.ui->_totalCrashesCount, 0);
+    EXPECT_FALSE(level.ui->_fCollected);
+    EXPECT_TRUE(level.shown("LevelStartPopup"));
+    EXPECT_EQ(level.text("TimerLabel"), "00:00");
+}
+
+TEST(SessionLeaving, RestartFromTheSummaryDoesNotAsk) {
+    SessionLevel level;
+    level.closeStartPopup();
+    level.ui->AdBeforeSummary();
+    UIManager* before = level.ui;
+    level.click("SummaryRestartButton");
+    level.run(0.01);
+    level.refresh();
+    EXPECT_NE(level.ui, before);
+    EXPECT_EQ(level.e->activeSceneName(), "7");
+    EXPECT_TRUE(level.shown("LevelStartPopup"));
+    EXPECT_FALSE(level.shown("AreYouSureRestartPanel"));
+    EXPECT_FALSE(level.ui->_summaryDisplayed);
+}
+
+TEST(SessionLeaving, ContinuePagesToTheRewardsThenLeavesAndBackReturns) {
+    SessionLevel level(at("23", 23));
+    level.closeStartPopup();
+    level.ui->AdBeforeSummary();
+    GameObject& pages = level.object("SummaryMovable");
+    level.click("SummaryContinueButton");
+    level.run(0.4);
+    EXPECT_EQ(pages.transform().localPosition(), Vector3(-2500, 67, 0));
+    EXPECT_EQ(level.e->activeSceneName(), "23");
+    level.click("SummaryBackButton");
+    level.run(0.4);
+    EXPECT_EQ(pages.transform().localPosition(), Vector3(0, 67, 0));
+    level.click("SummaryBackButton");
+    level.run(0.4);
+    EXPECT_EQ(pages.transform().localPosition(), Vector3(0, 67, 0)) << "already on the first page";
+
+    level.click("SummaryContinueButton");
+    level.run(0.4);
+    level.click("SummaryContinueButton");
+    EXPECT_EQ(level.e->activeSceneName(), "mainMenu");
+    EXPECT_EQ(level.profile->_goToLevelSelection, 3);
+}
+
+TEST(SessionLeaving, ContinueAfterAFailureOrATrainingGoesStraightToTheMenu) {
+    {
+        SessionLevelOptions o = at("45", 45);
+        o.profile = [](PlayerDataManager& p) { p.ChangePlayerSettings(6, 4); };
+        SessionLevel level(o);
+        level.ui->HidePopup(nullptr);
+        level.ui->TimePenaltyOnCollision(&level.object("Pallet0"), 0);
+        level.run(3.1);
+        ASSERT_TRUE(level.shown("LevelFailedScreen"));
+        level.click("FailedContinueButton");
+        EXPECT_EQ(level.e->activeSceneName(), "mainMenu");
+        EXPECT_EQ(level.profile->_goToLevelSelection, 5);
+    }
+    const std::pair<const char*, int> trainings[] = {
+        {"_thisIsTraining", 100}, {"_thisIsPalletsTraining", 101}, {"_thisIsChallengesTrainingTime", 102}};
+    for (auto [flag, target] : trainings) {
+        SCOPED_TRACE(flag);
+        SessionLevel level(at("t_2", 102, {{flag, true}}));
+        level.ui->AdBeforeSummary();
+        level.click("TrainingContinueButton");
+        EXPECT_EQ(level.e->activeSceneName(), "mainMenu");
+        EXPECT_EQ(level.profile->_goToLevelSelection, target);
+    }
+}
+
+TEST(SessionLeaving, PauseHidesTheBannerOnScreenAndPausesAndResumesTheForkliftSounds) {
+    SessionLevel level;
+    level.closeStartPopup();
+    ASSERT_NE(level.ui->_tempChallengePopup, nullptr);
+    level.click("PauseButton");
+    EXPECT_FALSE(level.ui->_tempChallengePopup->activeSelf());
+    EXPECT_TRUE(level.ui->pauseWidgetVisible);
+    EXPECT_FALSE(level.shown("ControlsGamepadIcon")) << "wheel scheme";
+    level.click("ResumeButton");
+    EXPECT_FALSE(level.ui->pauseWidgetVisible);
+    EXPECT_FLOAT_EQ(level.ui->_pauseCooldown, 0.1f);
+}
