@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/physics/bullet/BulletPhysicsWorld.h"
 #include "platform/services/SavedGames.h"
 
 namespace trovanix::app {
@@ -47,6 +48,8 @@ std::unique_ptr<Engine> AppContext::makeEngine() const {
     engine->log().setMinimumLevel(level);
     engine->log().addSink(std::make_shared<StderrSink>());
     engine->services().set<SavedGames>(std::make_shared<SavedGames>(cloudDir()));
+    // Levels run on the simulating backend: the forklift really drives and lifts.
+    engine->setPhysics(std::make_unique<BulletPhysicsWorld>(*engine));
     return engine;
 }
 

@@ -80,6 +80,9 @@ bool copyComponent(const Component& c, GameObject& to) {
     }
     Component& added = *to.components().back();
     added.setEnabled(c.enabled());
+    // A tween that plays from the start waits out its delay, as the template's would.
+    if (auto* tween = dynamic_cast<Tween*>(&added); tween && c.enabled())
+        tween->Play(static_cast<const Tween&>(c).forward());
     return true;
 }
 

@@ -241,3 +241,63 @@ TEST(BulletBodies, TheSameSceneRunsTheSameTwice) {
     for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << i;
     EXPECT_GT(std::fabs(first[0] - 0.0f) + std::fabs(first[7] - 0.13f), 0.01f) << "the stack was knocked about";
 }
+
+TEST(BulletBodies, CollidersFollowTheirObjectsIntoAndOutOfBodies) {
+    BulletRig r;
+    r.floor();
+    GameObject& crate = r.object("Crate", {0, 2, 0});
+    BulletRig::body(crate, 5);
+    BulletRig::box(crate, {1, 1, 1});
+    // A static box, later hung under the crate: from then on part of it.
+    GameObject& lid = r.object("Lid", {3, 1, 0});
+    BulletRig::box(lid, {1, 0.2f, 1});
+    r.steps(60);
+    EXPECT_NEAR(lid.transform().position().y, 1, 1e-5f) << "static while on its own";
+    lid.setParent(&crate);
+    lid.transform().setLocalPosition({0, 0.6f, 0});
+    crate.transform().setPosition({0, 3, 0});
+    r.steps(80);
+    EXPECT_EQ(r.world->bodyCount(), 1u);
+    EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.02f);
+    EXPECT_NEAR(lid.transform().position().y, 1.1f, 0.02f) << "carried down with the crate";
+    // Taken off again and left in the air: static once more.
+    lid.setParent(nullptr);
+    lid.transform().setPosition({3, 2, 0});
+    r.steps(30);
+    EXPECT_NEAR(lid.transform().position().y, 2, 1e-5f);
+}
+
+TEST(BulletBodies, AWorldSetAfterTheSceneTakesInWhatIsThere) {
+    trovanix::testing::TestEngine e;
+    e->CreateScene("Late");
+    GameObject& floor = e->CreateObject("Floor");
+    floor.transform().setPosition({0, -0.5f, 0});
+    BulletRig::box(floor, {10, 1, 10});
+    GameObject& ball = e->CreateObject("Ball");
+    ball.transform().setPosition({0, 1, 0});
+    BulletRig::body(ball, 1);
+    BulletRig::ball(ball, 0.25f);
+    auto world = std::make_unique<BulletPhysicsWorld>(*e);
+    EXPECT_EQ(world->colliderCount(), 2u);
+    e->setPhysics(std::move(world));
+    for (int i = 0; i < 60; ++i) e->Step(0.02);
+    EXPECT_NEAR(ball.transform().position().y, 0.25f, 0.02f);
+}
+
+TEST(BulletBodies, ABodyUnderAMovedParentIsWrittenBackInWorldSpace) {
+    BulletRig r;
+    r.floor();
+    GameObject& holder = r.object("Holder", {10, 0, 0}, nullptr, {0, 90, 0});
+    holder.transform().setLocalScale({2, 2, 2});
+    GameObject& box = r.object("Box", {}, &holder);
+    box.transform().setLocalPosition({1, 1, 0});  // world (10, 2, -2)
+    BulletRig::body(box, 3);
+    BulletRig::box(box, {0.5f, 0.5f, 0.5f});  // 1 m across with the parent's scale
+    r.steps(100);
+    const Vector3 p = box.transform().position();
+    EXPECT_NEAR(p.x, 10, 0.01f);
+    EXPECT_NEAR(p.z, -2, 0.01f);
+    EXPECT_NEAR(p.y, 0.5f, 0.02f) << "scaled shape, world pose";
+    EXPECT_NEAR(box.transform().localPosition().y, 0.25f, 0.01f);
+    EXPECT_NEAR(holder.transform().position().x, 10, 1e-6f) << "the parent stays where it is";
+}

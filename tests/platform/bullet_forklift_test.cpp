@@ -54,15 +54,21 @@ struct Level1 {
         controls->forward = controls->brake = controls->left = controls->right = false;
         controls->up = controls->down = false;
     }
-    // A driver holding the line z = lineZ eastwards with the steer buttons, the pedal pressed to
-    // `pedal`, until it can brake to a stop at x = stopX; then it waits until the forklift stands.
-    void driveEast(float lineZ, float stopX, float pedal, float lookAhead) {
+    // A driver holding the line through `from` along `direction` with the steer buttons, the
+    // pedal pressed to `pedal`, until it can brake to a stop `stopAt` metres along the line; then
+    // it waits until the forklift stands.
+    void drive(Vector3 from, Vector3 direction, float stopAt, float pedal, float lookAhead) {
+        const Vector3 along = direction.normalized();
+        const Vector3 left{-along.z, 0, along.x};
         for (int i = 0; i < 2000; ++i) {
-            const Vector3 p = position();
+            const Vector3 offset = position() - from;
             const float v = rb->velocity.magnitude();
-            if (p.x + v * v / 4.0f >= stopX) break;
-            const float wanted = std::clamp(std::atan2(lineZ - p.z, lookAhead) * kRad2Deg, -70.0f, 70.0f);
-            const float steer = std::clamp(3.0f * (wanted - heading()), -40.0f, 40.0f);
+            if (Vector3::dot(offset, along) + v * v / 4.0f >= stopAt) break;
+            const Vector3 f = body->transform().forward();
+            const float current = std::atan2(Vector3::dot(f, left), Vector3::dot(f, along)) * kRad2Deg;
+            const float wanted =
+                std::clamp(std::atan2(-Vector3::dot(offset, left), lookAhead) * kRad2Deg, -70.0f, 70.0f);
+            const float steer = std::clamp(3.0f * (wanted - current), -40.0f, 40.0f);
             // The rear wheels steer: left input turns them to positive angles.
             controls->left = steer > rearWheel->steerAngle + 0.5f;
             controls->right = steer < rearWheel->steerAngle - 0.5f;
@@ -72,6 +78,10 @@ struct Level1 {
         }
         release();
         for (int i = 0; i < 200 && rb->velocity.magnitude() > 0.01f; ++i) e->Step(0.02);
+    }
+    // Eastwards along z = lineZ until x = stopX.
+    void driveEast(float lineZ, float stopX, float pedal, float lookAhead) {
+        drive({0, 0, lineZ}, {1, 0, 0}, stopX, pedal, lookAhead);
     }
     // Holds "up" or "down" until the forks' target passes `height`.
     void forksTo(float height) {
@@ -186,4 +196,41 @@ TEST(BulletForklift, TheSameDrivingGivesTheSameRunTwice) {
         return std::vector<float>{p.x, p.y, p.z, q.x, q.y, q.z, level.heading()};
     };
     EXPECT_EQ(run(), run());
+}
+
+TEST(BulletForklift, RestartPutsItBackAndAKinematicForkliftStandsStill) {
+    Level1 level;
+    const Vector3 start = level.position();
+    level.controls->forward = true;
+    level.controls->forwardSpeed = 1;
+    level.controls->left = true;
+    level.steps(150);
+    level.release();
+    ASSERT_GT(Vector3::distance(level.position(), start), 2.0f);
+    // Restart sets the transforms: the bodies follow them, forks and all (velocities are kept).
+    const float speed = level.rb->velocity.magnitude();
+    level.forklift->Restart();
+    level.steps(1);
+    EXPECT_LT(Vector3::distance(level.position(), start), speed * 0.02f + 0.01f);
+    EXPECT_NEAR(level.heading(), 0, 1);
+    const Vector3 forks = level.e->Find("Forklift/Widelki")->transform().position();
+    EXPECT_LT(Vector3::distance(forks, level.position()), 0.01f) << "the forks came back with it";
+    // Out of control it is kinematic: it stays where it is.
+    level.forklift->DeactivateControl();
+    const Vector3 parked = level.position();
+    level.steps(50);
+    EXPECT_TRUE(level.rb->isKinematic);
+    EXPECT_EQ(level.position(), parked);
+}
+
+TEST(BulletForklift, DrivingIntoTheShownFinishEndsTheLevel) {
+    Level1 level;
+    GameObject& finish = *level.e->findScene("1")->find("Finish");
+    finish.SetActive(true);  // as the level manager shows it once every pallet is delivered
+    level.steps(1);
+    EXPECT_EQ(level.session->summaries, 0);
+    // Round to the south and along x = -15 into the parking zone around z = -10.
+    level.drive({-15, 0, 0}, {0, 0, -1}, 9.5f, 0.3f, 2);
+    EXPECT_LT(level.position().z, -7.5f);
+    EXPECT_EQ(level.session->summaries, 1) << "the forklift's finish probe entered the zone";
 }

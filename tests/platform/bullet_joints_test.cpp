@@ -81,6 +81,17 @@ TEST(BulletJoints, TheDriveHoldsTheOppositeOfTheTargetPositionAgainstGravity) {
     }
 }
 
+TEST(BulletJoints, TheDriveKeepsUpWithATargetMovedEveryStep) {
+    // The forklift's way of lifting: each step the target is the measured height plus a little.
+    Lift lift;
+    lift.r.steps(10);
+    for (int i = 0; i < 50; ++i) {
+        lift.joint->targetPosition = {0, 0, -(lift.height() + 0.01f)};
+        lift.r.steps(1);
+    }
+    EXPECT_NEAR(lift.height(), 0.5f, 0.02f);
+}
+
 TEST(BulletJoints, TheRotationDriveTiltsAboutJointY) {
     Lift lift;
     lift.joint->targetPosition = {0, 0, -1};  // clear of the floor
@@ -147,4 +158,18 @@ TEST(BulletJoints, AHingeSpringSettlesAtItsTargetWithinTheLimits) {
         EXPECT_NEAR(hinge->angle(), c.expected, 1);
         EXPECT_NEAR(std::atan2(o.transform().forward().x, o.transform().forward().z) * kRad2Deg, c.expected, 1);
     }
+}
+
+TEST(BulletJoints, AJointedBodyTakenAwayGoesWithItsJoint) {
+    BulletRig r;
+    HingeJoint* hinge = nullptr;
+    GameObject& o = spinner(r, hinge);
+    hinge->useMotor = true;
+    hinge->motor = {90, 100, false};
+    r.steps(10);
+    ASSERT_EQ(r.world->jointCount(), 1u);
+    r.e->Destroy(o);
+    r.steps(10);
+    EXPECT_EQ(r.world->jointCount(), 0u);
+    EXPECT_EQ(r.world->bodyCount(), 1u) << "the base stays";
 }

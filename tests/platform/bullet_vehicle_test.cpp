@@ -137,3 +137,15 @@ TEST(BulletVehicle, AMotorStrongerThanItsBrakeStillDrives) {
     free.r.steps(100);
     EXPECT_NEAR(slowed, free.speed(), 0.05f * free.speed());
 }
+
+TEST(BulletVehicle, AWheelTakenAwayLeavesAVehicleOnTheOthers) {
+    Car car;
+    car.r.steps(30);
+    car.r.e->Destroy(car.wheels[3]->gameObject());
+    car.wheels[3] = nullptr;
+    for (int i = 0; i < 3; ++i) car.wheels[i]->motorTorque = 300;
+    car.r.steps(60);
+    EXPECT_EQ(car.r.world->vehicleCount(), 1u);
+    EXPECT_GT(car.chassis->transform().position().z, 0.5f);
+    EXPECT_GT(car.wheels[0]->rpm(), 0);
+}

@@ -102,16 +102,24 @@ TEST(SessionBanners, ManyBannersAndTicksLeaveNothingBehind) {
 
 TEST(SessionTicks, TickStandsOverItsAnchorAndGoesOnceFaded) {
     SessionLevel level;
+    auto tick = [&]() -> GameObject* {
+        for (GameObject* c : level.ui->gameObject().children())
+            if (c->name() == "TickTemplate") return c;
+        return nullptr;
+    };
     level.ui->ShowTickAfterPalletDelivered(level.point(1));
-    GameObject* tick = level.ui->gameObject().children().back();
-    ASSERT_EQ(tick->name(), "TickTemplate");
-    Widget& w = *tick->GetComponent<Widget>();
+    ASSERT_NE(tick(), nullptr);
+    Widget& w = *tick()->GetComponent<Widget>();
     EXPECT_EQ(w.anchor.target, &level.point(1));
     EXPECT_FLOAT_EQ(w.width, 400);
     EXPECT_FLOAT_EQ(w.height, 400);
-    level.run(1.2);
-    EXPECT_TRUE(tick->activeInHierarchy());
+    level.run(0.9);
+    ASSERT_NE(tick(), nullptr);
+    EXPECT_FLOAT_EQ(w.alpha(), 1) << "fully shown for its first second";
+    level.run(0.4);
+    ASSERT_NE(tick(), nullptr);
     EXPECT_LT(w.alpha(), 1);
-    level.run(0.5);
-    EXPECT_NE(level.ui->gameObject().children().back()->name(), "TickTemplate") << "removed when faded out";
+    EXPECT_GT(w.alpha(), 0);
+    level.run(0.3);
+    EXPECT_EQ(tick(), nullptr) << "removed once faded out";
 }

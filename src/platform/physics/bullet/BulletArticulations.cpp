@@ -162,8 +162,6 @@ void BulletPhysicsWorld::Impl::scanArticulations() {
         if (!bodies[i]->colliderless && bodies[i]->inWorld) walk(*bodies[i]);
     if (!articulationsDirty && scan == scanned) return;
     rebuildArticulations();
-    scanned = scan;
-    articulationsDirty = false;
 }
 
 // Depth first under a body with colliders, in child order, down to the next such body (which
@@ -299,6 +297,8 @@ void BulletPhysicsWorld::Impl::rebuildArticulations() {
         if (b->kinematic || b->keepAwake) b->body->forceActivationState(DISABLE_DEACTIVATION);
         else if (b->body->getActivationState() == DISABLE_DEACTIVATION) b->body->forceActivationState(ACTIVE_TAG);
     }
+    scanned = scan;
+    articulationsDirty = false;
 }
 
 void BulletPhysicsWorld::Impl::buildJoint(JointRec& rec) {
@@ -424,8 +424,13 @@ void BulletPhysicsWorld::Impl::driveBeforeStep(double dtSeconds) {
             vehicle.setBrake(brakeImpulse, w.index);
         }
         // Wheel forces go in before the step (not as an action after it), so they act together
-        // with gravity and contacts and the velocity written back is the step's own.
-        vehicle.updateVehicle(dt);
+        // with gravity and contacts and the velocity written back is the step's own. A kinematic
+        // chassis is moved by the game; its wheels stand.
+        if (v->chassis->kinematic) {
+            for (const WheelRec& w : v->wheels) vehicle.getWheelInfo(w.index).m_deltaRotation = 0;
+        } else {
+            vehicle.updateVehicle(dt);
+        }
     }
     for (auto& j : joints) {
         if (!j->constraint) continue;

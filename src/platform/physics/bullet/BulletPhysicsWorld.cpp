@@ -142,10 +142,13 @@ void BulletPhysicsWorld::simulate(double dt) {
     w.lastDt = dt;
     w.checkOwners();
     w.buildPending();
-    for (auto& body : w.bodies) w.applySettings(*body, dt);
+    // Wheels and joints first: a body with no collider is only known alive once its joint was
+    // found in this step.
     w.scanArticulations();
+    for (auto& body : w.bodies) w.applySettings(*body, dt);
+    if (w.articulationsDirty) w.rebuildArticulations();  // a centre of mass moved
     w.refreshWriteOrder();
-    w.syncBeforeStep(dt);
+    w.syncBeforeStep();
     w.driveBeforeStep(dt);
     // Exactly one step of dt: no sub-steps, no interpolation.
     w.world.stepSimulation(static_cast<btScalar>(dt), 0);
@@ -370,7 +373,6 @@ void BulletPhysicsWorld::Impl::buildBody(Body& body) {
     body.compound = std::move(compound);
     body.body->setWorldTransform(pose);
     body.body->setInterpolationWorldTransform(pose);
-    body.previous = pose;
     body.position = objectPosition;
     body.rotation = objectRotation;
     body.centerOfMass = com;
@@ -517,8 +519,7 @@ void BulletPhysicsWorld::Impl::refreshWriteOrder() {
     }
 }
 
-void BulletPhysicsWorld::Impl::syncBeforeStep(double dt) {
-    (void)dt;
+void BulletPhysicsWorld::Impl::syncBeforeStep() {
     for (auto& owned : bodies) {
         Body& body = *owned;
         if (!body.inWorld) continue;

@@ -28,7 +28,8 @@
 //     game-side state: a kinematic body is moved to its transform, a dynamic body whose transform
 //     the game changed since the last write-back is placed there, a velocity the game wrote is
 //     applied, so is a force added with AddForce; static colliders and triggers follow their
-//     transforms; wheel commands and joint targets are handed over;
+//     transforms; wheel commands and joint targets are handed over and the wheels' spring and
+//     tyre forces applied (so they act together with gravity, contacts and joints);
 //  4. Bullet steps exactly `dt` once;
 //  5. body poses and velocities are written back (parents before children), wheels report rpm,
 //     contact and pose, hinges their angle and speed;

@@ -103,8 +103,6 @@ struct Body {
     Quaternion rotation{};
     Vector3 velocity{};
     Vector3 angularVelocity{};
-    // For kinematic bodies: the pose they were at before this step.
-    btTransform previous = btTransform::getIdentity();
 };
 
 // Wheel rays hit solids only, never the vehicle's own parts.
@@ -221,7 +219,7 @@ struct BulletPhysicsWorld::Impl {
     void checkOwners();
     void refreshWriteOrder();
     void applySettings(bullet::Body& body, double dt);
-    void syncBeforeStep(double dt);
+    void syncBeforeStep();
     void writeBack();
     void unlinkFromBody(bullet::ColliderRec& rec);
 
