@@ -108,7 +108,7 @@ void BM_BotPlaysLevel1(benchmark::State& state) {
             const std::uint64_t allocsBefore = bench::allocationCount();
             const std::uint64_t stepsBefore = engine.time().fixedStepCount();
             const Clock::time_point t0 = Clock::now();
-            inSteadyFrame = drivingFrames > 1400;
+            inSteadyFrame = run.driving() && drivingFrames > 50;
             if (!run.decide()) break;
             const double bot = since(t0);
             BulletZones::seconds = 0;

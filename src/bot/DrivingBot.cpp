@@ -25,6 +25,17 @@ std::int8_t percent(float fraction, int lo, int hi) {
 
 }  // namespace
 
+DrivingBot::DrivingBot(Engine& engine) : engine_(engine) {
+    // Room for any route on a level's floor, so that planning while driving allocates nothing.
+    constexpr std::size_t kRoutePoints = 512;
+    for (Plan* p : {&plan_, &candidate_, &palletPlan_, &bestPlan_}) {
+        p->approach.points.reserve(kRoutePoints);
+        p->straight.points.reserve(4);
+    }
+    scratchRoute_.points.reserve(kRoutePoints);
+    follower_.reserve(kRoutePoints);
+}
+
 const char* DrivingBot::name(Phase p) {
     switch (p) {
         case Phase::Waiting: return "waiting";

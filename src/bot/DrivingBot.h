@@ -28,7 +28,7 @@ namespace trovanix::bot {
 
 class DrivingBot {
 public:
-    explicit DrivingBot(Engine& engine) : engine_(engine) {}
+    explicit DrivingBot(Engine& engine);
 
     // The controls for the coming frame (one physics step). `wheelScheme`: steer with the
     // on-screen wheel, else with the arrow buttons.

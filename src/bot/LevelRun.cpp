@@ -130,7 +130,8 @@ void LevelRun::advance() { engine_.Step(dt_); }
 
 void LevelRun::observe() {
     const LevelManager* lm = bot_->map().manager;
-    if (!lm) return;
+    // Nothing to report to: nothing is formatted either.
+    if (!lm || !o_.progress) return;
     const double now = engine_.time().timeAsDouble() - start_;
     const auto& pallets = bot_->map().pallets;
     if (picked_.size() != pallets.size()) picked_.assign(pallets.size(), false);

@@ -32,6 +32,10 @@ class PathFollower {
 public:
     // Takes the route's points (the buffer is kept between routes).
     void start(const Route& route);
+    void reserve(std::size_t points) {
+        route_.points.reserve(points);
+        arc_.reserve(points);
+    }
     bool active() const { return active_; }
     void stop() { active_ = false; }
     const Route& route() const { return route_; }
