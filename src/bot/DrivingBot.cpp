@@ -16,6 +16,7 @@ namespace trovanix::bot {
 namespace {
 
 constexpr float kCornerCost = 3.0f;  // metres of path per radian of turn onto a straight run
+constexpr float kTurnAboutCost = 5.0f;  // metres per radian of turning about on the spot
 
 float angleBetween(P2 a, P2 b) { return std::fabs(wrapAngle(heading(a) - heading(b))); }
 
@@ -158,6 +159,12 @@ bool DrivingBot::planPallet(int index, Plan& out) {
         const P2 dir = s == 0 ? axis : -axis;
         Plan& candidate = candidate_;
         if (!planTo(center - dir * reach, dir, leadInPallet, index, candidate)) continue;
+        // The way on with the pallet counts too: leaving it facing away from its point means
+        // turning about with the load.
+        if (p.deliveryPoint) {
+            const P2 onward = flat(p.deliveryPoint->transform().position()) - candidate.end;
+            candidate.cost += onward.length() + angleBetween(dir, onward.normalized()) * kTurnAboutCost;
+        }
         if (!found || candidate.cost < out.cost) {
             out = candidate;
             side_ = s;
