@@ -29,6 +29,7 @@
 #include "alloc_counter.h"
 #include "bot/DrivingBot.h"
 #include "bot/LevelRun.h"
+#include "platform/physics/bullet/BulletPhysicsWorld.h"
 #include "platform/scene/Engine.h"
 
 using namespace trovanix;
@@ -92,6 +93,7 @@ void BM_BotPlaysLevel1(benchmark::State& state) {
         options.dataDir = dir.path() / "data";
         Engine engine(options);
         engine.log().setMinimumLevel(LogLevel::Warning);  // as the program runs
+        engine.setPhysics(std::make_unique<BulletPhysicsWorld>(engine));
         bot::PlayOptions play;
         play.scene = "1";
         play.levelId = 1;

@@ -44,7 +44,24 @@ bool ControlPanel::attach() {
     return true;
 }
 
-bool ControlPanel::wheelScheme() const { return ui_ && ui_->GetSteeringWheelControl(); }
+Steering ControlPanel::steering() const {
+    if (ui_ && ui_->_usingJoystickControls) return Steering::Stick;
+    if (ui_ && ui_->GetSteeringWheelControl()) return Steering::Wheel;
+    return Steering::Buttons;
+}
+
+void ControlPanel::applyGamepad(const ControlState& s) {
+    // The controller polls a connected gamepad every frame; a trigger held with the other one
+    // counts as the first alone, so both pedals together become neither (the forklift brakes).
+    GamepadState& pad = engine_.input().gamepad;
+    pad.connected = true;
+    const bool forward = s.forward && !s.brake, reverse = s.brake && !s.forward;
+    pad.rightTrigger = forward ? std::max(0.06f, s.pedal / 100.0f) : 0.0f;
+    pad.leftTrigger = reverse ? std::max(0.06f, s.reverse / 100.0f) : 0.0f;
+    pad.leftStick = {std::clamp(s.wheel, std::int8_t{-100}, std::int8_t{100}) / 100.0f, 0};
+    pad.rightStick = {0, s.up ? -1.0f : (s.down ? 1.0f : 0.0f)};
+    gamepadHeld_ = true;
+}
 
 void ControlPanel::press(Finger f, Widget* w, Vector2 at) {
     (void)w;
@@ -165,18 +182,28 @@ void ControlPanel::apply(const ControlState& s) {
     }
     if (!ui_ && !attach()) return;
     current_ = s;
+    if (steering() == Steering::Stick) {
+        for (int f = kPedal; f <= kWheel; ++f) lift(static_cast<Finger>(f));
+        applyGamepad(s);
+        return;
+    }
     holdPedal(kPedal, pedal_, s.forward, s.pedal);
     holdPedal(kReverse, reverse_, s.brake, s.reverse);
     holdButton(kLeft, left_, s.left);
     holdButton(kRight, right_, s.right);
     holdButton(kUp, up_, s.up);
     holdButton(kDown, down_, s.down);
-    if (wheelScheme()) steerWheel(s.wheel);
+    if (steering() == Steering::Wheel) steerWheel(s.wheel);
     else lift(kWheel);
 }
 
 void ControlPanel::releaseAll() {
     for (int f = kPedal; f <= kTap; ++f) lift(static_cast<Finger>(f));
+    if (gamepadHeld_) {
+        GamepadState& pad = engine_.input().gamepad;
+        pad.rightTrigger = pad.leftTrigger = 0;
+        pad.leftStick = pad.rightStick = {};
+    }
     tapFinger_ = -1;
     current_ = ControlState{};
 }

@@ -2,7 +2,9 @@
 // The bot's fingers on the in-level interface: it turns a ControlState into touches on the
 // widgets a player would touch (the pedals, the fork buttons, the arrow buttons or the on-screen
 // steering wheel), where they are on screen, through the engine's touch input. The widgets then
-// call the in-level controller's handlers exactly as they do for a player. Nothing here touches
+// call the in-level controller's handlers exactly as they do for a player. When the level runs on
+// the gamepad scheme (the profile's choice; the on-screen controls are hidden then) the same state
+// goes to the engine's gamepad instead: triggers, left stick, right stick. Nothing here touches
 // the forklift or the physics.
 //
 // Call apply() once before every frame; a state takes effect in the frame that follows.
@@ -32,8 +34,8 @@ public:
     bool attach();
     bool attached() const { return ui_ != nullptr; }
     UIManager* ui() const { return ui_; }
-    // The on-screen wheel steers (the wheel scheme); else the arrow buttons do.
-    bool wheelScheme() const;
+    // What steers in the level now.
+    Steering steering() const;
 
     // Touches the controls for this state.
     void apply(const ControlState& state);
@@ -61,6 +63,7 @@ private:
     void holdButton(Finger f, Widget* w, bool held);
     void holdPedal(Finger f, Slider* pedal, bool held, int percent);
     void steerWheel(int percent);
+    void applyGamepad(const ControlState& s);
     Vector2 pedalPoint(const Slider& pedal, int percent, bool nudged) const;
 
     Engine& engine_;
@@ -80,6 +83,7 @@ private:
     // The wheel finger's angle around the centre, degrees clockwise from screen-up, unwrapped.
     float wheelFingerAngle_ = 0;
     ControlState current_;
+    bool gamepadHeld_ = false;
 };
 
 }  // namespace trovanix::bot

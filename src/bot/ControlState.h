@@ -10,6 +10,10 @@
 
 namespace trovanix::bot {
 
+// How the player steers in the running level: the on-screen wheel and the gamepad's stick take
+// an angle (ControlState::wheel), the arrow buttons are held or not (left, right).
+enum class Steering { Wheel, Buttons, Stick };
+
 struct ControlState {
     bool forward = false;  // the forward pedal is held ...
     bool brake = false;    // ... the reverse pedal
@@ -19,7 +23,7 @@ struct ControlState {
     bool down = false;
     std::int8_t pedal = 0;    // forward pedal travel, 0..100 %
     std::int8_t reverse = 0;  // reverse pedal travel, 0..100 %
-    std::int8_t wheel = 0;    // on-screen wheel, -100..100 % of its range, clockwise positive
+    std::int8_t wheel = 0;    // on-screen wheel (or stick), -100..100 % of its range, clockwise positive
 
     bool operator==(const ControlState&) const = default;
 };

@@ -350,7 +350,7 @@ void DrivingBot::beginRoute(const Route& route, Phase phase) {
 
 void DrivingBot::steer(float fraction, ControlState& out) {
     fraction = std::clamp(fraction, -1.0f, 1.0f);
-    if (wheelScheme_) {
+    if (steering_ != Steering::Buttons) {
         out.wheel = percent(fraction, -100, 100);
         return;
     }
@@ -430,8 +430,8 @@ void DrivingBot::forks(float targetHeight, ControlState& out) {
 
 // ---- The run ---------------------------------------------------------------------------------
 
-ControlState DrivingBot::step(bool wheelScheme) {
-    wheelScheme_ = wheelScheme;
+ControlState DrivingBot::step(Steering steering) {
+    steering_ = steering;
     ++steps_;
     ++stepInPhase_;
     ControlState out;

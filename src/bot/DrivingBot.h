@@ -30,9 +30,8 @@ class DrivingBot {
 public:
     explicit DrivingBot(Engine& engine);
 
-    // The controls for the coming frame (one physics step). `wheelScheme`: steer with the
-    // on-screen wheel, else with the arrow buttons.
-    ControlState step(bool wheelScheme);
+    // The controls for the coming frame (one physics step), for the way the level steers.
+    ControlState step(Steering steering);
 
     enum class Phase {
         Waiting, Choose, ToPallet, Insert, Lift, ToPoint, Place, Lower, AwaitDelivery, BackOut,
@@ -107,7 +106,7 @@ private:
     Phase phase_ = Phase::Waiting;
     Phase resume_ = Phase::Choose;  // after a retreat or an unstick
     std::string problem_;
-    bool wheelScheme_ = true;
+    Steering steering_ = Steering::Wheel;
 
     int pallet_ = -1;  // the pallet being worked on
     Plan plan_;

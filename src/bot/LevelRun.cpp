@@ -9,7 +9,7 @@
 #include "bot/DrivingBot.h"
 #include "level/LevelManager.h"
 #include "level/Pallet.h"
-#include "platform/physics/bullet/BulletPhysicsWorld.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Engine.h"
 #include "profile/PlayerDataManager.h"
 #include "session/UIManager.h"
@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kDifficultySetting = 6;
 constexpr int kZen = 3;
+constexpr int kControlSchemeSetting = 2;
+constexpr int kGamepadScheme = 2;
 constexpr const char* kDifficultyNames[] = {"normal", "hard", "easy", "zen", "extreme"};
 
 }  // namespace
@@ -53,13 +55,17 @@ void LevelRun::say(double t, const std::string& line) {
 
 void LevelRun::start() {
     summary_.level = o_.scene;
-    engine_.setPhysics(std::make_unique<BulletPhysicsWorld>(engine_));
+    // The program (or the test) chooses the backend; a bot needs one that simulates.
+    if (!engine_.physics()) throw std::runtime_error("no physics world: choose the backend before the level starts");
     PlayerDataManager* profile = PlayerDataManager::Instance(engine_);
     if (!profile) throw std::runtime_error("the profile could not be loaded");
     // As the menu starts a level: the level id and the chosen difficulty go into the profile.
     profile->SetLevelId(o_.levelId);
     if (o_.difficulty) profile->ChangePlayerSettings(kDifficultySetting, *o_.difficulty);
     summary_.difficulty = profile->GetPlayerSettings(kDifficultySetting);
+    // A player who chose the gamepad scheme has a gamepad connected (without one the level
+    // falls back to the on-screen wheel).
+    if (profile->GetPlayerSettings(kControlSchemeSetting) == kGamepadScheme) engine_.input().gamepad.connected = true;
     summary_.difficultyName = DifficultyName(summary_.difficulty);
     engine_.LoadScene(o_.scene);
     dt_ = engine_.time().fixedDeltaTimeAsDouble();
@@ -110,7 +116,7 @@ bool LevelRun::decide() {
             if (scriptStep_ < o_.replay->steps.size()) s = o_.replay->steps[scriptStep_];
             ++scriptStep_;
         } else {
-            s = bot_->step(panel_->wheelScheme());
+            s = bot_->step(panel_->steering());
             if (bot_->phase() == DrivingBot::Phase::GaveUp) {
                 summary_.stopReason = "the bot gave up: " + bot_->problem();
                 return false;

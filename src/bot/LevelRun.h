@@ -1,7 +1,8 @@
 #pragma once
 // One level played headless from start to summary, as the menu would start it: the profile's
 // level id and difficulty are set, the level scene is loaded (with its interface beside it) on
-// the Bullet physics backend, and the engine runs in frames of one physics step each. A driver
+// the physics backend the caller has given the engine (the program gives it Bullet), and the
+// engine runs in frames of one physics step each. A driver
 // gives the controls for every step: the driving bot, or a recorded script. The run closes the
 // start popup through its button, skips the summary's count-up through its button, and reads
 // the summary's figures once it has finished.
@@ -74,8 +75,8 @@ public:
     LevelRun(const LevelRun&) = delete;
     LevelRun& operator=(const LevelRun&) = delete;
 
-    // Chooses the physics backend, sets up the profile as the menu does, loads the level.
-    // Throws std::runtime_error (or SceneLoadError) when the level cannot be loaded.
+    // Sets up the profile as the menu does and loads the level. Throws std::runtime_error (or
+    // SceneLoadError) when there is no physics world or the level cannot be loaded.
     void start();
     // Decides and touches the controls for the next frame; false when the run is over.
     bool decide();

@@ -76,7 +76,7 @@ TEST_F(BotFingers, PedalsAndForkButtonsSetTheNamedControls) {
 
 TEST_F(BotFingers, TurnsTheOnScreenWheelBothWaysAcrossItsTop) {
     start();
-    ASSERT_TRUE(panel->wheelScheme()) << "a new profile steers with the wheel";
+    ASSERT_EQ(panel->steering(), Steering::Wheel) << "a new profile steers with the wheel";
     ControlState s;
     s.wheel = 50;
     ControlReading r = hold(s, 30);
@@ -95,7 +95,7 @@ TEST_F(BotFingers, TurnsTheOnScreenWheelBothWaysAcrossItsTop) {
 TEST_F(BotFingers, ArrowButtonsInTheButtonsScheme) {
     setting(2, 1);
     start();
-    ASSERT_FALSE(panel->wheelScheme());
+    ASSERT_EQ(panel->steering(), Steering::Buttons);
     ControlState s;
     s.left = true;
     ControlReading r = hold(s);
@@ -108,4 +108,31 @@ TEST_F(BotFingers, ArrowButtonsInTheButtonsScheme) {
     EXPECT_TRUE(r.right);
     r = hold(ControlState{});
     EXPECT_FALSE(r.left || r.right);
+}
+
+TEST_F(BotFingers, TheGamepadSchemeTakesTheSameStatesThroughTheGamepad) {
+    setting(2, 2);
+    e->input().gamepad.connected = true;  // as the player who chose it has
+    start();
+    ASSERT_EQ(panel->steering(), Steering::Stick) << "the on-screen controls are hidden";
+    ControlState s;
+    s.forward = true;
+    s.pedal = 70;
+    s.wheel = -40;
+    s.up = true;
+    // The controller polls the gamepad once the popup's cooldown (0.1 s) has run out.
+    ControlReading r = hold(s, 8);
+    EXPECT_TRUE(r.forward && r.up && r.joystick);
+    EXPECT_NEAR(r.forwardSpeed, 0.7f, 1e-6f);
+    EXPECT_FLOAT_EQ(e->input().gamepadLeftStickX(), -0.4f);
+    // Both pedals at once are neither on a gamepad: the forklift rolls out and brakes.
+    s.brake = true;
+    s.up = false;
+    r = hold(s, 2);
+    EXPECT_FALSE(r.forward || r.brake || r.up);
+    s.forward = false;
+    s.reverse = 20;
+    r = hold(s, 2);
+    EXPECT_TRUE(r.brake);
+    EXPECT_NEAR(r.reverseSpeed, 0.2f, 1e-6f);
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "bot/LevelRun.h"
+#include "platform/physics/bullet/BulletPhysicsWorld.h"
 #include "support/TestEngine.h"
 
 using namespace trovanix;
@@ -17,6 +18,7 @@ namespace {
 
 PlaySummary playLevel1(const ControlScript* replay, ControlScript* record) {
     TestEngine e;
+    e->setPhysics(std::make_unique<BulletPhysicsWorld>(*e));
     PlayOptions o;
     o.scene = "1";
     o.levelId = 1;
@@ -68,6 +70,7 @@ TEST(Replay, ARecordedRunOfLevel1GivesTheSameSummaryEveryTime) {
     ControlScript cut = script;
     cut.steps.resize(cut.steps.size() / 3);
     TestEngine e;
+    e->setPhysics(std::make_unique<BulletPhysicsWorld>(*e));
     PlayOptions o;
     o.scene = "1";
     o.levelId = 1;

@@ -12,6 +12,7 @@
 #include "bot/LevelRun.h"
 #include "level/Pallet.h"
 #include "platform/scene/Engine.h"
+#include "platform/physics/bullet/BulletPhysicsWorld.h"
 #include "support/TestEngine.h"
 
 using namespace trovanix;
@@ -102,6 +103,7 @@ Outcome play(Yard& yard, double maxSeconds = 240) {
     EngineOptions options;
     options.contentDir = yard.write();
     TestEngine e(options);
+    e->setPhysics(std::make_unique<BulletPhysicsWorld>(*e));
     PlayOptions o;
     o.scene = "1";
     o.levelId = 1;
