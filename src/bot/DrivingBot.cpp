@@ -439,7 +439,10 @@ ControlState DrivingBot::step(Steering steering) {
     const auto seconds = [&](double s) { return static_cast<std::uint64_t>(std::llround(s / dt)); };
 
     if (phase_ == Phase::Waiting) {
-        if (!map_.read(engine_)) return out;
+        if (!map_.read(engine_)) {
+            if (steps_ > seconds(5.0)) giveUp("the level has no level manager or no forklift in control");
+            return out;
+        }
         ui_ = engine_.FindObjectOfType<UIManager>();
         if (!ui_ || ui_->_controlsLocked) return out;
         if (map_.forklift->maxSpeed > 0) maxSpeedBound_ = map_.forklift->maxSpeed;

@@ -107,6 +107,11 @@ bool LevelRun::decide() {
         }
         panel_->apply(ControlState{});
         if (ui->summaryFigures().finished) return false;
+        if (ui->_levelFailed) {
+            // The failed screen instead of a summary: nothing is scored.
+            summary_.stopReason = "the level failed (a crash on Extreme ends it)";
+            return false;
+        }
         // The count-up can be skipped by its button.
         if (ui->updatingSummary && !ui->_skippingSummary) panel_->tap("SkipSummary");
     } else if (ui && (driving_ || !ui->_controlsLocked)) {
