@@ -79,7 +79,13 @@ int runPlay(AppContext& context, const PlayArgs& args, bool seedGiven) {
         throw UsageError("--driver: '" + args.driver + "' is not 'bot' or 'script:FILE'");
     }
     bot::ControlScript recorded;
-    if (!args.record.empty()) options.record = &recorded;
+    std::ofstream recordFile;
+    if (!args.record.empty()) {
+        // Opened before the run, so that a run is not played for a file that cannot be written.
+        recordFile.open(args.record, std::ios::trunc);
+        if (!recordFile) throw UsageError("--record: '" + args.record + "' cannot be written");
+        options.record = &recorded;
+    }
 
     std::ostream& progress = args.json ? std::cerr : std::cout;
     options.progress = [&progress](std::string_view line) { progress << line << '\n'; };
@@ -95,11 +101,10 @@ int runPlay(AppContext& context, const PlayArgs& args, bool seedGiven) {
     // Leaving the program as the game is left: the quit saves the profile once more.
     engine->Quit();
 
-    if (!args.record.empty()) {
-        std::ofstream out(args.record, std::ios::trunc);
-        bot::WriteControlScript(out, recorded);
-        out.flush();
-        if (!out) throw std::runtime_error("--record: '" + args.record + "' could not be written");
+    if (recordFile.is_open()) {
+        bot::WriteControlScript(recordFile, recorded);
+        recordFile.flush();
+        if (!recordFile) throw std::runtime_error("--record: '" + args.record + "' could not be written");
     }
     if (args.json) {
         nlohmann::ordered_json j;

@@ -1,5 +1,6 @@
 #include "bot/LevelRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -77,7 +78,8 @@ void LevelRun::start() {
         o_.record->seed = engine_.options().seed;
         o_.record->fixedDeltaTime = dt_;
         o_.record->steps.clear();
-        o_.record->steps.reserve(static_cast<std::size_t>(o_.maxSeconds / dt_) + 16);
+        // Room for an hour of steps at most up front; longer runs grow as they go.
+        o_.record->steps.reserve(static_cast<std::size_t>(std::min(o_.maxSeconds, 3600.0) / dt_) + 16);
     }
 }
 

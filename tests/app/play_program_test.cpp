@@ -70,6 +70,7 @@ TEST(PlayProgram, BadArgumentsAndRunsThatStopEarly) {
         {{"play", "1", "--driver", "script:" + (dir.path() / "missing.txt").string()}, 2, "cannot be read"},
         {{"play", "1", "--driver", "script:" + notScript}, 2, "not a control script"},
         {{"play", "1", "--max-seconds", "0"}, 2, "--max-seconds"},
+        {{"play", "1", "--record", (dir.path() / "no" / "such" / "folder.txt").string()}, 2, "--record:"},
         {{"play", "1", "--max-seconds", "3"}, 1, "stopped after 3 s of game time"},
     };
     for (const Case& c : cases) {
