@@ -72,8 +72,9 @@ TROVANIX_REGISTER_HANDLERS(OnClickExecute) { handlers.add("OnClickAction", &OnCl
 // ---- ForwardButton ---------------------------------------------------------------------------
 
 void ForwardButton::OnPointerDown(const PointerEvent& e) {
-    const Vector3 local = transform().localPosition();
     Log& log = engine().log();
+    if (log.minimumLevel() > LogLevel::Info) return;  // nobody reads these lines: build nothing
+    const Vector3 local = transform().localPosition();
     log.info("This - position = " + std::string(floatText(local.x).view()) + "," +
              std::string(floatText(local.y).view()));
     log.info("Pressed - position = " + std::string(floatText(e.position.x).view()) + "," +

@@ -362,6 +362,7 @@ void Engine::destroyComponentNow(Component& c) {
     timers_->cancelAll(c);
     routines_->stopAll(c);
     liveDirty_ = true;
+    reapNeeded_ = true;
 }
 
 void Engine::destroyObjectNow(GameObject& object) {
@@ -396,6 +397,7 @@ void Engine::destroyObjectNow(GameObject& object) {
         object.scene().dropRoot(object);
     }
     liveDirty_ = true;
+    reapNeeded_ = true;
 }
 
 void Engine::compactLive() {
@@ -409,6 +411,8 @@ void Engine::compactLive() {
 }
 
 void Engine::reap() {
+    if (!reapNeeded_) return;
+    reapNeeded_ = false;
     auto reapScene = [](Scene& s) {
         auto& objs = s.objects_;
         for (auto& o : objs) {

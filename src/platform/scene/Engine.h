@@ -227,6 +227,7 @@ private:
     std::vector<Component*> live_;          // every live component, in attach order
     std::vector<Component*> pendingStart_;  // attached, not yet started
     bool liveDirty_ = false;
+    bool reapNeeded_ = false;  // destroyed objects or components wait to be freed
     bool inFrame_ = false;
     bool quitting_ = false;
     double accumulator_ = 0;
