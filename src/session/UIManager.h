@@ -422,7 +422,7 @@ public:
     // ---- Preferences kept between runs --------------------------------------------------------
     void SaveTemporaryElements();
     void LoadTemporaryElements();
-    void DeletePlayerPrefs();
+    void DeletePreferences();
 
     // ---- Pause, restart and leaving (UIManagerPause.cpp) -------------------------------------
     void TogglePauseWidget();

@@ -662,7 +662,7 @@ void UIManager::LoadTemporaryElements() {
     if (_controlsGrid) _controlsGrid->Reposition();
 }
 
-void UIManager::DeletePlayerPrefs() {
+void UIManager::DeletePreferences() {
     engine().prefs().DeleteAll();
     engine().prefs().Save();
 }

@@ -112,7 +112,7 @@ void UIManager::describeSessionHandlers(HandlerTable<UIManager>& handlers) {
     handlers.add("ShowPopup", &UIManager::ShowPopup);
     handlers.add("ClearCrashesOnSummary", &UIManager::ClearCrashesOnSummary);
     handlers.add("ClearCrashesAfterTimeout", &UIManager::ClearCrashesAfterTimeout);
-    handlers.add("DeletePlayerPrefs", &UIManager::DeletePlayerPrefs);
+    handlers.add("DeletePreferences", &UIManager::DeletePreferences);
     handlers.add("AdBeforeSummary", &UIManager::AdBeforeSummary);
     handlers.add("TogglePauseWidget", &UIManager::TogglePauseWidget);
     handlers.add("AreYouSureMainMenu", &UIManager::AreYouSureMainMenu);

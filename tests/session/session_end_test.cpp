@@ -205,7 +205,7 @@ TEST(SessionEnd, CameraPreferencesAreKeptBetweenRuns) {
     EXPECT_FLOAT_EQ(camera.orthographicSize, 7.5f);
     EXPECT_TRUE(level.e.logSink->contains(LogLevel::Info, "LoadTemporaryElements(), level id = 7"));
 
-    level.ui->DeletePlayerPrefs();
+    level.ui->DeletePreferences();
     EXPECT_FALSE(level.e->prefs().HasKey("cameraDistance"));
     camera.orthographicSize = 3;
     level.ui->LoadTemporaryElements();

@@ -105,10 +105,10 @@ public:
         throw FieldError("no object '" + path + "' in the scene");
     }
 
-    void buildObject(const Json& spec, GameObject* parent, const std::string& where) {
-        if (!spec.is_object()) fail(where, "an object entry must be a JSON object");
-        Json merged = spec;
-        if (auto t = spec.find("template"); t != spec.end()) merged = applyTemplate(spec, *t, where);
+    void buildObject(const Json& entry, GameObject* parent, const std::string& where) {
+        if (!entry.is_object()) fail(where, "an object entry must be a JSON object");
+        Json merged = entry;
+        if (auto t = entry.find("template"); t != entry.end()) merged = applyTemplate(entry, *t, where);
         auto nameIt = merged.find("name");
         if (nameIt == merged.end() || !nameIt->is_string() || nameIt->get<std::string>().empty())
             fail(where, "an object needs a \"name\" text");
@@ -201,7 +201,7 @@ private:
         std::function<void()> resolve;
     };
 
-    Json applyTemplate(const Json& spec, const Json& nameJson, const std::string& where) {
+    Json applyTemplate(const Json& entry, const Json& nameJson, const std::string& where) {
         if (!nameJson.is_string()) fail(where, "\"template\" must be a text");
         const std::string name = nameJson.get<std::string>();
         Json merged;
@@ -210,7 +210,7 @@ private:
         } else {
             merged = sharedTemplate(name, where);
         }
-        for (auto& [key, value] : spec.items())
+        for (auto& [key, value] : entry.items())
             if (key != "template") merged[key] = value;
         return merged;
     }
@@ -235,20 +235,20 @@ private:
         }
     }
 
-    void buildComponent(GameObject& object, const Json& spec, const std::string& path) {
+    void buildComponent(GameObject& object, const Json& entry, const std::string& path) {
         const std::string where = "object '" + path + "'";
-        if (!spec.is_object()) fail(where, "a component entry must be a JSON object");
-        auto typeIt = spec.find("type");
-        if (typeIt == spec.end() || !typeIt->is_string()) fail(where, "a component needs a \"type\" text");
+        if (!entry.is_object()) fail(where, "a component entry must be a JSON object");
+        auto typeIt = entry.find("type");
+        if (typeIt == entry.end() || !typeIt->is_string()) fail(where, "a component needs a \"type\" text");
         const std::string typeName = typeIt->get<std::string>();
         const ComponentType* type = engine_.componentTypes().find(typeName);
         if (!type) fail(where, "unknown component type '" + typeName + "'");
         Component& component = object.addComponent(type->create());
-        applyFields(component, *type, spec, where + ": component '" + typeName + "'");
+        applyFields(component, *type, entry, where + ": component '" + typeName + "'");
     }
 
-    void applyFields(Component& component, const ComponentType& type, const Json& spec, const std::string& where) {
-        for (auto& [key, value] : spec.items()) {
+    void applyFields(Component& component, const ComponentType& type, const Json& entry, const std::string& where) {
+        for (auto& [key, value] : entry.items()) {
             if (key == "type") continue;
             location_ = where + ": field '" + key + "'";
             try {
