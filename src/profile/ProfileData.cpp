@@ -2,20 +2,24 @@
 
 #include <charconv>
 #include <string_view>
+#include <vector>
 
 namespace trovanix {
 
 std::string CreateStringFromTable(const IntTable& table) {
-    std::string out;
-    out.reserve(table.size() * 2);
-    char buffer[16];
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        if (i != 0) out.push_back(',');
-        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, table[i]);
-        (void)ec;
-        out.append(buffer, end);
+    if (table.empty()) return {};
+    // Written into a reused scratch buffer first, so the result is allocated once at its exact size.
+    thread_local std::vector<char> scratch;
+    const std::size_t worst = table.size() * 12;  // "-2147483648," is the longest entry
+    if (scratch.size() < worst) scratch.resize(worst);
+    char* const begin = scratch.data();
+    char* p = begin;
+    for (const std::int32_t v : table) {
+        if (static_cast<std::uint32_t>(v) < 10) *p++ = static_cast<char>('0' + v);
+        else p = std::to_chars(p, p + 11, v).ptr;
+        *p++ = ',';
     }
-    return out;
+    return std::string(begin, p - 1);
 }
 
 namespace {

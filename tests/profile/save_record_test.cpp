@@ -114,19 +114,28 @@ TEST(SaveHash, IsLowerCaseHexSha256) {
     EXPECT_EQ(ComputeHash(std::string(1000, 'a')), "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
 }
 
+namespace {
+// The table text form written the plain way: decimal entries joined by ",".
+std::string joinedEntries(const IntTable& t) {
+    std::string out;
+    for (std::size_t i = 0; i < t.size(); ++i) out += (i ? "," : "") + std::to_string(t[i]);
+    return out;
+}
+}  // namespace
+
 TEST(SaveRecord, TableTextMatchesTheProfileTextForm) {
     const std::vector<IntTable> tables = {
         {}, {0}, {9}, {10}, {-1}, {INT32_MIN, INT32_MAX, 0, -9, 99, 100, -100, 7},
         IntTable(250, 0), sampleProfile().levelsSaveDataTable, sampleProfile().playerCurrentCustomizationDataTable,
     };
-    for (const IntTable& t : tables) EXPECT_EQ(FormatIntTable(t), CreateStringFromTable(t));
+    for (const IntTable& t : tables) EXPECT_EQ(CreateStringFromTable(t), joinedEntries(t));
     IntTable wide(1000);
     std::uint32_t x = 12345;
     for (auto& v : wide) {
         x = x * 1103515245u + 12345u;
         v = static_cast<std::int32_t>(x) >> (x % 31);
     }
-    EXPECT_EQ(FormatIntTable(wide), CreateStringFromTable(wide));
+    EXPECT_EQ(CreateStringFromTable(wide), joinedEntries(wide));
 }
 
 TEST(SaveSignature, CoversTheNamedMembersInOrderThenTheSecret) {

@@ -44,25 +44,9 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-void refresh(std::optional<std::string>& mirror, const IntTable& table) { mirror = FormatIntTable(table); }
+void refresh(std::optional<std::string>& mirror, const IntTable& table) { mirror = CreateStringFromTable(table); }
 
 }  // namespace
-
-std::string FormatIntTable(const IntTable& table) {
-    if (table.empty()) return {};
-    // Written into a reused scratch buffer first, so the result is allocated once at its exact size.
-    thread_local std::vector<char> scratch;
-    const std::size_t worst = table.size() * 12;  // "-2147483648," is the longest entry
-    if (scratch.size() < worst) scratch.resize(worst);
-    char* const begin = scratch.data();
-    char* p = begin;
-    for (const std::int32_t v : table) {
-        if (static_cast<std::uint32_t>(v) < 10) *p++ = static_cast<char>('0' + v);
-        else p = std::to_chars(p, p + 11, v).ptr;
-        *p++ = ',';
-    }
-    return std::string(begin, p - 1);
-}
 
 SaveData BuildSaveData(ProfileData& profile, const SaveSecret& secret) {
     refresh(profile.levelsSaveDataString, profile.levelsSaveDataTable);

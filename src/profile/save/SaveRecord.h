@@ -29,10 +29,6 @@ inline constexpr std::string_view kReasonInvalidSignature = "Invalid signature d
 inline constexpr std::string_view kReasonNoBytes = "Save bytes are null or empty.";
 inline constexpr std::string_view kReasonExceptionPrefix = "Exception during save validation: ";
 
-// The int-table text form, the same text as CreateStringFromTable, written in one pass into one
-// buffer: building a save formats some 1,800 entries, and this keeps that well below the hash.
-std::string FormatIntTable(const IntTable& table);
-
 // Refreshes the ten text mirrors of `profile` from its tables, then returns a signed record of it.
 // The record carries `profile._currentSaveUtcTicks`; a caller that saves now sets that first.
 SaveData BuildSaveData(ProfileData& profile, const SaveSecret& secret);
