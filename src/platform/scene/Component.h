@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 #include "platform/time/Routine.h"
 
@@ -16,12 +18,32 @@ class Transform;
 struct Collision;
 class Collider;
 
-// Declares the type name under which a component type is registered and found.
-#define TROVANIX_COMPONENT(Type)                                          \
-public:                                                                   \
-    static constexpr std::string_view TypeName() { return #Type; }        \
-    std::string_view typeName() const override { return TypeName(); }    \
-                                                                          \
+// Which of the per-frame callbacks a component type declares (itself or through a base below
+// Component): the engine's loops visit only those, so the many components that only react to
+// events cost nothing per frame.
+enum FrameCallback : unsigned {
+    kFrameFixedUpdate = 1u << 0,
+    kFrameUpdate = 1u << 1,
+    kFrameLateUpdate = 1u << 2,
+    kFrameAll = kFrameFixedUpdate | kFrameUpdate | kFrameLateUpdate,
+};
+
+#define TROVANIX_DECLARES_CALLBACK(Type, Name, Bit) \
+    (std::is_same_v<decltype(&Type::Name), void (::trovanix::Component::*)()> ? 0u : (Bit))
+
+// Declares the type name under which a component type is registered and found, and the
+// per-frame callbacks the type declares.
+#define TROVANIX_COMPONENT(Type)                                                                  \
+public:                                                                                           \
+    static constexpr std::string_view TypeName() { return #Type; }                                \
+    std::string_view typeName() const override { return TypeName(); }                            \
+    unsigned declaredFrameCallbacks() const override {                                            \
+        return TROVANIX_DECLARES_CALLBACK(Type, FixedUpdate, ::trovanix::kFrameFixedUpdate) |     \
+               TROVANIX_DECLARES_CALLBACK(Type, Update, ::trovanix::kFrameUpdate) |               \
+               TROVANIX_DECLARES_CALLBACK(Type, LateUpdate, ::trovanix::kFrameLateUpdate);        \
+    }                                                                                             \
+    const std::type_info& declaringType() const override { return typeid(Type); }                 \
+                                                                                                  \
 private:
 
 class Component {
@@ -32,6 +54,10 @@ public:
     virtual ~Component() = default;
 
     virtual std::string_view typeName() const = 0;
+    // The per-frame callbacks of the type named by TROVANIX_COMPONENT, and that type. A class
+    // derived without the macro of its own gets every callback (see Engine::frameCallbacksOf).
+    virtual unsigned declaredFrameCallbacks() const { return kFrameAll; }
+    virtual const std::type_info& declaringType() const { return typeid(Component); }
 
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;
@@ -95,6 +121,7 @@ private:
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable delivered and not yet matched by OnDisable
     bool destroyed_ = false;
+    unsigned frameCallbacks_ = kFrameAll;  // as the engine found them when it took the component in
 };
 
 }  // namespace trovanix

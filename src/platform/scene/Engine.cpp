@@ -26,6 +26,9 @@ Engine::~Engine() {
     routines_.reset();
     timers_.reset();
     live_.clear();
+    fixedUpdaters_.clear();
+    updaters_.clear();
+    lateUpdaters_.clear();
     pendingStart_.clear();
     scenes_.clear();
     keptScene_.reset();
@@ -55,6 +58,7 @@ void Engine::reportCallbackError(Component& component, const char* callback, con
 
 void Engine::wake(Component& c) {
     if (c.destroyed_ || !c.owner_->activeInHierarchy()) return;
+    startsDue_ = true;
     if (!c.awoken_) {
         c.awoken_ = true;
         invokeSafely(c, "Awake", [](Component& x) { x.Awake(); });
@@ -67,8 +71,7 @@ void Engine::wake(Component& c) {
 
 void Engine::onComponentAttached(Component& component) {
     if (component.owner_->scene().constructing()) return;  // woken with its scene
-    live_.push_back(&component);
-    pendingStart_.push_back(&component);
+    takeIn(component);
     wake(component);
     if (!busy()) settle();
 }
@@ -91,16 +94,32 @@ void Engine::onActiveChanged(GameObject& object, bool nowActive) {
     }
 }
 
+void Engine::takeIn(Component& c) {
+    // A class derived from a component type without a TROVANIX_COMPONENT of its own may declare
+    // callbacks the macro's type does not: it is visited for all of them.
+    c.frameCallbacks_ = typeid(c) == c.declaringType() ? c.declaredFrameCallbacks() : kFrameAll;
+    live_.push_back(&c);
+    if (c.frameCallbacks_ & kFrameFixedUpdate) fixedUpdaters_.push_back(&c);
+    if (c.frameCallbacks_ & kFrameUpdate) updaters_.push_back(&c);
+    if (c.frameCallbacks_ & kFrameLateUpdate) lateUpdaters_.push_back(&c);
+    pendingStart_.push_back(&c);
+    startsDue_ = true;
+}
+
 template <class F>
-void Engine::forEachLive(const char* callback, F&& call) {
-    for (std::size_t i = 0; i < live_.size(); ++i) {
-        Component* c = live_[i];
+void Engine::forEachLive(std::vector<Component*>& list, const char* callback, F&& call) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
         if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
         invokeSafely(*c, callback, call);
     }
 }
 
 void Engine::runStarts() {
+    // Nothing became ready since the last pass: the waiting components (inactive ones, mostly)
+    // need no look.
+    if (!startsDue_) return;
+    startsDue_ = false;
     for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i];
         if (!c) continue;
@@ -134,10 +153,10 @@ void Engine::Step(double unscaledDelta) {
         accumulator_ -= fixed;
         runFixedStep();
     }
-    forEachLive("Update", [](Component& c) { c.Update(); });
+    forEachLive(updaters_, "Update", [](Component& c) { c.Update(); });
     timers_->runDue(time_.time_);
     routines_->resume(ResumePoint::AfterUpdate);
-    forEachLive("LateUpdate", [](Component& c) { c.LateUpdate(); });
+    forEachLive(lateUpdaters_, "LateUpdate", [](Component& c) { c.LateUpdate(); });
     routines_->resume(ResumePoint::EndOfFrame);
     input_.endFrame();
     inFrame_ = false;
@@ -149,7 +168,7 @@ void Engine::runFixedStep() {
     time_.fixedTime_ += time_.fixedDeltaTime_;
     ++time_.fixedStepCount_;
     runStarts();
-    forEachLive("FixedUpdate", [](Component& c) { c.FixedUpdate(); });
+    forEachLive(fixedUpdaters_, "FixedUpdate", [](Component& c) { c.FixedUpdate(); });
     if (physics_) physics_->simulate(time_.fixedDeltaTime_);
     routines_->resume(ResumePoint::AfterFixedStep);
     time_.inFixedStep_ = false;
@@ -243,10 +262,7 @@ void Engine::activateScene(Scene& scene) {
     std::vector<Component*> comps;
     for (std::size_t i = 0; i < count; ++i)
         for (auto& c : scene.objects_[i]->components_) comps.push_back(c.get());
-    for (auto* c : comps) {
-        live_.push_back(c);
-        pendingStart_.push_back(c);
-    }
+    for (auto* c : comps) takeIn(*c);
     for (auto* c : comps) wake(*c);
     --constructionDepth_;
 }
@@ -393,6 +409,7 @@ void Engine::destroyObjectNow(GameObject& object) {
         auto& siblings = p->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
         object.parent_ = nullptr;
+        object.transform_.invalidate();
     } else {
         object.scene().dropRoot(object);
     }
@@ -402,8 +419,11 @@ void Engine::destroyObjectNow(GameObject& object) {
 
 void Engine::compactLive() {
     if (!liveDirty_) return;
-    live_.erase(std::remove_if(live_.begin(), live_.end(), [](Component* c) { return c->destroyed_; }),
-                live_.end());
+    const auto gone = [](Component* c) { return c->destroyed_; };
+    std::erase_if(live_, gone);
+    std::erase_if(fixedUpdaters_, gone);
+    std::erase_if(updaters_, gone);
+    std::erase_if(lateUpdaters_, gone);
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
                                        [](Component* c) { return !c || c->destroyed_; }),
                         pendingStart_.end());

@@ -154,6 +154,8 @@ public:
     TimerQueue& timers() { return *timers_; }
     void onComponentAttached(Component& component);
     void onActiveChanged(GameObject& object, bool nowActive);
+    // A component was enabled: it may be ready to start.
+    void onComponentEnabled() { startsDue_ = true; }
     // Runs one callback; an exception is logged with the component and callback, never rethrown.
     template <class F>
     void invokeSafely(Component& component, const char* callback, F&& call) {
@@ -190,7 +192,10 @@ private:
     void runStarts();
     void runFixedStep();
     template <class F>
-    void forEachLive(const char* callback, F&& call);
+    void forEachLive(std::vector<Component*>& list, const char* callback, F&& call);
+    // Takes a component into the loops: every live component, and the per-frame lists of the
+    // callbacks its type declares.
+    void takeIn(Component& component);
     void destroyObjectNow(GameObject& object);
     void destroyComponentNow(Component& component);
     void notifyDisable(GameObject& object);
@@ -225,7 +230,11 @@ private:
     int dispatchDepth_ = 0;
 
     std::vector<Component*> live_;          // every live component, in attach order
+    // The live components whose types declare FixedUpdate, Update, LateUpdate (in attach order).
+    std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_;
     std::vector<Component*> pendingStart_;  // attached, not yet started
+    // Set whenever a component may have become ready to start (woken, enabled, attached).
+    bool startsDue_ = false;
     bool liveDirty_ = false;
     bool reapNeeded_ = false;  // destroyed objects or components wait to be freed
     bool inFrame_ = false;

@@ -15,43 +15,75 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-Vector3 Transform::position() const {
-    const Transform* p = parent();
-    return p ? p->TransformPoint(localPosition_) : localPosition_;
+namespace {
+
+// The map of one level: scale, then rotate, then move.
+Affine3 localMap(Vector3 p, Quaternion q, Vector3 s) {
+    return {q * Vector3{s.x, 0, 0}, q * Vector3{0, s.y, 0}, q * Vector3{0, 0, s.z}, p};
+}
+
+// Its way back: move back, rotate back, then undo the scale (an axis scaled to 0 maps to 0).
+Affine3 localInverse(Vector3 p, Quaternion q, Vector3 s) {
+    auto safeInverse = [](float v) { return v != 0 ? 1.0f / v : 0.0f; };
+    const Vector3 d{safeInverse(s.x), safeInverse(s.y), safeInverse(s.z)};
+    const Quaternion back = q.inverse();
+    auto column = [&](Vector3 axis) { return Vector3::scale(back * axis, d); };
+    Affine3 m{column({1, 0, 0}), column({0, 1, 0}), column({0, 0, 1}), {}};
+    m.t = m.applyLinear(p) * -1.0f;
+    return m;
+}
+
+// outer ∘ inner.
+Affine3 compose(const Affine3& outer, const Affine3& inner) {
+    return {outer.applyLinear(inner.cx), outer.applyLinear(inner.cy), outer.applyLinear(inner.cz), outer.apply(inner.t)};
+}
+
+}  // namespace
+
+void Transform::invalidate() {
+    if (stale_) return;
+    stale_ = true;
+    inverseKnown_ = false;
+    for (GameObject* child : owner_->children_) child->transform_.invalidate();
+}
+
+void Transform::recompute() const {
+    const Affine3 own = localMap(localPosition_, localRotation_, localScale_);
+    if (const Transform* p = parent()) {
+        p->refresh();
+        world_ = compose(p->world_, own);
+        worldRotation_ = (p->worldRotation_ * localRotation_).normalized();
+        worldScale_ = Vector3::scale(p->worldScale_, localScale_);
+    } else {
+        world_ = own;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    stale_ = false;
+}
+
+void Transform::recomputeInverse() const {
+    // The forward pose is made current too: the stale mark is what tells later changes to drop
+    // the kept inverse.
+    refresh();
+    const Affine3 own = localInverse(localPosition_, localRotation_, localScale_);
+    if (const Transform* p = parent()) {
+        p->refreshInverse();
+        inverse_ = compose(own, p->inverse_);
+    } else {
+        inverse_ = own;
+    }
+    inverseKnown_ = true;
 }
 
 void Transform::setPosition(Vector3 world) {
     const Transform* p = parent();
-    localPosition_ = p ? p->InverseTransformPoint(world) : world;
-}
-
-Quaternion Transform::rotation() const {
-    const Transform* p = parent();
-    return p ? (p->rotation() * localRotation_).normalized() : localRotation_;
+    setLocalPosition(p ? p->InverseTransformPoint(world) : world);
 }
 
 void Transform::setRotation(Quaternion world) {
     const Transform* p = parent();
-    localRotation_ = (p ? p->rotation().inverse() * world : world).normalized();
-}
-
-Vector3 Transform::lossyScale() const {
-    const Transform* p = parent();
-    return p ? Vector3::scale(p->lossyScale(), localScale_) : localScale_;
-}
-
-Vector3 Transform::TransformPoint(Vector3 local) const {
-    Vector3 own = localRotation_ * Vector3::scale(local, localScale_) + localPosition_;
-    const Transform* p = parent();
-    return p ? p->TransformPoint(own) : own;
-}
-
-Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-    const Transform* p = parent();
-    Vector3 inParent = p ? p->InverseTransformPoint(world) : world;
-    Vector3 v = localRotation_.inverse() * (inParent - localPosition_);
-    auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
-    return {safeDiv(v.x, localScale_.x), safeDiv(v.y, localScale_.y), safeDiv(v.z, localScale_.z)};
+    assignLocalRotation((p ? p->rotation().inverse() * world : world).normalized());
 }
 
 void Transform::Translate(Vector3 delta, Space space) {
@@ -124,6 +156,7 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
     else scene_->adoptRoot(*this);
+    transform_.invalidate();
     if (worldPositionStays) {
         transform_.setPosition(pos);
         transform_.setRotation(rot);
@@ -171,6 +204,7 @@ void Component::setEnabled(bool value) {
     enabled_ = value;
     if (destroyed_ || !awoken_ || !owner_->activeInHierarchy()) return;
     Engine& e = engine();
+    if (value) e.onComponentEnabled();
     if (value && !enableCalled_) {
         enableCalled_ = true;
         e.invokeSafely(*this, "OnEnable", [](Component& c) { c.OnEnable(); });

@@ -18,6 +18,15 @@ class Scene;
 
 enum class Space { Self, World };
 
+// An affine map as three columns and a translation: world = cx·x + cy·y + cz·z + t.
+struct Affine3 {
+    Vector3 cx{1, 0, 0}, cy{0, 1, 0}, cz{0, 0, 1}, t{};
+    Vector3 apply(Vector3 v) const { return cx * v.x + cy * v.y + cz * v.z + t; }
+    Vector3 applyLinear(Vector3 v) const { return cx * v.x + cy * v.y + cz * v.z; }
+};
+
+// World poses are kept once worked out, until the transform or one above it changes: reading a
+// pose costs nothing in a frame where nothing above it moved.
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
@@ -26,28 +35,51 @@ public:
     Transform* parent() const;
 
     Vector3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vector3 p) { localPosition_ = p; }
+    void setLocalPosition(Vector3 p) {
+        if (p == localPosition_) return;
+        localPosition_ = p;
+        invalidate();
+    }
     Quaternion localRotation() const { return localRotation_; }
-    void setLocalRotation(Quaternion q) { localRotation_ = q.normalized(); }
+    void setLocalRotation(Quaternion q) { assignLocalRotation(q.normalized()); }
     Vector3 localScale() const { return localScale_; }
-    void setLocalScale(Vector3 s) { localScale_ = s; }
+    void setLocalScale(Vector3 s) {
+        if (s == localScale_) return;
+        localScale_ = s;
+        invalidate();
+    }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void setLocalEulerAngles(Vector3 e) { setLocalRotation(Quaternion::euler(e)); }
 
-    Vector3 position() const;
+    Vector3 position() const {
+        refresh();
+        return world_.t;
+    }
     void setPosition(Vector3 world);
-    Quaternion rotation() const;
+    Quaternion rotation() const {
+        refresh();
+        return worldRotation_;
+    }
     void setRotation(Quaternion world);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(Vector3 e) { setRotation(Quaternion::euler(e)); }
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const {
+        refresh();
+        return worldScale_;
+    }
 
     Vector3 forward() const { return rotation() * Vector3::forward(); }
     Vector3 right() const { return rotation() * Vector3::right(); }
     Vector3 up() const { return rotation() * Vector3::up(); }
 
-    Vector3 TransformPoint(Vector3 local) const;
-    Vector3 InverseTransformPoint(Vector3 world) const;
+    Vector3 TransformPoint(Vector3 local) const {
+        refresh();
+        return world_.apply(local);
+    }
+    Vector3 InverseTransformPoint(Vector3 world) const {
+        refreshInverse();
+        return inverse_.apply(world);
+    }
     Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
     Vector3 InverseTransformDirection(Vector3 world) const { return rotation().inverse() * world; }
 
@@ -57,10 +89,38 @@ public:
     void LookAt(Vector3 worldTarget, Vector3 worldUp = Vector3::up());
 
 private:
+    friend class GameObject;
+    friend class Engine;
+
+    void assignLocalRotation(Quaternion q) {
+        if (q == localRotation_) return;
+        localRotation_ = q;
+        invalidate();
+    }
+    // Marks this pose and every one below it as to be worked out again. A stale pose always has
+    // stale poses below it, so the walk stops at the first one that already is.
+    void invalidate();
+    void refresh() const {
+        if (stale_) recompute();
+    }
+    void refreshInverse() const {
+        if (stale_ || !inverseKnown_) recomputeInverse();
+    }
+    void recompute() const;
+    void recomputeInverse() const;
+
     GameObject* owner_;
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_ = Vector3::one();
+    // The kept world pose: the map from local to world space, its rotation and scale, and the
+    // map back (worked out only when asked for).
+    mutable bool stale_ = true;
+    mutable bool inverseKnown_ = false;
+    mutable Quaternion worldRotation_{};
+    mutable Vector3 worldScale_ = Vector3::one();
+    mutable Affine3 world_;
+    mutable Affine3 inverse_;
 };
 
 class GameObject {
@@ -149,6 +209,7 @@ private:
     friend class Scene;
     friend class Engine;
     friend class Component;
+    friend class Transform;
 
     template <class T>
     void collectInChildren(std::vector<T*>& out, bool includeInactive) const {

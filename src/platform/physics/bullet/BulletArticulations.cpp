@@ -429,6 +429,8 @@ void BulletPhysicsWorld::Impl::driveBeforeStep(double dtSeconds) {
         if (v->chassis->kinematic) {
             for (const WheelRec& w : v->wheels) vehicle.getWheelInfo(w.index).m_deltaRotation = 0;
         } else {
+            // Bullet's own vehicle work (its ray casts, springs and tyres), timed as part of its step.
+            BT_PROFILE("updateVehicle");
             vehicle.updateVehicle(dt);
         }
     }
