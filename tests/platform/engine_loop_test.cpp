@@ -141,3 +141,89 @@ TEST(EngineLoop, ExceptionsInCallbacksAreLoggedNotThrown) {
     EXPECT_NO_THROW(e->Step(0.01));
     EXPECT_TRUE(e.logSink->contains(LogLevel::Error, "Exception in Thrower.Update: boom"));
 }
+
+namespace {
+// Derived from a registered type without a TROVANIX_COMPONENT of its own: the engine cannot know
+// what it declares and must visit it for everything.
+class QuietBase : public Component {
+    TROVANIX_COMPONENT(QuietBase)
+};
+class LoudDerived : public QuietBase {
+public:
+    int updates = 0, fixedUpdates = 0, lateUpdates = 0;
+    void FixedUpdate() override { ++fixedUpdates; }
+    void Update() override { ++updates; }
+    void LateUpdate() override { ++lateUpdates; }
+};
+}  // namespace
+
+TEST(EngineLoop, PerFrameCallbacksReachEveryTypeThatDeclaresThem) {
+    TraceScope scope;
+    TestEngine e;
+    GameObject& o = e->CreateObject("A");
+    o.AddComponent<QuietBase>();
+    auto& derived = o.AddComponent<LoudDerived>();
+    o.AddComponent<Tracer>();
+    e->Step(0.02);
+    EXPECT_EQ(derived.fixedUpdates, 1);
+    EXPECT_EQ(derived.updates, 1);
+    EXPECT_EQ(derived.lateUpdates, 1);
+    EXPECT_EQ(scope.trace, (std::vector<std::string>{"t.Awake", "t.OnEnable", "t.Start", "t.FixedUpdate", "t.Update",
+                                                     "t.LateUpdate"}));
+}
+
+TEST(EngineLoop, AComponentStartsOnTheFrameAfterItIsEnabledOrItsObjectActivated) {
+    TraceScope scope;
+    TestEngine e;
+    GameObject& a = e->CreateObject("A");
+    Tracer& first = a.AddComponent<Tracer>();
+    first.label = "a";
+    first.setEnabled(false);
+    GameObject& b = e->CreateObject("B");
+    Tracer& second = b.AddComponent<Tracer>();
+    second.label = "b";
+    b.SetActive(false);
+    e->Advance(0.1, 0.02);  // frames with nothing to start
+    EXPECT_FALSE(first.started());
+    scope.trace.clear();
+    first.setEnabled(true);
+    e->Step(0.001);
+    EXPECT_EQ(scope.trace, (std::vector<std::string>{"a.OnEnable", "a.Start", "a.Update", "a.LateUpdate"}));
+    scope.trace.clear();
+    b.SetActive(true);
+    e->Step(0.001);
+    EXPECT_EQ(scope.trace,
+              (std::vector<std::string>{"b.OnEnable", "b.Start", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+}
+
+TEST(Transform, KeptWorldPosesFollowEveryChangeAbove) {
+    TestEngine e;
+    GameObject& root = e->CreateObject("Root");
+    GameObject& mid = e->activeScene()->CreateObject("Mid", &root);
+    GameObject& leaf = e->activeScene()->CreateObject("Leaf", &mid);
+    mid.transform().setLocalPosition({1, 0, 0});
+    leaf.transform().setLocalPosition({0, 2, 0});
+    auto near = [](Vector3 a, Vector3 b) { return (a - b).magnitude() < 1e-5f; };
+    EXPECT_TRUE(near(leaf.transform().position(), {1, 2, 0}));
+
+    // Each change above the leaf after its pose was read: move, turn, scale, re-parent.
+    root.transform().setLocalPosition({10, 0, 0});
+    EXPECT_TRUE(near(leaf.transform().position(), {11, 2, 0}));
+    root.transform().setLocalRotation(Quaternion::euler({0, 0, 90}));
+    EXPECT_TRUE(near(leaf.transform().position(), {8, 1, 0}));
+    EXPECT_TRUE(near(leaf.transform().InverseTransformPoint({8, 1, 0}), {0, 0, 0}));
+    mid.transform().setLocalScale({2, 2, 2});
+    EXPECT_TRUE(near(leaf.transform().position(), {6, 1, 0}));
+    EXPECT_TRUE(near(leaf.transform().lossyScale(), {2, 2, 2}));
+    leaf.setParent(nullptr);  // keeps where it stands
+    EXPECT_TRUE(near(leaf.transform().position(), {6, 1, 0}));
+    root.transform().setLocalPosition({0, 0, 0});
+    EXPECT_TRUE(near(leaf.transform().position(), {6, 1, 0}));
+
+    // Setting a world pose under a parent lands there, and a zero scale maps back to 0.
+    GameObject& child = e->activeScene()->CreateObject("Child", &mid);
+    child.transform().setPosition({3, 4, 5});
+    EXPECT_TRUE(near(child.transform().position(), {3, 4, 5}));
+    mid.transform().setLocalScale({0, 1, 1});
+    EXPECT_EQ(mid.transform().InverseTransformPoint({5, 5, 5}).x, 0.0f);
+}

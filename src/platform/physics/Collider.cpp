@@ -7,7 +7,14 @@
 
 namespace trovanix {
 
-Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }
+Rigidbody* Collider::attachedRigidbody() const {
+    const std::uint64_t version = engine().structureVersion();
+    if (bodyVersion_ != version) {
+        body_ = gameObject().GetComponentInParent<Rigidbody>();
+        bodyVersion_ = version;
+    }
+    return body_;
+}
 
 GameObject& Collider::contactReceiver() const {
     if (Rigidbody* body = attachedRigidbody()) return body->gameObject();

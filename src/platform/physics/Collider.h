@@ -3,6 +3,7 @@
 // A collider belongs to the nearest Rigidbody on its object or above it (compound bodies); one
 // without a body is static.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,11 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    // The body as last looked up, and the engine's structure version it was looked up at.
+    mutable Rigidbody* body_ = nullptr;
+    mutable std::uint64_t bodyVersion_ = 0;
 };
 
 // A box of `size` (full extents, local space) around `center`.

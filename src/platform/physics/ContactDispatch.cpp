@@ -12,14 +12,14 @@ namespace {
 // Calls `call` on every live component of an active object. Index loop: a callback may add
 // components or deactivate the object.
 template <class F>
-void deliver(GameObject& object, const char* callback, F&& call) {
+void deliver(GameObject& object, unsigned kind, const char* callback, F&& call) {
     if (object.destroyed() || !object.activeInHierarchy()) return;
     Engine& engine = object.engine();
     const auto& comps = object.components();
     for (std::size_t i = 0; i < comps.size(); ++i) {
         if (!object.activeInHierarchy()) return;
         Component& c = *comps[i];
-        if (c.destroyed()) continue;
+        if (c.destroyed() || !c.calls(kind)) continue;
         engine.invokeSafely(c, callback, call);
     }
 }
@@ -43,7 +43,7 @@ const char* triggerCallback(ContactPhase phase) {
 }
 
 void sendContact(ContactPhase phase, GameObject& receiver, const Collision& collision) {
-    deliver(receiver, contactCallback(phase), [&](Component& c) {
+    deliver(receiver, kCallsCollision, contactCallback(phase), [&](Component& c) {
         switch (phase) {
             case ContactPhase::Begin: c.OnCollisionEnter(collision); break;
             case ContactPhase::Continue: c.OnCollisionStay(collision); break;
@@ -53,7 +53,7 @@ void sendContact(ContactPhase phase, GameObject& receiver, const Collision& coll
 }
 
 void sendTrigger(ContactPhase phase, GameObject& receiver, Collider& other) {
-    deliver(receiver, triggerCallback(phase), [&](Component& c) {
+    deliver(receiver, kCallsTrigger, triggerCallback(phase), [&](Component& c) {
         switch (phase) {
             case ContactPhase::Begin: c.OnTriggerEnter(other); break;
             case ContactPhase::Continue: c.OnTriggerStay(other); break;

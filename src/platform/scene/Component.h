@@ -18,29 +18,42 @@ class Transform;
 struct Collision;
 class Collider;
 
-// Which of the per-frame callbacks a component type declares (itself or through a base below
-// Component): the engine's loops visit only those, so the many components that only react to
-// events cost nothing per frame.
-enum FrameCallback : unsigned {
-    kFrameFixedUpdate = 1u << 0,
-    kFrameUpdate = 1u << 1,
-    kFrameLateUpdate = 1u << 2,
-    kFrameAll = kFrameFixedUpdate | kFrameUpdate | kFrameLateUpdate,
+// Which of the per-frame and physics callbacks a component type declares (itself or through a
+// base below Component): the engine's loops and the contact dispatcher visit only those, so the
+// many components that only react to other events cost nothing per frame or contact.
+enum ComponentCallback : unsigned {
+    kCallsFixedUpdate = 1u << 0,
+    kCallsUpdate = 1u << 1,
+    kCallsLateUpdate = 1u << 2,
+    kCallsCollision = 1u << 3,  // any of OnCollisionEnter, Stay, Exit
+    kCallsTrigger = 1u << 4,    // any of OnTriggerEnter, Stay, Exit
+    kCallsAll = (1u << 5) - 1,
 };
 
-#define TROVANIX_DECLARES_CALLBACK(Type, Name, Bit) \
-    (std::is_same_v<decltype(&Type::Name), void (::trovanix::Component::*)()> ? 0u : (Bit))
+#define TROVANIX_DECLARES_CALLBACK(Type, Name, Signature, Bit) \
+    (std::is_same_v<decltype(&Type::Name), void (::trovanix::Component::*) Signature> ? 0u : (Bit))
 
 // Declares the type name under which a component type is registered and found, and the
-// per-frame callbacks the type declares.
+// per-frame and physics callbacks the type declares.
 #define TROVANIX_COMPONENT(Type)                                                                  \
 public:                                                                                           \
     static constexpr std::string_view TypeName() { return #Type; }                                \
     std::string_view typeName() const override { return TypeName(); }                            \
-    unsigned declaredFrameCallbacks() const override {                                            \
-        return TROVANIX_DECLARES_CALLBACK(Type, FixedUpdate, ::trovanix::kFrameFixedUpdate) |     \
-               TROVANIX_DECLARES_CALLBACK(Type, Update, ::trovanix::kFrameUpdate) |               \
-               TROVANIX_DECLARES_CALLBACK(Type, LateUpdate, ::trovanix::kFrameLateUpdate);        \
+    unsigned declaredCallbacks() const override {                                                 \
+        using ::trovanix::Collider;                                                               \
+        using ::trovanix::Collision;                                                              \
+        return TROVANIX_DECLARES_CALLBACK(Type, FixedUpdate, (), ::trovanix::kCallsFixedUpdate) | \
+               TROVANIX_DECLARES_CALLBACK(Type, Update, (), ::trovanix::kCallsUpdate) |           \
+               TROVANIX_DECLARES_CALLBACK(Type, LateUpdate, (), ::trovanix::kCallsLateUpdate) |   \
+               TROVANIX_DECLARES_CALLBACK(Type, OnCollisionEnter, (const Collision&),             \
+                                          ::trovanix::kCallsCollision) |                          \
+               TROVANIX_DECLARES_CALLBACK(Type, OnCollisionStay, (const Collision&),              \
+                                          ::trovanix::kCallsCollision) |                          \
+               TROVANIX_DECLARES_CALLBACK(Type, OnCollisionExit, (const Collision&),              \
+                                          ::trovanix::kCallsCollision) |                          \
+               TROVANIX_DECLARES_CALLBACK(Type, OnTriggerEnter, (Collider&), ::trovanix::kCallsTrigger) | \
+               TROVANIX_DECLARES_CALLBACK(Type, OnTriggerStay, (Collider&), ::trovanix::kCallsTrigger) | \
+               TROVANIX_DECLARES_CALLBACK(Type, OnTriggerExit, (Collider&), ::trovanix::kCallsTrigger);  \
     }                                                                                             \
     const std::type_info& declaringType() const override { return typeid(Type); }                 \
                                                                                                   \
@@ -54,9 +67,9 @@ public:
     virtual ~Component() = default;
 
     virtual std::string_view typeName() const = 0;
-    // The per-frame callbacks of the type named by TROVANIX_COMPONENT, and that type. A class
-    // derived without the macro of its own gets every callback (see Engine::frameCallbacksOf).
-    virtual unsigned declaredFrameCallbacks() const { return kFrameAll; }
+    // The callbacks of the type named by TROVANIX_COMPONENT, and that type. A class derived
+    // without the macro of its own is visited for every callback (see Engine::takeIn).
+    virtual unsigned declaredCallbacks() const { return kCallsAll; }
     virtual const std::type_info& declaringType() const { return typeid(Component); }
 
     GameObject& gameObject() const { return *owner_; }
@@ -69,6 +82,8 @@ public:
     bool isActiveAndEnabled() const;
     bool started() const { return started_; }
     bool destroyed() const { return destroyed_; }
+    // Whether the engine calls this component's callbacks of a kind (ComponentCallback bits).
+    bool calls(unsigned callbacks) const { return (callbacks_ & callbacks) != 0; }
 
     // Timed calls, scheduled by name on game time (they stop while the time scale is 0).
     void Invoke(std::string_view name, double delaySeconds, std::function<void()> call);
@@ -121,7 +136,7 @@ private:
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable delivered and not yet matched by OnDisable
     bool destroyed_ = false;
-    unsigned frameCallbacks_ = kFrameAll;  // as the engine found them when it took the component in
+    unsigned callbacks_ = kCallsAll;  // as the engine found them when it took the component in
 };
 
 }  // namespace trovanix

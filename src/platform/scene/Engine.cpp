@@ -97,11 +97,11 @@ void Engine::onActiveChanged(GameObject& object, bool nowActive) {
 void Engine::takeIn(Component& c) {
     // A class derived from a component type without a TROVANIX_COMPONENT of its own may declare
     // callbacks the macro's type does not: it is visited for all of them.
-    c.frameCallbacks_ = typeid(c) == c.declaringType() ? c.declaredFrameCallbacks() : kFrameAll;
+    c.callbacks_ = typeid(c) == c.declaringType() ? c.declaredCallbacks() : kCallsAll;
     live_.push_back(&c);
-    if (c.frameCallbacks_ & kFrameFixedUpdate) fixedUpdaters_.push_back(&c);
-    if (c.frameCallbacks_ & kFrameUpdate) updaters_.push_back(&c);
-    if (c.frameCallbacks_ & kFrameLateUpdate) lateUpdaters_.push_back(&c);
+    if (c.calls(kCallsFixedUpdate)) fixedUpdaters_.push_back(&c);
+    if (c.calls(kCallsUpdate)) updaters_.push_back(&c);
+    if (c.calls(kCallsLateUpdate)) lateUpdaters_.push_back(&c);
     pendingStart_.push_back(&c);
     startsDue_ = true;
 }
@@ -375,6 +375,7 @@ void Engine::destroyComponentNow(Component& c) {
     }
     if (c.awoken_) invokeSafely(c, "OnDestroy", [](Component& x) { x.OnDestroy(); });
     c.destroyed_ = true;
+    ++structureVersion_;
     timers_->cancelAll(c);
     routines_->stopAll(c);
     liveDirty_ = true;
@@ -388,6 +389,7 @@ void Engine::destroyObjectNow(GameObject& object) {
     for (std::size_t i = 0; i < all.size(); ++i)
         for (auto* c : all[i]->children_) all.push_back(c);
     for (auto* o : all) o->destroyed_ = true;  // no new work is started on them from here on
+    ++structureVersion_;
     for (auto* o : all)
         for (auto& c : o->components_)
             if (c->enableCalled_) {

@@ -156,6 +156,11 @@ public:
     void onActiveChanged(GameObject& object, bool nowActive);
     // A component was enabled: it may be ready to start.
     void onComponentEnabled() { startsDue_ = true; }
+    // Changes whenever an object or component is added or destroyed, an object moves to another
+    // parent, or an active or enabled flag changes: what is worked out from the hierarchy (a
+    // collider's body, the wheels under a vehicle) can be kept while it stays the same.
+    std::uint64_t structureVersion() const { return structureVersion_; }
+    void structureChanged() { ++structureVersion_; }
     // Runs one callback; an exception is logged with the component and callback, never rethrown.
     template <class F>
     void invokeSafely(Component& component, const char* callback, F&& call) {
@@ -235,6 +240,7 @@ private:
     std::vector<Component*> pendingStart_;  // attached, not yet started
     // Set whenever a component may have become ready to start (woken, enabled, attached).
     bool startsDue_ = false;
+    std::uint64_t structureVersion_ = 1;
     bool liveDirty_ = false;
     bool reapNeeded_ = false;  // destroyed objects or components wait to be freed
     bool inFrame_ = false;

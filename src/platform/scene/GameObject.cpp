@@ -116,6 +116,7 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
     Component& ref = *component;
     ref.owner_ = this;
     components_.push_back(std::move(component));
+    scene_->engine().structureChanged();
     scene_->engine().onComponentAttached(ref);
     return ref;
 }
@@ -130,6 +131,7 @@ void GameObject::refreshActiveInHierarchy(bool parentActive) {
     const bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    engine().structureChanged();
     // Deactivation reaches children first (disable callbacks run bottom up), activation top down.
     if (now) {
         engine().onActiveChanged(*this, true);
@@ -157,6 +159,7 @@ void GameObject::setParent(GameObject* parent, bool worldPositionStays) {
     if (parent_) parent_->children_.push_back(this);
     else scene_->adoptRoot(*this);
     transform_.invalidate();
+    engine().structureChanged();
     if (worldPositionStays) {
         transform_.setPosition(pos);
         transform_.setRotation(rot);
@@ -202,6 +205,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::setEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
+    if (owner_) engine().structureChanged();
     if (destroyed_ || !awoken_ || !owner_->activeInHierarchy()) return;
     Engine& e = engine();
     if (value) e.onComponentEnabled();

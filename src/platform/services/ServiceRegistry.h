@@ -2,9 +2,10 @@
 // Outside services by type: the game asks for an interface, a program or a test chooses which
 // implementation stands behind it.
 
-#include <map>
+#include <atomic>
+#include <cstddef>
 #include <memory>
-#include <typeindex>
+#include <vector>
 
 namespace trovanix {
 
@@ -13,13 +14,17 @@ public:
     template <class T>
     T& set(std::shared_ptr<T> service) {
         T& ref = *service;
-        services_[std::type_index(typeid(T))] = std::move(service);
+        const std::size_t slot = slotOf<T>();
+        if (services_.size() <= slot) services_.resize(slot + 1);
+        services_[slot] = std::move(service);
         return ref;
     }
+    // Looked up by a number per type rather than by type name: the interface asks for its state
+    // many times a frame.
     template <class T>
     T* get() const {
-        auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+        const std::size_t slot = slotOf<T>();
+        return slot < services_.size() ? static_cast<T*>(services_[slot].get()) : nullptr;
     }
     // The registered service, or a default-constructed local implementation registered on first use.
     template <class T, class Default = T>
@@ -29,7 +34,17 @@ public:
     }
 
 private:
-    std::map<std::type_index, std::shared_ptr<void>> services_;
+    static std::size_t nextSlot() {
+        static std::atomic<std::size_t> next{0};
+        return next++;
+    }
+    template <class T>
+    static std::size_t slotOf() {
+        static const std::size_t slot = nextSlot();
+        return slot;
+    }
+
+    std::vector<std::shared_ptr<void>> services_;
 };
 
 }  // namespace trovanix

@@ -1,5 +1,6 @@
-// Wheels and joints: found under the bodies every step (they have no join call of their own, and
-// a pointer to one is followed only after it was found alive in the same step), turned into
+// Wheels and joints: found under the bodies again whenever the hierarchy changed (they have no join
+// call of their own; the engine's structure version changes whenever a component is destroyed,
+// so a pointer to one is followed only while the walk that found it still holds), turned into
 // Bullet vehicles and constraints when the set changes, commanded before the step and measured
 // after it.
 
@@ -9,6 +10,7 @@
 #include "platform/physics/Joints.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/physics/bullet/BulletWorldImpl.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 
 namespace trovanix {
@@ -157,9 +159,18 @@ void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehi
 // ---- Finding wheels and joints ------------------------------------------------------------------
 
 void BulletPhysicsWorld::Impl::scanArticulations() {
-    scan.clear();
-    for (std::size_t i = 0; i < bodies.size(); ++i)
-        if (!bodies[i]->colliderless && bodies[i]->inWorld) walk(*bodies[i]);
+    const std::uint64_t version = engine.structureVersion();
+    if (version != walkedVersion || bodiesChanged) {
+        walkedVersion = version;
+        bodiesChanged = false;
+        scan.clear();
+        for (std::size_t i = 0; i < bodies.size(); ++i)
+            if (!bodies[i]->colliderless && bodies[i]->inWorld) walk(*bodies[i]);
+    } else {
+        // The same objects as last time: only a joint's connected body may have been set anew.
+        for (ScanEntry& e : scan)
+            if (!isWheel(*e.component)) e.connected = static_cast<const Joint*>(e.component)->connectedBody;
+    }
     if (!articulationsDirty && scan == scanned) return;
     rebuildArticulations();
 }

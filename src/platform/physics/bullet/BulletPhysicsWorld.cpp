@@ -217,9 +217,13 @@ void BulletPhysicsWorld::Impl::unlinkFromBody(ColliderRec& rec) {
 // A collider whose owning body changed (its object was re-parented, or it became or stopped
 // being a trigger) joins again as what it is now; its contacts carry on.
 void BulletPhysicsWorld::Impl::checkOwners() {
+    const std::uint64_t version = engine.structureVersion();
+    const bool hierarchyChanged = version != ownersVersion;
+    ownersVersion = version;
     for (std::size_t i = 0; i < colliders.size(); ++i) {
         ColliderRec& rec = *colliders[i];
         if (!rec.built) continue;
+        if (!hierarchyChanged && rec.trigger == rec.collider->isTrigger) continue;
         const Rigidbody* now = nearestRigidbody(&rec.collider->gameObject());
         if (now == rec.owner && rec.trigger == rec.collider->isTrigger && (!now || !rec.body || rec.body->object == &now->gameObject()))
             continue;
@@ -320,6 +324,7 @@ Body& BulletPhysicsWorld::Impl::bodyFor(Rigidbody& rb, bool colliderless) {
     if (Body* found = findBody(&rb)) {
         if (!colliderless && found->colliderless) {
             found->colliderless = false;
+            bodiesChanged = true;
             found->needsBuild = true;
         }
         return *found;
@@ -329,6 +334,7 @@ Body& BulletPhysicsWorld::Impl::bodyFor(Rigidbody& rb, bool colliderless) {
     body->object = &rb.gameObject();
     body->colliderless = colliderless;
     bodies.push_back(std::move(body));
+    bodiesChanged = true;
     orderDirty = true;
     articulationsDirty = true;
     return *bodies.back();
@@ -400,6 +406,7 @@ void BulletPhysicsWorld::Impl::addBodyToWorld(Body& body) {
     else if (body.kinematic) group = kKinematic, mask = kMaskKinematic;
     world.addRigidBody(body.body.get(), group, mask);
     body.inWorld = true;
+    bodiesChanged = true;
     if (body.kinematic || body.keepAwake) body.body->forceActivationState(DISABLE_DEACTIVATION);
     else if (body.body->getActivationState() == DISABLE_DEACTIVATION) body.body->forceActivationState(ACTIVE_TAG);
 }
@@ -407,6 +414,7 @@ void BulletPhysicsWorld::Impl::addBodyToWorld(Body& body) {
 void BulletPhysicsWorld::Impl::removeBodyFromWorld(Body& body) {
     world.removeRigidBody(body.body.get());
     body.inWorld = false;
+    bodiesChanged = true;
 }
 
 void BulletPhysicsWorld::Impl::destroyBody(Body& body) {
@@ -424,6 +432,7 @@ void BulletPhysicsWorld::Impl::destroyBody(Body& body) {
     orderDirty = true;
     articulationsDirty = true;
     if (it != bodies.end()) bodies.erase(it);
+    bodiesChanged = true;
 }
 
 // ---- Settings and game-side state ---------------------------------------------------------------
@@ -501,6 +510,9 @@ void BulletPhysicsWorld::Impl::applySettings(Body& body, double dt) {
 }
 
 void BulletPhysicsWorld::Impl::refreshWriteOrder() {
+    const std::uint64_t version = engine.structureVersion();
+    if (!orderDirty && writeOrder.size() == bodies.size() && version == orderVersion) return;
+    orderVersion = version;
     if (orderDirty || writeOrder.size() != bodies.size()) {
         writeOrder.clear();
         for (auto& b : bodies) writeOrder.push_back(b.get());

@@ -198,6 +198,12 @@ struct BulletPhysicsWorld::Impl {
     std::vector<bullet::Pair> pairs;
     std::vector<bullet::Observation> observations;
     bool pendingBuild = false;
+    // The engine's structure version the owners were checked and the wheels and joints were
+    // looked for at, and whether the set of bodies in the world changed since.
+    std::uint64_t ownersVersion = 0;
+    std::uint64_t walkedVersion = 0;
+    std::uint64_t orderVersion = 0;
+    bool bodiesChanged = true;
     bool orderDirty = true;
     bool articulationsDirty = true;
     int dispatching = 0;
