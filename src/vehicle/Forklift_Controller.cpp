@@ -441,8 +441,7 @@ void Forklift_Controller::ApplyLocalPositionToVisuals(const AxleInfo& axle) {
         Vector3 position;
         Quaternion rotation;
         wheel->GetWorldPose(position, rotation);
-        mesh->transform().setPosition(position);
-        mesh->transform().setRotation(rotation);
+        mesh->transform().setPositionAndRotation(position, rotation);
     };
     follow(axle.leftWheel, axle.leftWheelMesh);
     follow(axle.rightWheel, axle.rightWheelMesh);

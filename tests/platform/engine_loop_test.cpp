@@ -227,3 +227,46 @@ TEST(Transform, KeptWorldPosesFollowEveryChangeAbove) {
     mid.transform().setLocalScale({0, 1, 1});
     EXPECT_EQ(mid.transform().InverseTransformPoint({5, 5, 5}).x, 0.0f);
 }
+
+namespace {
+// Re-enables the others from its Update, on the frame it is told to.
+class Enabler : public Component {
+    TROVANIX_COMPONENT(Enabler)
+public:
+    std::vector<Component*> toEnable;
+    bool armed = false;
+    void Update() override {
+        if (g_trace) g_trace->push_back("e.Update");
+        if (!armed) return;
+        armed = false;
+        for (Component* c : toEnable) c->setEnabled(true);
+    }
+};
+}  // namespace
+
+TEST(EngineLoop, ComponentsEnabledDuringTheLoopKeepAttachOrder) {
+    TraceScope scope;
+    TestEngine e;
+    GameObject& o = e->CreateObject("A");
+    Tracer& before = o.AddComponent<Tracer>();
+    before.label = "a";
+    Enabler& enabler = o.AddComponent<Enabler>();
+    Tracer& after = o.AddComponent<Tracer>();
+    after.label = "c";
+    enabler.toEnable = {&before, &after};
+    e->Step(0.001);
+    before.setEnabled(false);
+    after.setEnabled(false);
+    e->Step(0.001);
+    scope.trace.clear();
+    enabler.armed = true;
+    e->Step(0.001);
+    // The one before the running loop waits for the next frame; the one after runs in this one;
+    // the enabler runs once.
+    EXPECT_EQ(scope.trace, (std::vector<std::string>{"e.Update", "a.OnEnable", "c.OnEnable", "c.Update", "a.LateUpdate",
+                                                     "c.LateUpdate"}));
+    scope.trace.clear();
+    e->Step(0.001);
+    EXPECT_EQ(scope.trace,
+              (std::vector<std::string>{"a.Update", "e.Update", "c.Update", "a.LateUpdate", "c.LateUpdate"}));
+}

@@ -2,6 +2,7 @@
 // Component: the base of every behaviour placed on a scene object. The engine calls the virtual
 // callbacks below in the order documented in docs/architecture.md.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -137,6 +138,8 @@ private:
     bool enableCalled_ = false;  // OnEnable delivered and not yet matched by OnDisable
     bool destroyed_ = false;
     unsigned callbacks_ = kCallsAll;  // as the engine found them when it took the component in
+    unsigned listed_ = 0;             // the engine's per-frame lists it is in (callback bits)
+    std::uint64_t sequence_ = 0;      // its place in attach order
 };
 
 }  // namespace trovanix

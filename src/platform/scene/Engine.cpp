@@ -26,9 +26,9 @@ Engine::~Engine() {
     routines_.reset();
     timers_.reset();
     live_.clear();
-    fixedUpdaters_.clear();
-    updaters_.clear();
-    lateUpdaters_.clear();
+    fixedUpdaters_.items.clear();
+    updaters_.items.clear();
+    lateUpdaters_.items.clear();
     pendingStart_.clear();
     scenes_.clear();
     keptScene_.reset();
@@ -65,6 +65,7 @@ void Engine::wake(Component& c) {
     }
     if (!c.destroyed_ && c.enabled_ && !c.enableCalled_ && c.owner_->activeInHierarchy()) {
         c.enableCalled_ = true;
+        enlist(c);
         invokeSafely(c, "OnEnable", [](Component& x) { x.OnEnable(); });
     }
 }
@@ -98,21 +99,46 @@ void Engine::takeIn(Component& c) {
     // A class derived from a component type without a TROVANIX_COMPONENT of its own may declare
     // callbacks the macro's type does not: it is visited for all of them.
     c.callbacks_ = typeid(c) == c.declaringType() ? c.declaredCallbacks() : kCallsAll;
+    c.sequence_ = ++nextSequence_;
     live_.push_back(&c);
-    if (c.calls(kCallsFixedUpdate)) fixedUpdaters_.push_back(&c);
-    if (c.calls(kCallsUpdate)) updaters_.push_back(&c);
-    if (c.calls(kCallsLateUpdate)) lateUpdaters_.push_back(&c);
     pendingStart_.push_back(&c);
     startsDue_ = true;
 }
 
+void Engine::enlist(Component& c) {
+    if (c.sequence_ == 0) return;  // not taken in yet: it joins when its scene wakes
+    enlist(fixedUpdaters_, c);
+    enlist(updaters_, c);
+    enlist(lateUpdaters_, c);
+}
+
+void Engine::enlist(FrameList& list, Component& c) {
+    if (!c.calls(list.callback) || (c.listed_ & list.callback)) return;
+    c.listed_ |= list.callback;
+    auto at = std::upper_bound(list.items.begin(), list.items.end(), c.sequence_,
+                               [](std::uint64_t s, const Component* x) { return s < x->sequence_; });
+    const auto index = static_cast<std::size_t>(at - list.items.begin());
+    list.items.insert(at, &c);
+    // Joining before the running loop's place: the loop stays on the component it was on.
+    if (list.running && index <= list.cursor) ++list.cursor;
+}
+
 template <class F>
-void Engine::forEachLive(std::vector<Component*>& list, const char* callback, F&& call) {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        Component* c = list[i];
-        if (c->destroyed_ || !c->started_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
-        invokeSafely(*c, callback, call);
+void Engine::forEachLive(FrameList& list, const char* callback, F&& call) {
+    auto& items = list.items;
+    list.running = true;
+    for (list.cursor = 0; list.cursor < items.size();) {
+        Component* c = items[list.cursor];
+        if (c->destroyed_ || !c->enableCalled_) {
+            // Disabled or gone: out of the list until it is enabled again.
+            c->listed_ &= ~list.callback;
+            items.erase(items.begin() + static_cast<std::ptrdiff_t>(list.cursor));
+            continue;
+        }
+        if (c->started_ && c->enabled_ && c->owner_->activeInHierarchy_) invokeSafely(*c, callback, call);
+        ++list.cursor;
     }
+    list.running = false;
 }
 
 void Engine::runStarts() {
@@ -423,9 +449,9 @@ void Engine::compactLive() {
     if (!liveDirty_) return;
     const auto gone = [](Component* c) { return c->destroyed_; };
     std::erase_if(live_, gone);
-    std::erase_if(fixedUpdaters_, gone);
-    std::erase_if(updaters_, gone);
-    std::erase_if(lateUpdaters_, gone);
+    std::erase_if(fixedUpdaters_.items, gone);
+    std::erase_if(updaters_.items, gone);
+    std::erase_if(lateUpdaters_.items, gone);
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
                                        [](Component* c) { return !c || c->destroyed_; }),
                         pendingStart_.end());

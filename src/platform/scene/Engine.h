@@ -154,8 +154,11 @@ public:
     TimerQueue& timers() { return *timers_; }
     void onComponentAttached(Component& component);
     void onActiveChanged(GameObject& object, bool nowActive);
-    // A component was enabled: it may be ready to start.
-    void onComponentEnabled() { startsDue_ = true; }
+    // A component was enabled: it may be ready to start, and joins the per-frame loops.
+    void onComponentEnabled(Component& component) {
+        startsDue_ = true;
+        enlist(component);
+    }
     // Changes whenever an object or component is added or destroyed, an object moves to another
     // parent, or an active or enabled flag changes: what is worked out from the hierarchy (a
     // collider's body, the wheels under a vehicle) can be kept while it stays the same.
@@ -196,11 +199,22 @@ private:
     void activateScene(Scene& scene);
     void runStarts();
     void runFixedStep();
+    // The components an engine loop calls, in attach order: those whose type declares the
+    // callback and that are enabled in an active object. A component joins when it is enabled
+    // (OnEnable) and leaves when the loop next finds it disabled or destroyed; `cursor` is the
+    // loop's place while it runs, kept on the same component when one joins before it.
+    struct FrameList {
+        unsigned callback = 0;
+        std::vector<Component*> items;
+        std::size_t cursor = 0;
+        bool running = false;
+    };
     template <class F>
-    void forEachLive(std::vector<Component*>& list, const char* callback, F&& call);
-    // Takes a component into the loops: every live component, and the per-frame lists of the
-    // callbacks its type declares.
+    void forEachLive(FrameList& list, const char* callback, F&& call);
+    // Takes a component into the loops: every live component, and later the per-frame lists.
     void takeIn(Component& component);
+    void enlist(Component& component);
+    void enlist(FrameList& list, Component& component);
     void destroyObjectNow(GameObject& object);
     void destroyComponentNow(Component& component);
     void notifyDisable(GameObject& object);
@@ -235,8 +249,8 @@ private:
     int dispatchDepth_ = 0;
 
     std::vector<Component*> live_;          // every live component, in attach order
-    // The live components whose types declare FixedUpdate, Update, LateUpdate (in attach order).
-    std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_;
+    FrameList fixedUpdaters_{kCallsFixedUpdate, {}}, updaters_{kCallsUpdate, {}}, lateUpdaters_{kCallsLateUpdate, {}};
+    std::uint64_t nextSequence_ = 0;
     std::vector<Component*> pendingStart_;  // attached, not yet started
     // Set whenever a component may have become ready to start (woken, enabled, attached).
     bool startsDue_ = false;

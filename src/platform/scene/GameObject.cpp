@@ -17,18 +17,36 @@ Transform* Transform::parent() const {
 
 namespace {
 
+// The columns of a unit quaternion's rotation matrix.
+void rotationColumns(Quaternion q, Vector3& x, Vector3& y, Vector3& z) {
+    const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    x = {1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)};
+    y = {2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)};
+    z = {2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)};
+}
+
 // The map of one level: scale, then rotate, then move.
 Affine3 localMap(Vector3 p, Quaternion q, Vector3 s) {
-    return {q * Vector3{s.x, 0, 0}, q * Vector3{0, s.y, 0}, q * Vector3{0, 0, s.z}, p};
+    Affine3 m;
+    rotationColumns(q, m.cx, m.cy, m.cz);
+    m.cx *= s.x;
+    m.cy *= s.y;
+    m.cz *= s.z;
+    m.t = p;
+    return m;
 }
 
 // Its way back: move back, rotate back, then undo the scale (an axis scaled to 0 maps to 0).
 Affine3 localInverse(Vector3 p, Quaternion q, Vector3 s) {
     auto safeInverse = [](float v) { return v != 0 ? 1.0f / v : 0.0f; };
     const Vector3 d{safeInverse(s.x), safeInverse(s.y), safeInverse(s.z)};
-    const Quaternion back = q.inverse();
-    auto column = [&](Vector3 axis) { return Vector3::scale(back * axis, d); };
-    Affine3 m{column({1, 0, 0}), column({0, 1, 0}), column({0, 0, 1}), {}};
+    // Rotating back is the transposed matrix: its columns are the rows of the rotation.
+    Vector3 x, y, z;
+    rotationColumns(q, x, y, z);
+    Affine3 m{Vector3::scale({x.x, y.x, z.x}, d), Vector3::scale({x.y, y.y, z.y}, d),
+              Vector3::scale({x.z, y.z, z.z}, d), {}};
     m.t = m.applyLinear(p) * -1.0f;
     return m;
 }
@@ -47,7 +65,12 @@ void Transform::invalidate() {
     for (GameObject* child : owner_->children_) child->transform_.invalidate();
 }
 
+namespace {
+thread_local std::uint64_t lastStamp = 0;
+}
+
 void Transform::recompute() const {
+    stamp_ = ++lastStamp;
     const Affine3 own = localMap(localPosition_, localRotation_, localScale_);
     if (const Transform* p = parent()) {
         p->refresh();
@@ -81,12 +104,23 @@ void Transform::setPosition(Vector3 world) {
     setLocalPosition(p ? p->InverseTransformPoint(world) : world);
 }
 
+void Transform::setPositionAndRotation(Vector3 world, Quaternion rotation) {
+    const Transform* p = parent();
+    const Vector3 position = p ? p->InverseTransformPoint(world) : world;
+    const Quaternion local = (p ? p->rotation().inverse() * rotation : rotation).normalized();
+    if (position == localPosition_ && local == localRotation_) return;
+    localPosition_ = position;
+    localRotation_ = local;
+    invalidate();
+}
+
 void Transform::setRotation(Quaternion world) {
     const Transform* p = parent();
     assignLocalRotation((p ? p->rotation().inverse() * world : world).normalized());
 }
 
 void Transform::Translate(Vector3 delta, Space space) {
+    if (delta == Vector3{}) return;  // going back and forth through world space would only add rounding
     if (space == Space::Self) setPosition(position() + rotation() * delta);
     else setPosition(position() + delta);
 }
@@ -106,11 +140,11 @@ void Transform::LookAt(Vector3 worldTarget, Vector3 worldUp) {
 // ---- GameObject -----------------------------------------------------------------------------
 
 GameObject::GameObject(Scene& scene, std::string name)
-    : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+    : scene_(&scene), engine_(&scene.engine()), name_(std::move(name)), transform_(*this) {}
 
 GameObject::~GameObject() = default;
 
-Engine& GameObject::engine() const { return scene_->engine(); }
+Engine& GameObject::engine() const { return *engine_; }
 
 Component& GameObject::attach(std::unique_ptr<Component> component) {
     Component& ref = *component;
@@ -196,7 +230,7 @@ Component* GameObject::GetComponentByTypeName(std::string_view typeName) const {
 // ---- Component ------------------------------------------------------------------------------
 
 Transform& Component::transform() const { return owner_->transform(); }
-Engine& Component::engine() const { return owner_->engine(); }
+Engine& Component::engine() const { return *owner_->engine_; }
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && owner_->activeInHierarchy();
@@ -208,7 +242,7 @@ void Component::setEnabled(bool value) {
     if (owner_) engine().structureChanged();
     if (destroyed_ || !awoken_ || !owner_->activeInHierarchy()) return;
     Engine& e = engine();
-    if (value) e.onComponentEnabled();
+    if (value) e.onComponentEnabled(*this);
     if (value && !enableCalled_) {
         enableCalled_ = true;
         e.invokeSafely(*this, "OnEnable", [](Component& c) { c.OnEnable(); });

@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: a name, a tag, an active flag, a transform, ordered children and components.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,11 +62,18 @@ public:
         return worldRotation_;
     }
     void setRotation(Quaternion world);
+    // Both at once: the parent is asked once and the poses below are marked once.
+    void setPositionAndRotation(Vector3 world, Quaternion rotation);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(Vector3 e) { setRotation(Quaternion::euler(e)); }
     Vector3 lossyScale() const {
         refresh();
         return worldScale_;
+    }
+    // Changes whenever this world pose changes (its own or one above it): equal stamps, same pose.
+    std::uint64_t worldStamp() const {
+        refresh();
+        return stamp_;
     }
 
     Vector3 forward() const { return rotation() * Vector3::forward(); }
@@ -117,6 +125,7 @@ private:
     // map back (worked out only when asked for).
     mutable bool stale_ = true;
     mutable bool inverseKnown_ = false;
+    mutable std::uint64_t stamp_ = 0;
     mutable Quaternion worldRotation_{};
     mutable Vector3 worldScale_ = Vector3::one();
     mutable Affine3 world_;
@@ -223,6 +232,7 @@ private:
     void refreshActiveInHierarchy(bool parentActive);
 
     Scene* scene_;
+    Engine* engine_;  // its scene's, kept at hand: components ask for it all the time
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;

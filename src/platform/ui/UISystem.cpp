@@ -27,7 +27,7 @@ Widget* UISystem::hitTest(Vector2 point) const {
 
 void UISystem::updateAnchors() {
     for (std::size_t i = 0; i < widgets_.size(); ++i)
-        if (widgets_[i]->anchor.enabled) widgets_[i]->UpdateAnchor();
+        if (widgets_[i]->anchor.enabled) widgets_[i]->UpdateAnchor(*this);
 }
 
 }  // namespace trovanix

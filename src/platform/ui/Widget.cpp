@@ -73,19 +73,58 @@ UIRect Widget::screenRect() const {
     return {lo.x, lo.y, hi.x, hi.y};
 }
 
+Widget::LayoutInputs Widget::layoutInputs(const UIRoot* r, Vector2 screen) const {
+    LayoutInputs in;
+    in.anchor = anchor;
+    in.version = anchorVersion_;
+    in.ownStamp = transform().worldStamp();
+    if (r) {
+        in.rootStamp = r->transform().worldStamp();
+        in.fitWidth = r->fitWidth;
+        in.fitHeight = r->fitHeight;
+        in.manualWidth = r->manualWidth;
+        in.manualHeight = r->manualHeight;
+    }
+    if (anchorWidget_) {
+        in.targetStamp = anchorWidget_->transform().worldStamp();
+        in.targetWidth = anchorWidget_->width;
+        in.targetHeight = anchorWidget_->height;
+    }
+    in.width = width;
+    in.height = height;
+    in.screen = screen;
+    return in;
+}
+
 void Widget::UpdateAnchor() {
+    if (anchor.enabled) UpdateAnchor(UISystem::of(engine()));
+}
+
+void Widget::UpdateAnchor(UISystem& ui) {
     if (!anchor.enabled) return;
     UIRoot* r = root();
-    UISystem& ui = UISystem::of(engine());
+    // What the target is (a widget, a point in this interface, a scene object) is looked up
+    // again only when the hierarchy changed.
+    const std::uint64_t version = engine().structureVersion();
+    if (anchor.target != anchorLookedUpFor_ || version != anchorVersion_) {
+        anchorLookedUpFor_ = anchor.target;
+        anchorVersion_ = version;
+        anchorWidget_ = anchor.target ? anchor.target->GetComponent<Widget>() : nullptr;
+        anchorInRoot_ = anchor.target && r && anchor.target->GetComponentInParent<UIRoot>() == r;
+    }
+    // Laid out against the screen or a widget, nothing it depends on changed: it stays. (A scene
+    // object outside this interface goes through the camera, which may have moved.)
+    const bool keyed = !anchor.target || anchorWidget_;
+    if (keyed && laidOutKnown_ && layoutInputs(r, ui.screenSize) == laidOut_) return;
     UIRect t;
     if (!anchor.target) {
         t = r ? r->screenRect() : UIRect{0, 0, ui.screenSize.x, ui.screenSize.y};
-    } else if (const Widget* w = anchor.target->GetComponent<Widget>()) {
-        t = w->rect();
+    } else if (anchorWidget_) {
+        t = anchorWidget_->rect();
     } else {
         const Vector3 p = anchor.target->transform().position();
         Vector2 at;
-        if (r && anchor.target->GetComponentInParent<UIRoot>() == r) {
+        if (anchorInRoot_) {
             at = r->WorldToUi(p);
         } else {
             const Vector2 screen = ui.worldToScreen ? ui.worldToScreen(p) : Vector2{p.x, p.y};
@@ -114,6 +153,8 @@ void Widget::UpdateAnchor() {
     } else {
         transform().setPosition({centre.x, centre.y, transform().position().z});
     }
+    laidOutKnown_ = keyed;
+    if (keyed) laidOut_ = layoutInputs(r, ui.screenSize);
 }
 
 void Widget::OnEnable() {

@@ -4,6 +4,7 @@
 // position is in interface units below a UIRoot. Widgets with `raycastTarget` take pointer events,
 // and every widget can raise the bound events onPress, onRelease, onClick, onDragStart, onDragEnd.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct UIAnchor {
     GameObject* target = nullptr;
     float relativeLeft = 0, relativeBottom = 0, relativeRight = 1, relativeTop = 1;
     float left = 0, bottom = 0, right = 0, top = 0;
+    bool operator==(const UIAnchor&) const = default;
 };
 
 template <>
@@ -54,6 +56,7 @@ public:
     Vector2 screenCenter() const { return screenRect().center(); }
     bool visible() const { return isActiveAndEnabled(); }
     void UpdateAnchor();
+    void UpdateAnchor(UISystem& ui);
 
     void OnEnable() override;
     void OnDisable() override;
@@ -71,6 +74,25 @@ public:
 
 private:
     mutable UIRoot* root_ = nullptr;
+    // The anchor's target as last looked up, and the structure version it was looked up at.
+    GameObject* anchorLookedUpFor_ = nullptr;
+    const Widget* anchorWidget_ = nullptr;
+    bool anchorInRoot_ = false;
+    std::uint64_t anchorVersion_ = 0;
+    // Everything the last layout depended on: while it all stays the same, so does the layout.
+    struct LayoutInputs {
+        UIAnchor anchor;
+        std::uint64_t version = 0, ownStamp = 0, rootStamp = 0, targetStamp = 0;
+        float targetWidth = 0, targetHeight = 0, width = 0, height = 0;
+        Vector2 screen{};
+        // The root's fit, which with the screen gives its scale.
+        bool fitWidth = false, fitHeight = false;
+        float manualWidth = 0, manualHeight = 0;
+        bool operator==(const LayoutInputs&) const = default;
+    };
+    LayoutInputs layoutInputs(const UIRoot* root, Vector2 screen) const;
+    LayoutInputs laidOut_;
+    bool laidOutKnown_ = false;
 };
 
 // A text; with a localisation `key` the text follows the table and the current language.

@@ -42,6 +42,7 @@ ContactDetails mirrored(const ContactDetails& d) { return {-d.impulse, -d.relati
 
 void BulletPhysicsWorld::Impl::gatherContacts() {
     observations.clear();
+    observationIndex.clear();
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
@@ -51,28 +52,46 @@ void BulletPhysicsWorld::Impl::gatherContacts() {
         const btCollisionObject* o1 = manifold->getBody1();
         const bool trigger = !o0->hasContactResponse() || !o1->hasContactResponse();
         const float limit = trigger ? 0.0f : kTouchDistance;
+        // The points of one manifold nearly always name the same two colliders: the pair is
+        // looked up again only when they change.
+        Collider* lastC0 = nullptr;
+        Collider* lastC1 = nullptr;
+        Observation* seen = nullptr;
         for (int i = 0; i < points; ++i) {
             const btManifoldPoint& p = manifold->getContactPoint(i);
             if (p.getDistance() > limit) continue;
             Collider* c0 = resolve(o0, p.m_index0);
             Collider* c1 = resolve(o1, p.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
-            // A trigger pair names the trigger first.
-            bool swap = trigger && !c0->isTrigger && c1->isTrigger;
-            Collider* a = swap ? c1 : c0;
-            Collider* b = swap ? c0 : c1;
-            Observation* seen = nullptr;
-            for (auto& o : observations)
-                if (o.trigger == trigger && ((o.a == a && o.b == b) || (o.a == b && o.b == a))) {
-                    seen = &o;
-                    break;
+            if (c0 != lastC0 || c1 != lastC1 || !seen) {
+                lastC0 = c0;
+                lastC1 = c1;
+                // A trigger pair names the trigger first.
+                const bool swap = trigger && !c0->isTrigger && c1->isTrigger;
+                Collider* a = swap ? c1 : c0;
+                Collider* b = swap ? c0 : c1;
+                seen = nullptr;
+                auto same = [&](const Observation& o) {
+                    return o.trigger == trigger && ((o.a == a && o.b == b) || (o.a == b && o.b == a));
+                };
+                const int found = observationIndex.find(a, b, trigger, [&](int k) { return same(observations[static_cast<std::size_t>(k)]); });
+                if (found >= 0) {
+                    seen = &observations[static_cast<std::size_t>(found)];
+                } else if (found == PairIndex::kUnknown) {
+                    for (auto& o : observations)
+                        if (same(o)) {
+                            seen = &o;
+                            break;
+                        }
                 }
-            if (!seen) {
-                const btVector3 point = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
-                observations.push_back(Observation{a, b, trigger, ContactDetails{{}, {}, fromBt(point)}});
-                seen = &observations.back();
-                const btVector3 relative = velocityAt(o1, point) - velocityAt(o0, point);
-                seen->details.relativeVelocity = fromBt(seen->a == c0 ? relative : -relative);
+                if (!seen) {
+                    const btVector3 point = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
+                    observationIndex.insert(a, b, trigger, static_cast<int>(observations.size()));
+                    observations.push_back(Observation{a, b, trigger, ContactDetails{{}, {}, fromBt(point)}});
+                    seen = &observations.back();
+                    const btVector3 relative = velocityAt(o1, point) - velocityAt(o0, point);
+                    seen->details.relativeVelocity = fromBt(seen->a == c0 ? relative : -relative);
+                }
             }
             // The impulse that pushed body 0 away from body 1, turned to the first collider's side.
             const btVector3 impulse = p.m_normalWorldOnB * p.getAppliedImpulse();
@@ -99,11 +118,21 @@ void send(ContactPhase phase, const Pair& pair, ContactSides sides) {
 }  // namespace
 
 void BulletPhysicsWorld::Impl::reportContacts() {
+    pairIndex.clear();
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        if (!pairs[i].dead) pairIndex.insert(pairs[i].a, pairs[i].b, pairs[i].trigger, static_cast<int>(i));
     for (const Observation& o : observations) {
-        if (Pair* p = findPair(o.a, o.b, o.trigger)) {
+        const int found = pairIndex.find(o.a, o.b, o.trigger, [&](int k) {
+            const Pair& p = pairs[static_cast<std::size_t>(k)];
+            return !p.dead && p.trigger == o.trigger && ((p.a == o.a && p.b == o.b) || (p.a == o.b && p.b == o.a));
+        });
+        Pair* p = found >= 0 ? &pairs[static_cast<std::size_t>(found)]
+                             : (found == PairIndex::kUnknown ? findPair(o.a, o.b, o.trigger) : nullptr);
+        if (p) {
             p->seenStep = step;
             p->details = p->a == o.a ? o.details : mirrored(o.details);
         } else {
+            // Observations name each pair once: a new one needs no place in the index.
             pairs.push_back(Pair{o.a, o.b, o.trigger, false, false, step, step, o.details});
         }
     }

@@ -538,9 +538,10 @@ void BulletPhysicsWorld::Impl::syncBeforeStep() {
         Rigidbody& rb = *body.rb;
         btRigidBody& b = *body.body;
         const Transform& t = body.object->transform();
+        // The same stamp as at the last write-back: the game did not move it.
+        const bool moved = t.worldStamp() != body.stamp && (t.position() != body.position || t.rotation() != body.rotation);
         const Vector3 p = t.position();
         const Quaternion q = t.rotation();
-        const bool moved = p != body.position || q != body.rotation;
         if (body.kinematic) {
             // Bullet works out the velocity from where it was to where the game put it.
             if (moved) b.setWorldTransform(toBt(p + q * body.centerOfMass, q));
@@ -572,6 +573,11 @@ void BulletPhysicsWorld::Impl::syncBeforeStep() {
     for (auto& owned : colliders) {
         ColliderRec& rec = *owned;
         if (!rec.object) continue;
+        // The same world pose stamp and centre: it stands where it was handed over.
+        const std::uint64_t stamp = rec.collider->transform().worldStamp();
+        if (stamp == rec.lastStamp && rec.collider->center == rec.lastCenter) continue;
+        rec.lastStamp = stamp;
+        rec.lastCenter = rec.collider->center;
         Vector3 p;
         Quaternion q;
         colliderWorldPose(*rec.collider, p, q);
@@ -591,9 +597,7 @@ void BulletPhysicsWorld::Impl::writeBack() {
         if (!body->kinematic && b.isActive()) {
             const btTransform& w = b.getWorldTransform();
             const Quaternion q = fromBt(w.getRotation()).normalized();
-            Transform& t = body->object->transform();
-            t.setRotation(q);
-            t.setPosition(fromBt(w.getOrigin()) - q * body->centerOfMass);
+            body->object->transform().setPositionAndRotation(fromBt(w.getOrigin()) - q * body->centerOfMass, q);
         }
         rb.velocity = fromBt(b.getLinearVelocity());
         rb.angularVelocity = fromBt(b.getAngularVelocity());
@@ -606,6 +610,7 @@ void BulletPhysicsWorld::Impl::writeBack() {
         const Transform& t = body->object->transform();
         body->position = t.position();
         body->rotation = t.rotation();
+        body->stamp = t.worldStamp();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -69,6 +70,9 @@ struct ColliderRec {
     // The world pose last handed to Bullet (static colliders and triggers).
     Vector3 lastPosition{};
     Quaternion lastRotation{};
+    // The transform's world stamp and the centre that pose was taken from.
+    std::uint64_t lastStamp = 0;
+    Vector3 lastCenter{};
 };
 
 struct Vehicle;
@@ -101,6 +105,7 @@ struct Body {
     // The game-side state as last written back (or read), to notice the game's own writes.
     Vector3 position{};
     Quaternion rotation{};
+    std::uint64_t stamp = 0;  // the transform's world stamp then
     Vector3 velocity{};
     Vector3 angularVelocity{};
 };
@@ -167,6 +172,57 @@ struct Pair {
     ContactDetails details;  // as seen from a
 };
 
+// Finds the entry for two colliders (in either order) and a trigger flag among the entries of a
+// vector, without a walk over all of them. Holds indices only; the vector stays the order.
+// Past half full it gives up and says so, and the caller searches the vector itself.
+class PairIndex {
+public:
+    static constexpr int kUnknown = -2;  // the index is full: search the vector
+    void clear() {
+        if (count_ > 0 || full_) slots_.fill(-1);
+        count_ = 0;
+        full_ = false;
+    }
+    // The index of the matching entry, -1 for none, or kUnknown.
+    template <class Matches>
+    int find(const Collider* a, const Collider* b, bool trigger, Matches&& matches) const {
+        if (full_) return kUnknown;
+        for (std::size_t i = slotOf(a, b, trigger);; i = (i + 1) & (kSlots - 1)) {
+            const int entry = slots_[i];
+            if (entry < 0) return -1;
+            if (matches(entry)) return entry;
+        }
+    }
+    void insert(const Collider* a, const Collider* b, bool trigger, int entry) {
+        if (full_) return;
+        if (static_cast<std::size_t>(count_) + 1 > kSlots / 2) {
+            full_ = true;
+            return;
+        }
+        std::size_t i = slotOf(a, b, trigger);
+        while (slots_[i] >= 0) i = (i + 1) & (kSlots - 1);
+        slots_[i] = entry;
+        ++count_;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 256;
+    static std::size_t slotOf(const Collider* a, const Collider* b, bool trigger) {
+        auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(b);
+        if (x > y) std::swap(x, y);
+        const std::uint64_t h = (x * 0x9E3779B97F4A7C15ull) ^ (y * 0xC2B2AE3D27D4EB4Full) ^ (trigger ? 0x165667B1ull : 0);
+        return static_cast<std::size_t>(h >> 56) & (kSlots - 1);
+    }
+    std::array<int, kSlots> slots_ = filled();
+    static std::array<int, kSlots> filled() {
+        std::array<int, kSlots> a{};
+        a.fill(-1);
+        return a;
+    }
+    int count_ = 0;
+    bool full_ = false;
+};
+
 struct Observation {
     Collider* a = nullptr;
     Collider* b = nullptr;
@@ -197,6 +253,7 @@ struct BulletPhysicsWorld::Impl {
     std::vector<std::pair<GameObject*, const Rigidbody*>> walkStack;  // object, nearest body above it
     std::vector<bullet::Pair> pairs;
     std::vector<bullet::Observation> observations;
+    bullet::PairIndex observationIndex, pairIndex;
     bool pendingBuild = false;
     // The engine's structure version the owners were checked and the wheels and joints were
     // looked for at, and whether the set of bodies in the world changed since.
