@@ -13,7 +13,7 @@ namespace {
 // components or deactivate the object.
 template <class F>
 void deliver(GameObject& object, unsigned kind, const char* callback, F&& call) {
-    if (object.destroyed() || !object.activeInHierarchy()) return;
+    if (!object.mayCall(kind) || object.destroyed() || !object.activeInHierarchy()) return;
     Engine& engine = object.engine();
     const auto& comps = object.components();
     for (std::size_t i = 0; i < comps.size(); ++i) {

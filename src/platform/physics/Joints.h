@@ -46,6 +46,7 @@ struct JointDrive {
     float positionDamper = 0;
     float maximumForce = std::numeric_limits<float>::max();
     static void describeFields(FieldTable<JointDrive>& t);
+    bool operator==(const JointDrive&) const = default;
 };
 
 enum class ConfigurableJointMotion { Locked = 0, Limited = 1, Free = 2 };

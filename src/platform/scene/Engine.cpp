@@ -99,6 +99,7 @@ void Engine::takeIn(Component& c) {
     // A class derived from a component type without a TROVANIX_COMPONENT of its own may declare
     // callbacks the macro's type does not: it is visited for all of them.
     c.callbacks_ = typeid(c) == c.declaringType() ? c.declaredCallbacks() : kCallsAll;
+    c.owner_->callbacks_ |= c.callbacks_;
     c.sequence_ = ++nextSequence_;
     live_.push_back(&c);
     pendingStart_.push_back(&c);

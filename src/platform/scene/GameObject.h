@@ -212,6 +212,9 @@ public:
         return nullptr;
     }
     Component* GetComponentByTypeName(std::string_view typeName) const;
+    // Whether any of its components may take callbacks of a kind (ComponentCallback bits): lets
+    // the contact dispatcher pass over objects nobody on which listens.
+    bool mayCall(unsigned callbacks) const { return (callbacks_ & callbacks) != 0; }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
 private:
@@ -232,7 +235,8 @@ private:
     void refreshActiveInHierarchy(bool parentActive);
 
     Scene* scene_;
-    Engine* engine_;  // its scene's, kept at hand: components ask for it all the time
+    Engine* engine_;
+    unsigned callbacks_ = 0;  // what its components have taken in (never narrowed)  // its scene's, kept at hand: components ask for it all the time
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;

@@ -313,6 +313,7 @@ void BulletPhysicsWorld::Impl::rebuildArticulations() {
 }
 
 void BulletPhysicsWorld::Impl::buildJoint(JointRec& rec) {
+    rec.driveApplied = false;  // a new constraint takes its drives afresh
     if (!rec.own || !rec.own->body) return;
     btRigidBody& own = *rec.own->body;
     btRigidBody& other = rec.connected ? *rec.connected->body : btTypedConstraint::getFixedBody();
@@ -482,19 +483,23 @@ void BulletPhysicsWorld::Impl::driveBeforeStep(double dtSeconds) {
             }
         } else {
             const auto& cj = *static_cast<const ConfigurableJoint*>(j->joint);
+            const DriveSettings wanted{{cj.xMotion, cj.yMotion, cj.zMotion, cj.angularXMotion, cj.angularYMotion, cj.angularZMotion},
+                                       {cj.xDrive, cj.yDrive, cj.zDrive, cj.angularXDrive, cj.angularYZDrive, cj.angularYZDrive},
+                                       cj.targetPosition,
+                                       cj.targetRotation};
+            // The drives hold their settings in Bullet between steps: only a change is handed over.
+            if (j->driveApplied && wanted == j->applied) continue;
+            j->applied = wanted;
+            j->driveApplied = true;
             auto& c = static_cast<btGeneric6DofSpring2Constraint&>(*j->constraint);
             // The position drive pulls to the opposite of the target; the rotation drive to it.
-            const ConfigurableJointMotion motion[6] = {cj.xMotion, cj.yMotion, cj.zMotion,
-                                                        cj.angularXMotion, cj.angularYMotion, cj.angularZMotion};
-            const JointDrive* drive[6] = {&cj.xDrive, &cj.yDrive, &cj.zDrive,
-                                          &cj.angularXDrive, &cj.angularYZDrive, &cj.angularYZDrive};
             btVector3 angles(0, 0, 0);
             btGeneric6DofSpring2Constraint::matrixToEulerXYZ(btMatrix3x3(toBt(cj.targetRotation.normalized())), angles);
             const float target[6] = {-cj.targetPosition.x, -cj.targetPosition.y, -cj.targetPosition.z,
                                      angles.x(), angles.y(), angles.z()};
             for (int i = 0; i < 6; ++i) {
-                const JointDrive& d = *drive[i];
-                if (motion[i] == ConfigurableJointMotion::Locked || d.positionSpring <= 0) {
+                const JointDrive& d = wanted.drive[i];
+                if (wanted.motion[i] == ConfigurableJointMotion::Locked || d.positionSpring <= 0) {
                     c.enableMotor(i, false);
                     continue;
                 }

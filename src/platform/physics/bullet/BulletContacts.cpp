@@ -57,11 +57,20 @@ void BulletPhysicsWorld::Impl::gatherContacts() {
         Collider* lastC0 = nullptr;
         Collider* lastC1 = nullptr;
         Observation* seen = nullptr;
+        int lastIndex0 = 0, lastIndex1 = 0;
+        bool resolved = false;
+        Collider* c0 = nullptr;
+        Collider* c1 = nullptr;
         for (int i = 0; i < points; ++i) {
             const btManifoldPoint& p = manifold->getContactPoint(i);
             if (p.getDistance() > limit) continue;
-            Collider* c0 = resolve(o0, p.m_index0);
-            Collider* c1 = resolve(o1, p.m_index1);
+            if (!resolved || p.m_index0 != lastIndex0 || p.m_index1 != lastIndex1) {
+                resolved = true;
+                lastIndex0 = p.m_index0;
+                lastIndex1 = p.m_index1;
+                c0 = resolve(o0, p.m_index0);
+                c1 = resolve(o1, p.m_index1);
+            }
             if (!c0 || !c1 || c0 == c1) continue;
             if (c0 != lastC0 || c1 != lastC1 || !seen) {
                 lastC0 = c0;

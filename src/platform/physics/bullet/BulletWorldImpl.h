@@ -15,6 +15,7 @@
 
 #include "platform/math/Math.h"
 #include "platform/physics/ContactDispatch.h"
+#include "platform/physics/Joints.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/bullet/BulletPhysicsWorld.h"
 
@@ -138,6 +139,15 @@ struct Vehicle {
 
 enum class JointKind : std::uint8_t { Hinge, Configurable };
 
+// A configurable joint's drive settings as last handed to Bullet.
+struct DriveSettings {
+    ConfigurableJointMotion motion[6]{};
+    JointDrive drive[6];
+    Vector3 targetPosition{};
+    Quaternion targetRotation{};
+    bool operator==(const DriveSettings&) const = default;
+};
+
 struct JointRec {
     Joint* joint = nullptr;
     JointKind kind = JointKind::Hinge;
@@ -151,6 +161,9 @@ struct JointRec {
     bool captured = false;
     std::unique_ptr<btTypedConstraint> constraint;
     bool seen = false;
+    // Configurable joints: what the drives were last set to (unset for a new constraint).
+    DriveSettings applied;
+    bool driveApplied = false;
 };
 
 // What the step gathers under the bodies: wheels and joints, with what they hang on.
