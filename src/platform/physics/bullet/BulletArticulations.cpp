@@ -391,7 +391,8 @@ void BulletPhysicsWorld::Impl::buildVehicle(Body& chassis, std::size_t firstEntr
         info.m_maxSuspensionTravelCm = rest * 100.0f;
         info.m_maxSuspensionForce = kMaxSuspensionForce;
         info.m_rollInfluence = kRollInfluence;
-        v->wheels.push_back(WheelRec{&wheel, v->vehicle->getNumWheels() - 1, radius});
+        v->wheels.push_back(WheelRec{&wheel, v->vehicle->getNumWheels() - 1, radius, top, relative * Vector3{0, -1, 0},
+                                     relative.normalized()});
     }
     chassis.vehicle = v.get();
     vehicles.push_back(std::move(v));
@@ -517,17 +518,23 @@ void BulletPhysicsWorld::Impl::reportAfterStep(double dtSeconds) {
     const float dt = static_cast<float>(dtSeconds);
     for (auto& v : vehicles) {
         btRaycastVehicle& vehicle = *v->vehicle;
+        // Each wheel hangs down its spring from its mount on the chassis' new place, steered about
+        // its up axis and rolled about its axle (the pose Bullet's vehicle gives its wheels).
+        const btTransform& chassis = vehicle.getChassisWorldTransform();
+        const Vector3 chassisPosition = fromBt(chassis.getOrigin());
+        const Quaternion chassisRotation = fromBt(chassis.getRotation()).normalized();
         for (const WheelRec& w : v->wheels) {
             WheelCollider& wheel = *w.wheel;
-            // The contact is from the step's ray; the pose is redone on the chassis' new place
-            // (which clears the contact flag, so it is read first).
-            wheel.setGrounded(vehicle.getWheelInfo(w.index).m_raycastInfo.m_isInContact);
-            vehicle.updateWheelTransform(w.index, false);
             const btWheelInfo& info = vehicle.getWheelInfo(w.index);
-            wheel.setWorldPose(fromBt(info.m_worldTransform.getOrigin()),
-                               fromBt(info.m_worldTransform.getRotation()).normalized());
-            const float roll = info.m_deltaRotation * w.radius / dt;
-            wheel.setRpm(std::fabs(roll) < kStandingSpeed ? 0.0f : info.m_deltaRotation / dt * 60.0f / kTwoPi);
+            wheel.setGrounded(info.m_raycastInfo.m_isInContact);
+            const Vector3 hub = w.connection + w.direction * info.m_raycastInfo.m_suspensionLength;
+            const float steer = 0.5f * info.m_steering, roll = 0.5f * info.m_rotation;
+            const Quaternion steering{0, std::sin(steer), 0, std::cos(steer)};
+            const Quaternion rolling{std::sin(roll), 0, 0, std::cos(roll)};
+            wheel.setWorldPose(chassisPosition + chassisRotation * hub,
+                               (chassisRotation * w.mount * steering * rolling).normalized());
+            const float rollSpeed = info.m_deltaRotation * w.radius / dt;
+            wheel.setRpm(std::fabs(rollSpeed) < kStandingSpeed ? 0.0f : info.m_deltaRotation / dt * 60.0f / kTwoPi);
         }
     }
     for (auto& j : joints) {

@@ -98,8 +98,11 @@ void BulletPhysicsWorld::Impl::gatherContacts() {
                     observationIndex.insert(a, b, trigger, static_cast<int>(observations.size()));
                     observations.push_back(Observation{a, b, trigger, ContactDetails{{}, {}, fromBt(point)}});
                     seen = &observations.back();
-                    const btVector3 relative = velocityAt(o1, point) - velocityAt(o0, point);
-                    seen->details.relativeVelocity = fromBt(seen->a == c0 ? relative : -relative);
+                    // Trigger events carry no velocities.
+                    if (!trigger) {
+                        const btVector3 relative = velocityAt(o1, point) - velocityAt(o0, point);
+                        seen->details.relativeVelocity = fromBt(seen->a == c0 ? relative : -relative);
+                    }
                 }
             }
             // The impulse that pushed body 0 away from body 1, turned to the first collider's side.

@@ -128,6 +128,11 @@ struct WheelRec {
     WheelCollider* wheel = nullptr;
     int index = 0;
     float radius = 0.5f;
+    // The wheel's mount in the chassis' frame (about its centre of mass): where it hangs, the
+    // way its spring extends, and its rotation before steering and rolling.
+    Vector3 connection{};
+    Vector3 direction{};
+    Quaternion mount{};
 };
 
 struct Vehicle {
