@@ -29,6 +29,7 @@
 #include "alloc_counter.h"
 #include "bot/DrivingBot.h"
 #include "bot/LevelRun.h"
+#include "platform/physics/bullet/BulletMemory.h"
 #include "platform/physics/bullet/BulletPhysicsWorld.h"
 #include "platform/scene/Engine.h"
 
@@ -80,6 +81,9 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Blocks taken from the heap: through operator new, and by Bullet's memory hook.
+std::uint64_t heapAllocations() { return bench::allocationCount() + bullet::heapBlocksTaken(); }
+
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 void BM_BotPlaysLevel1(benchmark::State& state) {
@@ -107,7 +111,7 @@ void BM_BotPlaysLevel1(benchmark::State& state) {
         double loopSeconds = 0;
         const double gameStart = engine.time().timeAsDouble();
         for (;;) {
-            const std::uint64_t allocsBefore = bench::allocationCount();
+            const std::uint64_t allocsBefore = heapAllocations();
             const std::uint64_t stepsBefore = engine.time().fixedStepCount();
             const Clock::time_point t0 = Clock::now();
             inSteadyFrame = run.driving() && drivingFrames > 50;
@@ -125,7 +129,7 @@ void BM_BotPlaysLevel1(benchmark::State& state) {
             gameTimes.push_back(frame - bullet);
             botTimes.push_back(bot);
             if (run.driving() && ++drivingFrames > 50) {
-                const std::uint64_t allocs = bench::allocationCount() - allocsBefore;
+                const std::uint64_t allocs = heapAllocations() - allocsBefore;
                 ++steadyFrames;
                 steadySteps += engine.time().fixedStepCount() - stepsBefore;
                 steadyAllocs += allocs;

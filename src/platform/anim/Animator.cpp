@@ -7,6 +7,14 @@
 
 namespace trovanix {
 
+void Animator::Awake() {
+    // Room for the parameters up front: setting one for the first time in play takes no memory
+    // (short names fit in the strings themselves).
+    const std::size_t room = std::max<std::size_t>(parameters.size(), 8);
+    bools_.reserve(room);
+    triggers_.reserve(room);
+}
+
 bool Animator::declared(std::string_view name) const {
     if (parameters.empty()) return true;
     if (std::find(parameters.begin(), parameters.end(), name) != parameters.end()) return true;

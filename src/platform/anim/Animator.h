@@ -32,6 +32,8 @@ public:
     // How often parameters were changed; lets a renderer (or a test) see activity.
     std::uint64_t changeCount() const { return changes_; }
 
+    void Awake() override;
+
 private:
     struct Value {
         std::string name;

@@ -15,11 +15,14 @@ void FieldCodec<AudioClip>::read(const Json& j, AudioClip& out, FieldContext& ct
     detail::expected("a clip name or {\"name\": ..., \"length\": ...}", j);
 }
 
+void PlayHistory::prepare() {
+    if (!slots_.empty()) return;
+    slots_.resize(kKept);
+    for (auto& slot : slots_) slot.clip.reserve(kNameReserve);
+}
+
 void PlayHistory::add(std::string_view clip, float volume, float pitch, double time, bool oneShot) {
-    if (slots_.empty()) {
-        slots_.resize(kKept);
-        for (auto& slot : slots_) slot.clip.reserve(kNameReserve);
-    }
+    prepare();
     std::size_t at;
     if (count_ < kKept) {
         at = (first_ + count_) % kKept;
@@ -43,6 +46,8 @@ std::uint64_t PlayHistory::countOf(std::string_view clip) const {
         if (r.clip == clip) ++n;
     return n;
 }
+
+void AudioSource::Awake() { history_.prepare(); }
 
 void AudioSource::OnEnable() {
     if (playOnAwake && clip.valid()) Play();

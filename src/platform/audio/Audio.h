@@ -83,6 +83,8 @@ public:
     Recent recent() const { return Recent(this); }
     std::uint64_t total() const { return total_; }
     std::uint64_t countOf(std::string_view clip) const;
+    // Takes the ring's memory now (a source does as it wakes) so that no play allocates.
+    void prepare();
     void clear() {
         first_ = 0;
         count_ = 0;
@@ -118,6 +120,7 @@ public:
     const PlayHistory& history() const { return history_; }
 
     // An enabled source with playOnAwake starts its clip; a disabled one is silent.
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
@@ -132,6 +135,7 @@ private:
 // The interface toolkit's sounds: one global volume and clips played at a volume and pitch.
 class UiSound {
 public:
+    UiSound() { history_.prepare(); }
     float globalVolume = 1.0f;
     void play(const AudioClip& clip, float volume, float pitch, double time);
     const PlayHistory& history() const { return history_; }

@@ -16,7 +16,7 @@ class Engine;
 
 class TimerQueue {
 public:
-    explicit TimerQueue(Engine& engine) : engine_(engine) {}
+    explicit TimerQueue(Engine& engine) : engine_(engine) { timers_.reserve(64); }
     void schedule(Component& owner, std::string_view name, double due, double repeat,
                   std::function<void()> call);
     void cancel(const Component& owner, std::string_view name);
