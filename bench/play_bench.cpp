@@ -2,15 +2,20 @@
 // its summary, frame by frame (one physics step of 0.02 s per frame), as `trovanix play 1` runs it.
 // Reports:
 //   sim_x_realtime      simulated seconds per wall-clock second of the run's frames
-//   bullet_us           median time of Bullet's own step per frame (its top-level profile zones)
+//   bullet_us           median time of Bullet's own step per frame (its top-level profile zones:
+//                       the world's step, and the vehicle's rays, springs and tyres that the
+//                       backend runs just before it)
 //   game_us             median time of everything else in the engine frame: components, the
 //                       interface, the backend's hand-over to and from Bullet, contact dispatch
 //   game_over_bullet    game_us / bullet_us (the game's work beside the bare physics step)
 //   bot_us              median time of the bot's decision and its touches per frame
 //   allocs_per_frame    heap allocations per frame once the bot drives, after its first second
+//                       (operator new, and blocks Bullet's memory takes from the heap)
 //   allocs_per_step     the same per physics step
-//   frames_allocating   frames (of those) that allocated at all: the bot's planning at phase
-//                       changes and the progress lines
+//   frames_allocating   frames (of those) that allocated at all: frames with a game event (a
+//                       marker shown, a pallet delivered, the finish and its popup, the summary)
+//                       and Bullet's first meeting of a new pair; driving frames allocate nothing
+//   TROVANIX_BENCH_ALLOCS=1 lists the allocating frames on standard error.
 // The run must end with every pallet delivered, or the benchmark fails.
 
 #include <benchmark/benchmark.h>

@@ -17,6 +17,9 @@ Engine::Engine(EngineOptions options)
       routines_(std::make_unique<RoutineScheduler>(*this)),
       timers_(std::make_unique<TimerQueue>(*this)) {
     time_.fixedDeltaTime_ = options_.fixedDeltaTime;
+    // Components join and leave the per-frame lists as they are enabled and disabled: room up
+    // front keeps that from reaching the heap during play.
+    for (FrameList* list : {&fixedUpdaters_, &updaters_, &lateUpdaters_}) list->items.reserve(256);
     prefs_ = std::make_unique<Preferences>(
         *files_, log_, options_.dataDir.empty() ? std::filesystem::path() : options_.dataDir / "prefs.json");
 }
