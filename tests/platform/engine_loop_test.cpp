@@ -172,16 +172,21 @@ TEST(EngineLoop, PerFrameCallbacksReachEveryTypeThatDeclaresThem) {
                                                      "t.LateUpdate"}));
 }
 
+namespace {
+Tracer& addTracer(GameObject& object, const char* label) {
+    Tracer& tracer = object.AddComponent<Tracer>();
+    tracer.label = label;
+    return tracer;
+}
+}  // namespace
+
 TEST(EngineLoop, AComponentStartsOnTheFrameAfterItIsEnabledOrItsObjectActivated) {
     TraceScope scope;
     TestEngine e;
-    GameObject& a = e->CreateObject("A");
-    Tracer& first = a.AddComponent<Tracer>();
-    first.label = "a";
+    Tracer& first = addTracer(e->CreateObject("A"), "a");
     first.setEnabled(false);
     GameObject& b = e->CreateObject("B");
-    Tracer& second = b.AddComponent<Tracer>();
-    second.label = "b";
+    addTracer(b, "b");
     b.SetActive(false);
     e->Advance(0.1, 0.02);  // frames with nothing to start
     EXPECT_FALSE(first.started());
@@ -248,11 +253,9 @@ TEST(EngineLoop, ComponentsEnabledDuringTheLoopKeepAttachOrder) {
     TraceScope scope;
     TestEngine e;
     GameObject& o = e->CreateObject("A");
-    Tracer& before = o.AddComponent<Tracer>();
-    before.label = "a";
+    Tracer& before = addTracer(o, "a");
     Enabler& enabler = o.AddComponent<Enabler>();
-    Tracer& after = o.AddComponent<Tracer>();
-    after.label = "c";
+    Tracer& after = addTracer(o, "c");
     enabler.toEnable = {&before, &after};
     e->Step(0.001);
     before.setEnabled(false);
