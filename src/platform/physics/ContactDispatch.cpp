@@ -77,12 +77,12 @@ void DispatchContact(ContactPhase phase, Collider& first, Collider& second, cons
     // Receivers are taken before any callback runs: a callback may re-parent or deactivate objects.
     GameObject& firstReceiver = first.contactReceiver();
     GameObject& secondReceiver = second.contactReceiver();
-    if (sides != ContactSides::SecondOnly) {
+    if (sides != ContactSides::SecondOnly && firstReceiver.mayCall(kCallsCollision)) {
         Collision aboutSecond{&second, second.attachedRigidbody(), details.impulse, details.relativeVelocity,
                               details.point};
         sendContact(phase, firstReceiver, aboutSecond);
     }
-    if (sides != ContactSides::FirstOnly) {
+    if (sides != ContactSides::FirstOnly && secondReceiver.mayCall(kCallsCollision)) {
         Collision aboutFirst{&first, first.attachedRigidbody(), -details.impulse, -details.relativeVelocity,
                              details.point};
         sendContact(phase, secondReceiver, aboutFirst);

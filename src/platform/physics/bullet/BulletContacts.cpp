@@ -105,6 +105,9 @@ void BulletPhysicsWorld::Impl::gatherContacts() {
                     }
                 }
             }
+            // A trigger overlap needs one point: the rest of its manifold names the same two
+            // colliders (Bullet keeps a manifold per pair of compound children).
+            if (trigger) break;
             // The impulse that pushed body 0 away from body 1, turned to the first collider's side.
             const btVector3 impulse = p.m_normalWorldOnB * p.getAppliedImpulse();
             seen->details.impulse += fromBt(seen->a == c0 ? impulse : -impulse);
