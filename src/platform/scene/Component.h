@@ -75,7 +75,7 @@ public:
 
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;
-    Engine& engine() const;
+    Engine& engine() const { return *engine_; }
 
     // A disabled component gets no Update, FixedUpdate or LateUpdate; its timed calls still run.
     bool enabled() const { return enabled_; }
@@ -132,6 +132,7 @@ private:
     friend class Scene;
 
     GameObject* owner_ = nullptr;
+    Engine* engine_ = nullptr;  // its object's, kept here: components ask for it all the time
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

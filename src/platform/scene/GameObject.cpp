@@ -149,6 +149,7 @@ Engine& GameObject::engine() const { return *engine_; }
 Component& GameObject::attach(std::unique_ptr<Component> component) {
     Component& ref = *component;
     ref.owner_ = this;
+    ref.engine_ = engine_;
     components_.push_back(std::move(component));
     scene_->engine().structureChanged();
     scene_->engine().onComponentAttached(ref);
@@ -230,7 +231,6 @@ Component* GameObject::GetComponentByTypeName(std::string_view typeName) const {
 // ---- Component ------------------------------------------------------------------------------
 
 Transform& Component::transform() const { return owner_->transform(); }
-Engine& Component::engine() const { return *owner_->engine_; }
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && owner_->activeInHierarchy();
