@@ -28,8 +28,8 @@ float SteeringWheel::GetInput() const {
 int SteeringWheel::GetAngle() const { return static_cast<int>(std::floor(wheelAngle)); }
 
 void SteeringWheel::projectCenter() {
-    if (const Widget* w = gameObject().GetComponent<Widget>()) {
-        wheelCenter = w->screenCenter();
+    if (widget_) {
+        wheelCenter = widget_->screenCenter();
         return;
     }
     const Vector3 p = transform().position();
@@ -41,6 +41,7 @@ void SteeringWheel::projectCenter() {
 
 void SteeringWheel::Start() {
     wheelRect = &gameObject();
+    widget_ = gameObject().GetComponent<Widget>();
     projectCenter();
     sprite = gameObject().GetComponent<Sprite>();
     if (sprite) col = sprite->color;
@@ -94,7 +95,11 @@ void SteeringWheel::Update() {
         _touchDelayCurrent = _touchDelay;
     }
     if (sprite) sprite->color = col;
-    if (wheelRect) wheelRect->transform().setLocalEulerAngles({0, 0, -wheelAngle});
+    // Turned only when the angle changed: the image's pose stays kept meanwhile.
+    if (wheelRect && wheelAngle != shownAngle_) {
+        wheelRect->transform().setLocalEulerAngles({0, 0, -wheelAngle});
+        shownAngle_ = wheelAngle;
+    }
 }
 
 TROVANIX_REGISTER_COMPONENT(SteeringWheel) {

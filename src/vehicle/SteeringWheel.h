@@ -3,6 +3,8 @@
 // ±maxAngle; released, it returns to the centre by wheelFreeSpeed degrees a frame. Sits on the
 // wheel's sprite, which also gives it the screen area it is pressed in.
 
+#include <limits>
+
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
 #include "platform/ui/UISystem.h"
@@ -53,6 +55,9 @@ private:
     bool _isTouching = false;
     float _touchDelay = 0.1f;
     float _touchDelayCurrent = 0;
+    const Widget* widget_ = nullptr;  // its own widget, found at Start
+    // The angle the wheel's image was last turned to (none yet).
+    float shownAngle_ = std::numeric_limits<float>::quiet_NaN();
 };
 
 }  // namespace trovanix
