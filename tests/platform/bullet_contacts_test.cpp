@@ -182,3 +182,29 @@ TEST(BulletContacts, ACallbackSwitchingOffAColliderMidStepIsSafe) {
     EXPECT_EQ(floorLog.count("enter", "Stayer"), 2);
     EXPECT_EQ(floorLog.count("exit", "Stayer"), 0);
 }
+
+TEST(BulletContacts, ManyPairsAtOnceEachEnterOnceAndStayOncePerStep) {
+    // More resting pairs than the backend's pair index takes: every one is still matched with
+    // its pair from the step before.
+    BulletRig r;
+    GameObject& floor = r.floor();
+    auto& floorLog = BulletRig::log(floor);
+    constexpr int kSide = 12;  // 144 boxes on the floor
+    std::vector<BulletEventLog*> logs;
+    for (int i = 0; i < kSide * kSide; ++i) {
+        GameObject& box = r.object("Box" + std::to_string(i), {(i % kSide) * 1.5f - 8, 0.6f, (i / kSide) * 1.5f - 8});
+        BulletRig::body(box, 1);
+        BulletRig::box(box, {1, 1, 1});
+        logs.push_back(&BulletRig::log(box));
+    }
+    r.steps(60);
+    for (const BulletEventLog* log : logs) {
+        ASSERT_EQ(log->count("enter"), 1);
+        EXPECT_EQ(log->count("exit"), 0);
+        const auto stays = perStep(*log, "stay");
+        for (const auto& [step, n] : stays) EXPECT_EQ(n, 1) << "step " << step;
+        EXPECT_EQ(stays.size(), 60 - log->events.front().step);
+    }
+    EXPECT_EQ(floorLog.count("enter"), kSide * kSide);
+    EXPECT_EQ(floorLog.count("exit"), 0);
+}

@@ -40,6 +40,30 @@ ContactDetails mirrored(const ContactDetails& d) { return {-d.impulse, -d.relati
 
 }  // namespace
 
+// The observation of this step for two colliders, made on their first point.
+Observation* BulletPhysicsWorld::Impl::observe(Collider* c0, Collider* c1, bool trigger, const btManifoldPoint& p,
+                                               const btCollisionObject* o0, const btCollisionObject* o1) {
+    // A trigger pair names the trigger first.
+    const bool swap = trigger && !c0->isTrigger && c1->isTrigger;
+    Collider* a = swap ? c1 : c0;
+    Collider* b = swap ? c0 : c1;
+    const int found = observationIndex.find(a, b, trigger, observations.size(), [&](int k) {
+        const Observation& o = observations[static_cast<std::size_t>(k)];
+        return o.trigger == trigger && ((o.a == a && o.b == b) || (o.a == b && o.b == a));
+    });
+    if (found >= 0) return &observations[static_cast<std::size_t>(found)];
+    const btVector3 point = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
+    observationIndex.insert(a, b, trigger, static_cast<int>(observations.size()));
+    observations.push_back(Observation{a, b, trigger, ContactDetails{{}, {}, fromBt(point)}});
+    Observation& seen = observations.back();
+    // Trigger events carry no velocities.
+    if (!trigger) {
+        const btVector3 relative = velocityAt(o1, point) - velocityAt(o0, point);
+        seen.details.relativeVelocity = fromBt(seen.a == c0 ? relative : -relative);
+    }
+    return &seen;
+}
+
 void BulletPhysicsWorld::Impl::gatherContacts() {
     observations.clear();
     observationIndex.clear();
@@ -52,15 +76,13 @@ void BulletPhysicsWorld::Impl::gatherContacts() {
         const btCollisionObject* o1 = manifold->getBody1();
         const bool trigger = !o0->hasContactResponse() || !o1->hasContactResponse();
         const float limit = trigger ? 0.0f : kTouchDistance;
-        // The points of one manifold nearly always name the same two colliders: the pair is
-        // looked up again only when they change.
-        Collider* lastC0 = nullptr;
-        Collider* lastC1 = nullptr;
-        Observation* seen = nullptr;
+        // The points of one manifold name the same two colliders (Bullet keeps a manifold per
+        // pair of compound children): they are resolved, and their pair looked up, only when the
+        // points' child indices change.
         int lastIndex0 = 0, lastIndex1 = 0;
         bool resolved = false;
         Collider* c0 = nullptr;
-        Collider* c1 = nullptr;
+        Observation* seen = nullptr;
         for (int i = 0; i < points; ++i) {
             const btManifoldPoint& p = manifold->getContactPoint(i);
             if (p.getDistance() > limit) continue;
@@ -69,56 +91,16 @@ void BulletPhysicsWorld::Impl::gatherContacts() {
                 lastIndex0 = p.m_index0;
                 lastIndex1 = p.m_index1;
                 c0 = resolve(o0, p.m_index0);
-                c1 = resolve(o1, p.m_index1);
+                Collider* c1 = resolve(o1, p.m_index1);
+                seen = c0 && c1 && c0 != c1 ? observe(c0, c1, trigger, p, o0, o1) : nullptr;
             }
-            if (!c0 || !c1 || c0 == c1) continue;
-            if (c0 != lastC0 || c1 != lastC1 || !seen) {
-                lastC0 = c0;
-                lastC1 = c1;
-                // A trigger pair names the trigger first.
-                const bool swap = trigger && !c0->isTrigger && c1->isTrigger;
-                Collider* a = swap ? c1 : c0;
-                Collider* b = swap ? c0 : c1;
-                seen = nullptr;
-                auto same = [&](const Observation& o) {
-                    return o.trigger == trigger && ((o.a == a && o.b == b) || (o.a == b && o.b == a));
-                };
-                const int found = observationIndex.find(a, b, trigger, [&](int k) { return same(observations[static_cast<std::size_t>(k)]); });
-                if (found >= 0) {
-                    seen = &observations[static_cast<std::size_t>(found)];
-                } else if (found == PairIndex::kUnknown) {
-                    for (auto& o : observations)
-                        if (same(o)) {
-                            seen = &o;
-                            break;
-                        }
-                }
-                if (!seen) {
-                    const btVector3 point = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
-                    observationIndex.insert(a, b, trigger, static_cast<int>(observations.size()));
-                    observations.push_back(Observation{a, b, trigger, ContactDetails{{}, {}, fromBt(point)}});
-                    seen = &observations.back();
-                    // Trigger events carry no velocities.
-                    if (!trigger) {
-                        const btVector3 relative = velocityAt(o1, point) - velocityAt(o0, point);
-                        seen->details.relativeVelocity = fromBt(seen->a == c0 ? relative : -relative);
-                    }
-                }
-            }
-            // A trigger overlap needs one point: the rest of its manifold names the same two
-            // colliders (Bullet keeps a manifold per pair of compound children).
-            if (trigger) break;
+            if (!seen) continue;
+            if (trigger) break;  // an overlap needs one point
             // The impulse that pushed body 0 away from body 1, turned to the first collider's side.
             const btVector3 impulse = p.m_normalWorldOnB * p.getAppliedImpulse();
             seen->details.impulse += fromBt(seen->a == c0 ? impulse : -impulse);
         }
     }
-}
-
-Pair* BulletPhysicsWorld::Impl::findPair(const Collider* a, const Collider* b, bool trigger) {
-    for (auto& p : pairs)
-        if (!p.dead && p.trigger == trigger && ((p.a == a && p.b == b) || (p.a == b && p.b == a))) return &p;
-    return nullptr;
 }
 
 namespace {
@@ -137,13 +119,12 @@ void BulletPhysicsWorld::Impl::reportContacts() {
     for (std::size_t i = 0; i < pairs.size(); ++i)
         if (!pairs[i].dead) pairIndex.insert(pairs[i].a, pairs[i].b, pairs[i].trigger, static_cast<int>(i));
     for (const Observation& o : observations) {
-        const int found = pairIndex.find(o.a, o.b, o.trigger, [&](int k) {
+        const int found = pairIndex.find(o.a, o.b, o.trigger, pairs.size(), [&](int k) {
             const Pair& p = pairs[static_cast<std::size_t>(k)];
             return !p.dead && p.trigger == o.trigger && ((p.a == o.a && p.b == o.b) || (p.a == o.b && p.b == o.a));
         });
-        Pair* p = found >= 0 ? &pairs[static_cast<std::size_t>(found)]
-                             : (found == PairIndex::kUnknown ? findPair(o.a, o.b, o.trigger) : nullptr);
-        if (p) {
+        if (found >= 0) {
+            Pair* p = &pairs[static_cast<std::size_t>(found)];
             p->seenStep = step;
             p->details = p->a == o.a ? o.details : mirrored(o.details);
         } else {

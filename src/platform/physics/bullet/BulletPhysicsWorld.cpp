@@ -538,10 +538,10 @@ void BulletPhysicsWorld::Impl::syncBeforeStep() {
         Rigidbody& rb = *body.rb;
         btRigidBody& b = *body.body;
         const Transform& t = body.object->transform();
-        // The same stamp as at the last write-back: the game did not move it.
-        const bool moved = t.worldStamp() != body.stamp && (t.position() != body.position || t.rotation() != body.rotation);
         const Vector3 p = t.position();
         const Quaternion q = t.rotation();
+        // The same stamp as at the last write-back: the game did not move it.
+        const bool moved = t.worldStamp() != body.stamp && (p != body.position || q != body.rotation);
         if (body.kinematic) {
             // Bullet works out the velocity from where it was to where the game put it.
             if (moved) b.setWorldTransform(toBt(p + q * body.centerOfMass, q));

@@ -192,19 +192,22 @@ struct Pair {
 
 // Finds the entry for two colliders (in either order) and a trigger flag among the entries of a
 // vector, without a walk over all of them. Holds indices only; the vector stays the order.
-// Past half full it gives up and says so, and the caller searches the vector itself.
+// Past half full it stops taking entries and walks the vector's `count` entries instead.
 class PairIndex {
 public:
-    static constexpr int kUnknown = -2;  // the index is full: search the vector
     void clear() {
         if (count_ > 0 || full_) slots_.fill(-1);
         count_ = 0;
         full_ = false;
     }
-    // The index of the matching entry, -1 for none, or kUnknown.
+    // The index of the entry `matches` accepts, or -1.
     template <class Matches>
-    int find(const Collider* a, const Collider* b, bool trigger, Matches&& matches) const {
-        if (full_) return kUnknown;
+    int find(const Collider* a, const Collider* b, bool trigger, std::size_t count, Matches&& matches) const {
+        if (full_) {
+            for (std::size_t k = 0; k < count; ++k)
+                if (matches(static_cast<int>(k))) return static_cast<int>(k);
+            return -1;
+        }
         for (std::size_t i = slotOf(a, b, trigger);; i = (i + 1) & (kSlots - 1)) {
             const int entry = slots_[i];
             if (entry < 0) return -1;
@@ -306,10 +309,11 @@ struct BulletPhysicsWorld::Impl {
 
     // ---- Contacts (BulletContacts.cpp) ----
     void gatherContacts();
+    bullet::Observation* observe(Collider* c0, Collider* c1, bool trigger, const btManifoldPoint& point,
+                                 const btCollisionObject* o0, const btCollisionObject* o1);
     void reportContacts();
     void endPairsOf(const Collider& collider);
     void compactPairs();
-    bullet::Pair* findPair(const Collider* a, const Collider* b, bool trigger);
 
     // ---- Wheels and joints (BulletArticulations.cpp) ----
     void scanArticulations();
