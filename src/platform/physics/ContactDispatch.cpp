@@ -9,16 +9,16 @@ namespace trovanix {
 
 namespace {
 
-// Calls `call` on every live component of an active object. Index loop: a callback may add
-// components or deactivate the object.
+// Calls `call` on every live component of an active object that takes callbacks of this kind.
+// Index loop: a callback may add components or deactivate the object.
 template <class F>
 void deliver(GameObject& object, unsigned kind, const char* callback, F&& call) {
     if (!object.mayCall(kind) || object.destroyed() || !object.activeInHierarchy()) return;
     Engine& engine = object.engine();
-    const auto& comps = object.components();
-    for (std::size_t i = 0; i < comps.size(); ++i) {
+    const auto& listeners = object.contactListeners();
+    for (std::size_t i = 0; i < listeners.size(); ++i) {
         if (!object.activeInHierarchy()) return;
-        Component& c = *comps[i];
+        Component& c = *listeners[i];
         if (c.destroyed() || !c.calls(kind)) continue;
         engine.invokeSafely(c, callback, call);
     }

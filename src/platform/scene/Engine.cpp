@@ -103,6 +103,7 @@ void Engine::takeIn(Component& c) {
     // callbacks the macro's type does not: it is visited for all of them.
     c.callbacks_ = typeid(c) == c.declaringType() ? c.declaredCallbacks() : kCallsAll;
     c.owner_->callbacks_ |= c.callbacks_;
+    if (c.calls(kCallsCollision | kCallsTrigger)) c.owner_->contactListeners_.push_back(&c);
     c.sequence_ = ++nextSequence_;
     live_.push_back(&c);
     pendingStart_.push_back(&c);
@@ -469,6 +470,7 @@ void Engine::reap() {
         auto& objs = s.objects_;
         for (auto& o : objs) {
             if (o->destroyed_) continue;
+            std::erase_if(o->contactListeners_, [](const Component* c) { return c->destroyed_; });
             auto& comps = o->components_;
             comps.erase(std::remove_if(comps.begin(), comps.end(), [](auto& c) { return c->destroyed_; }),
                         comps.end());

@@ -215,6 +215,8 @@ public:
     // Whether any of its components may take callbacks of a kind (ComponentCallback bits): lets
     // the contact dispatcher pass over objects nobody on which listens.
     bool mayCall(unsigned callbacks) const { return (callbacks_ & callbacks) != 0; }
+    // Its components that take contact or trigger callbacks, in component order.
+    const std::vector<Component*>& contactListeners() const { return contactListeners_; }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
 private:
@@ -236,7 +238,8 @@ private:
 
     Scene* scene_;
     Engine* engine_;
-    unsigned callbacks_ = 0;  // what its components have taken in (never narrowed)  // its scene's, kept at hand: components ask for it all the time
+    unsigned callbacks_ = 0;  // what its components have taken in (never narrowed)
+    std::vector<Component*> contactListeners_;  // its scene's, kept at hand: components ask for it all the time
     std::string name_;
     std::string tag_ = "Untagged";
     bool activeSelf_ = true;
