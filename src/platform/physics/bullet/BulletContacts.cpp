@@ -1,5 +1,5 @@
-// Contacts and trigger overlaps: read from the dispatcher's manifolds after each step, matched
-// with the pairs already in place, and reported through the shared dispatcher.
+// Contacts and trigger overlaps: read from the dispatcher's manifolds after each step straight
+// into the pairs already in place (or new ones), and reported through the shared dispatcher.
 
 #include <algorithm>
 
@@ -36,37 +36,41 @@ btVector3 velocityAt(const btCollisionObject* object, const btVector3& point) {
     return body->getVelocityInLocalPoint(point - body->getCenterOfMassPosition());
 }
 
-ContactDetails mirrored(const ContactDetails& d) { return {-d.impulse, -d.relativeVelocity, d.point}; }
-
 }  // namespace
 
-// The observation of this step for two colliders, made on their first point.
-Observation* BulletPhysicsWorld::Impl::observe(Collider* c0, Collider* c1, bool trigger, const btManifoldPoint& p,
-                                               const btCollisionObject* o0, const btCollisionObject* o1) {
+// The pair of two touching colliders in this step: found among the pairs in place (its details
+// started afresh on its first point of the step) or begun now.
+Pair* BulletPhysicsWorld::Impl::touch(Collider* c0, Collider* c1, bool trigger, const btManifoldPoint& p,
+                                      const btCollisionObject* o0, const btCollisionObject* o1) {
     // A trigger pair names the trigger first.
     const bool swap = trigger && !c0->isTrigger && c1->isTrigger;
     Collider* a = swap ? c1 : c0;
     Collider* b = swap ? c0 : c1;
-    const int found = observationIndex.find(a, b, trigger, observations.size(), [&](int k) {
-        const Observation& o = observations[static_cast<std::size_t>(k)];
-        return o.trigger == trigger && ((o.a == a && o.b == b) || (o.a == b && o.b == a));
+    const int found = pairIndex.find(a, b, trigger, pairs.size(), [&](int k) {
+        const Pair& q = pairs[static_cast<std::size_t>(k)];
+        return !q.dead && q.trigger == trigger && ((q.a == a && q.b == b) || (q.a == b && q.b == a));
     });
-    if (found >= 0) return &observations[static_cast<std::size_t>(found)];
+    Pair* pair = nullptr;
+    if (found >= 0) {
+        pair = &pairs[static_cast<std::size_t>(found)];
+        if (pair->seenStep == step) return pair;  // another manifold of the same two colliders
+        pair->seenStep = step;
+    } else {
+        pairIndex.insert(a, b, trigger, static_cast<int>(pairs.size()));
+        pairs.push_back(Pair{a, b, trigger, false, false, step, step, {}});
+        pair = &pairs.back();
+    }
     const btVector3 point = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
-    observationIndex.insert(a, b, trigger, static_cast<int>(observations.size()));
-    observations.push_back(Observation{a, b, trigger, ContactDetails{{}, {}, fromBt(point)}});
-    Observation& seen = observations.back();
+    pair->details = ContactDetails{{}, {}, fromBt(point)};
     // Trigger events carry no velocities.
     if (!trigger) {
         const btVector3 relative = velocityAt(o1, point) - velocityAt(o0, point);
-        seen.details.relativeVelocity = fromBt(seen.a == c0 ? relative : -relative);
+        pair->details.relativeVelocity = fromBt(pair->a == c0 ? relative : -relative);
     }
-    return &seen;
+    return pair;
 }
 
 void BulletPhysicsWorld::Impl::gatherContacts() {
-    observations.clear();
-    observationIndex.clear();
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
@@ -82,7 +86,7 @@ void BulletPhysicsWorld::Impl::gatherContacts() {
         int lastIndex0 = 0, lastIndex1 = 0;
         bool resolved = false;
         Collider* c0 = nullptr;
-        Observation* seen = nullptr;
+        Pair* pair = nullptr;
         for (int i = 0; i < points; ++i) {
             const btManifoldPoint& p = manifold->getContactPoint(i);
             if (p.getDistance() > limit) continue;
@@ -92,13 +96,13 @@ void BulletPhysicsWorld::Impl::gatherContacts() {
                 lastIndex1 = p.m_index1;
                 c0 = resolve(o0, p.m_index0);
                 Collider* c1 = resolve(o1, p.m_index1);
-                seen = c0 && c1 && c0 != c1 ? observe(c0, c1, trigger, p, o0, o1) : nullptr;
+                pair = c0 && c1 && c0 != c1 ? touch(c0, c1, trigger, p, o0, o1) : nullptr;
             }
-            if (!seen) continue;
+            if (!pair) continue;
             if (trigger) break;  // an overlap needs one point
             // The impulse that pushed body 0 away from body 1, turned to the first collider's side.
             const btVector3 impulse = p.m_normalWorldOnB * p.getAppliedImpulse();
-            seen->details.impulse += fromBt(seen->a == c0 ? impulse : -impulse);
+            pair->details.impulse += fromBt(pair->a == c0 ? impulse : -impulse);
         }
     }
 }
@@ -115,23 +119,6 @@ void send(ContactPhase phase, const Pair& pair, ContactSides sides) {
 }  // namespace
 
 void BulletPhysicsWorld::Impl::reportContacts() {
-    pairIndex.clear();
-    for (std::size_t i = 0; i < pairs.size(); ++i)
-        if (!pairs[i].dead) pairIndex.insert(pairs[i].a, pairs[i].b, pairs[i].trigger, static_cast<int>(i));
-    for (const Observation& o : observations) {
-        const int found = pairIndex.find(o.a, o.b, o.trigger, pairs.size(), [&](int k) {
-            const Pair& p = pairs[static_cast<std::size_t>(k)];
-            return !p.dead && p.trigger == o.trigger && ((p.a == o.a && p.b == o.b) || (p.a == o.b && p.b == o.a));
-        });
-        if (found >= 0) {
-            Pair* p = &pairs[static_cast<std::size_t>(found)];
-            p->seenStep = step;
-            p->details = p->a == o.a ? o.details : mirrored(o.details);
-        } else {
-            // Observations name each pair once: a new one needs no place in the index.
-            pairs.push_back(Pair{o.a, o.b, o.trigger, false, false, step, step, o.details});
-        }
-    }
     ++dispatching;
     // Enter and Exit first, in the order the pairs began.
     for (std::size_t i = 0; i < pairs.size(); ++i) {
@@ -168,7 +155,10 @@ void BulletPhysicsWorld::Impl::endPairsOf(const Collider& collider) {
 
 void BulletPhysicsWorld::Impl::compactPairs() {
     if (dispatching > 0) return;
-    pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [](const Pair& p) { return p.dead; }), pairs.end());
+    if (std::erase_if(pairs, [](const Pair& p) { return p.dead; }) == 0) return;
+    // The pairs moved: the index follows them.
+    pairIndex.clear();
+    for (std::size_t i = 0; i < pairs.size(); ++i) pairIndex.insert(pairs[i].a, pairs[i].b, pairs[i].trigger, static_cast<int>(i));
 }
 
 }  // namespace trovanix

@@ -94,7 +94,6 @@ BulletPhysicsWorld::Impl::Impl(Engine& e)
     scanned.reserve(64);
     walkStack.reserve(128);
     pairs.reserve(512);
-    observations.reserve(512);
 }
 
 BulletPhysicsWorld::Impl::~Impl() {

@@ -244,13 +244,6 @@ private:
     bool full_ = false;
 };
 
-struct Observation {
-    Collider* a = nullptr;
-    Collider* b = nullptr;
-    bool trigger = false;
-    ContactDetails details;
-};
-
 }  // namespace bullet
 
 struct BulletPhysicsWorld::Impl {
@@ -273,8 +266,7 @@ struct BulletPhysicsWorld::Impl {
     std::vector<bullet::ScanEntry> scan, scanned;
     std::vector<std::pair<GameObject*, const Rigidbody*>> walkStack;  // object, nearest body above it
     std::vector<bullet::Pair> pairs;
-    std::vector<bullet::Observation> observations;
-    bullet::PairIndex observationIndex, pairIndex;
+    bullet::PairIndex pairIndex;  // where each pair stands in `pairs`
     bool pendingBuild = false;
     // The engine's structure version the owners were checked and the wheels and joints were
     // looked for at, and whether the set of bodies in the world changed since.
@@ -309,8 +301,8 @@ struct BulletPhysicsWorld::Impl {
 
     // ---- Contacts (BulletContacts.cpp) ----
     void gatherContacts();
-    bullet::Observation* observe(Collider* c0, Collider* c1, bool trigger, const btManifoldPoint& point,
-                                 const btCollisionObject* o0, const btCollisionObject* o1);
+    bullet::Pair* touch(Collider* c0, Collider* c1, bool trigger, const btManifoldPoint& point,
+                        const btCollisionObject* o0, const btCollisionObject* o1);
     void reportContacts();
     void endPairsOf(const Collider& collider);
     void compactPairs();
