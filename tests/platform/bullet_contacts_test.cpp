@@ -208,3 +208,26 @@ TEST(BulletContacts, ManyPairsAtOnceEachEnterOnceAndStayOncePerStep) {
     EXPECT_EQ(floorLog.count("enter"), kSide * kSide);
     EXPECT_EQ(floorLog.count("exit"), 0);
 }
+
+TEST(BulletContacts, ASideThatGainsAListenerMidContactHearsItFromTheNextStep) {
+    // Nobody listens at first; then the box takes a listener, and a trigger's object takes one.
+    BulletRig r;
+    r.floor();
+    GameObject& box = r.object("Box", {0, 0.5f, 0});
+    BulletRig::body(box, 5);
+    BulletRig::box(box, {1, 1, 1});
+    GameObject& zone = r.object("Zone", {0, 0.5f, 0});
+    BulletRig::box(zone, {3, 3, 3}, {}, true);
+    r.steps(20);
+    auto& boxLog = BulletRig::log(box);
+    r.steps(1);
+    const auto stepped = r.e->time().fixedStepCount();
+    EXPECT_EQ(boxLog.count("stay", "Floor"), 1) << "the pair went on unheard, and is heard now";
+    EXPECT_EQ(boxLog.count("enter"), 0) << "it began before anyone listened";
+    EXPECT_EQ(boxLog.count("tstay", "Zone"), 1);
+    auto& zoneLog = BulletRig::log(zone);
+    r.steps(2);
+    EXPECT_EQ(zoneLog.count("tstay", "Box"), 2);
+    EXPECT_EQ(boxLog.count("stay", "Floor"), 3);
+    EXPECT_EQ(boxLog.events.back().step, stepped + 2);
+}

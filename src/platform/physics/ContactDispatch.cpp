@@ -72,20 +72,27 @@ void sendTriggerToSide(ContactPhase phase, Collider& self, Collider& other) {
 
 }  // namespace
 
+bool HearsContacts(const Collider& collider) { return collider.contactReceiver().mayCall(kCallsCollision); }
+
+bool HearsTriggers(const Collider& collider) {
+    return collider.gameObject().mayCall(kCallsTrigger) || collider.contactReceiver().mayCall(kCallsTrigger);
+}
+
 void DispatchContact(ContactPhase phase, Collider& first, Collider& second, const ContactDetails& details,
                      ContactSides sides) {
     // Receivers are taken before any callback runs: a callback may re-parent or deactivate objects.
-    GameObject& firstReceiver = first.contactReceiver();
-    GameObject& secondReceiver = second.contactReceiver();
-    if (sides != ContactSides::SecondOnly && firstReceiver.mayCall(kCallsCollision)) {
+    const bool toFirst = sides != ContactSides::SecondOnly, toSecond = sides != ContactSides::FirstOnly;
+    GameObject* firstReceiver = toFirst ? &first.contactReceiver() : nullptr;
+    GameObject* secondReceiver = toSecond ? &second.contactReceiver() : nullptr;
+    if (firstReceiver && firstReceiver->mayCall(kCallsCollision)) {
         Collision aboutSecond{&second, second.attachedRigidbody(), details.impulse, details.relativeVelocity,
                               details.point};
-        sendContact(phase, firstReceiver, aboutSecond);
+        sendContact(phase, *firstReceiver, aboutSecond);
     }
-    if (sides != ContactSides::FirstOnly && secondReceiver.mayCall(kCallsCollision)) {
+    if (secondReceiver && secondReceiver->mayCall(kCallsCollision)) {
         Collision aboutFirst{&first, first.attachedRigidbody(), -details.impulse, -details.relativeVelocity,
                              details.point};
-        sendContact(phase, secondReceiver, aboutFirst);
+        sendContact(phase, *secondReceiver, aboutFirst);
     }
 }
 

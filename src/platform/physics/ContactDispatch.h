@@ -22,14 +22,21 @@ class Collider;
 
 enum class ContactPhase : std::uint8_t { Begin, Continue, End };
 
-// Which sides of a pair hear an event (a collider leaving the world ends its pairs for the other side only).
-enum class ContactSides : std::uint8_t { Both, FirstOnly, SecondOnly };
+// Which sides of a pair hear an event (a collider leaving the world ends its pairs for the other
+// side only). The values are bits: bit 0 the first side, bit 1 the second.
+enum class ContactSides : std::uint8_t { FirstOnly = 1, SecondOnly = 2, Both = 3 };
 
 struct ContactDetails {
     Vector3 impulse{};           // on the first collider's side
     Vector3 relativeVelocity{};  // of the second collider relative to the first
     Vector3 point{};
 };
+
+// Whether a collider's side of a contact or trigger pair has anyone who may hear it (a component
+// taking the callback on the receiving objects). Follows from the hierarchy and the components:
+// a backend may keep the answer until the engine's structure version changes.
+bool HearsContacts(const Collider& collider);
+bool HearsTriggers(const Collider& collider);
 
 void DispatchContact(ContactPhase phase, Collider& first, Collider& second, const ContactDetails& details,
                      ContactSides sides = ContactSides::Both);

@@ -1,6 +1,7 @@
 #include "platform/scene/GameObject.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
@@ -89,12 +90,27 @@ void Transform::recomputeInverse() const {
     // The forward pose is made current too: the stale mark is what tells later changes to drop
     // the kept inverse.
     refresh();
-    const Affine3 own = localInverse(localPosition_, localRotation_, localScale_);
-    if (const Transform* p = parent()) {
-        p->refreshInverse();
-        inverse_ = compose(own, p->inverse_);
+    // The kept map turned round in one go: no walk up the parents, whose own inverses would all
+    // be stale after a move above them.
+    const Vector3 r0 = Vector3::cross(world_.cy, world_.cz);
+    const Vector3 r1 = Vector3::cross(world_.cz, world_.cx);
+    const Vector3 r2 = Vector3::cross(world_.cx, world_.cy);
+    const float det = Vector3::dot(world_.cx, r0);
+    const float invDet = det != 0 ? 1.0f / det : 0.0f;
+    if (invDet != 0 && std::isfinite(invDet)) {
+        inverse_.cx = Vector3{r0.x, r1.x, r2.x} * invDet;
+        inverse_.cy = Vector3{r0.y, r1.y, r2.y} * invDet;
+        inverse_.cz = Vector3{r0.z, r1.z, r2.z} * invDet;
+        inverse_.t = inverse_.applyLinear(world_.t) * -1.0f;
     } else {
-        inverse_ = own;
+        // An axis scaled to 0 somewhere: level by level, mapping that axis to 0.
+        const Affine3 own = localInverse(localPosition_, localRotation_, localScale_);
+        if (const Transform* p = parent()) {
+            p->refreshInverse();
+            inverse_ = compose(own, p->inverse_);
+        } else {
+            inverse_ = own;
+        }
     }
     inverseKnown_ = true;
 }

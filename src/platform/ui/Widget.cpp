@@ -1,5 +1,7 @@
 #include "platform/ui/Widget.h"
 
+#include <bit>
+#include <cassert>
 #include <cmath>
 
 #include "platform/scene/Engine.h"
@@ -73,27 +75,35 @@ UIRect Widget::screenRect() const {
     return {lo.x, lo.y, hi.x, hi.y};
 }
 
-Widget::LayoutInputs Widget::layoutInputs(const UIRoot* r, Vector2 screen) const {
-    LayoutInputs in;
-    in.anchor = anchor;
-    in.version = anchorVersion_;
-    in.ownStamp = transform().worldStamp();
-    if (r) {
-        in.rootStamp = r->transform().worldStamp();
-        in.fitWidth = r->fitWidth;
-        in.fitHeight = r->fitHeight;
-        in.manualWidth = r->manualWidth;
-        in.manualHeight = r->manualHeight;
-    }
-    if (anchorWidget_) {
-        in.targetStamp = anchorWidget_->transform().worldStamp();
-        in.targetWidth = anchorWidget_->width;
-        in.targetHeight = anchorWidget_->height;
-    }
-    in.width = width;
-    in.height = height;
-    in.screen = screen;
-    return in;
+Widget::LayoutKey Widget::layoutKey(const UIRoot* r, Vector2 screen) const {
+    LayoutKey key{};
+    std::size_t at = 0;
+    auto word = [&](std::uint32_t w) { key[at++] = w; };
+    auto number = [&](float f) { word(std::bit_cast<std::uint32_t>(f)); };
+    auto wide = [&](std::uint64_t v) {
+        word(static_cast<std::uint32_t>(v));
+        word(static_cast<std::uint32_t>(v >> 32));
+    };
+    word(anchor.enabled ? 1u : 0u);
+    wide(reinterpret_cast<std::uintptr_t>(anchor.target));
+    for (float f : {anchor.relativeLeft, anchor.relativeBottom, anchor.relativeRight, anchor.relativeTop, anchor.left,
+                    anchor.bottom, anchor.right, anchor.top})
+        number(f);
+    wide(anchorVersion_);
+    wide(transform().worldStamp());
+    wide(r ? r->transform().worldStamp() : 0);
+    word(r ? (r->fitWidth ? 1u : 0u) | (r->fitHeight ? 2u : 0u) : 0u);
+    number(r ? r->manualWidth : 0);
+    number(r ? r->manualHeight : 0);
+    wide(anchorWidget_ ? anchorWidget_->transform().worldStamp() : 0);
+    number(anchorWidget_ ? anchorWidget_->width : 0);
+    number(anchorWidget_ ? anchorWidget_->height : 0);
+    number(width);
+    number(height);
+    number(screen.x);
+    number(screen.y);
+    assert(at == key.size());
+    return key;
 }
 
 void Widget::UpdateAnchor() {
@@ -115,7 +125,7 @@ void Widget::UpdateAnchor(UISystem& ui) {
     // Laid out against the screen or a widget, nothing it depends on changed: it stays. (A scene
     // object outside this interface goes through the camera, which may have moved.)
     const bool keyed = !anchor.target || anchorWidget_;
-    if (keyed && laidOutKnown_ && layoutInputs(r, ui.screenSize) == laidOut_) return;
+    if (keyed && laidOutKnown_ && layoutKey(r, ui.screenSize) == laidOut_) return;
     UIRect t;
     if (!anchor.target) {
         t = r ? r->screenRect() : UIRect{0, 0, ui.screenSize.x, ui.screenSize.y};
@@ -154,7 +164,7 @@ void Widget::UpdateAnchor(UISystem& ui) {
         transform().setPosition({centre.x, centre.y, transform().position().z});
     }
     laidOutKnown_ = keyed;
-    if (keyed) laidOut_ = layoutInputs(r, ui.screenSize);
+    if (keyed) laidOut_ = layoutKey(r, ui.screenSize);
 }
 
 void Widget::OnEnable() {

@@ -4,6 +4,7 @@
 // position is in interface units below a UIRoot. Widgets with `raycastTarget` take pointer events,
 // and every widget can raise the bound events onPress, onRelease, onClick, onDragStart, onDragEnd.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -79,19 +80,11 @@ private:
     const Widget* anchorWidget_ = nullptr;
     bool anchorInRoot_ = false;
     std::uint64_t anchorVersion_ = 0;
-    // Everything the last layout depended on: while it all stays the same, so does the layout.
-    struct LayoutInputs {
-        UIAnchor anchor;
-        std::uint64_t version = 0, ownStamp = 0, rootStamp = 0, targetStamp = 0;
-        float targetWidth = 0, targetHeight = 0, width = 0, height = 0;
-        Vector2 screen{};
-        // The root's fit, which with the screen gives its scale.
-        bool fitWidth = false, fitHeight = false;
-        float manualWidth = 0, manualHeight = 0;
-        bool operator==(const LayoutInputs&) const = default;
-    };
-    LayoutInputs layoutInputs(const UIRoot* root, Vector2 screen) const;
-    LayoutInputs laidOut_;
+    // Everything the last layout depended on, bit for bit: while it all stays the same, so does
+    // the layout. (Kept as plain words, compared in one go: most frames nothing changed.)
+    using LayoutKey = std::array<std::uint32_t, 28>;
+    LayoutKey layoutKey(const UIRoot* root, Vector2 screen) const;
+    LayoutKey laidOut_{};
     bool laidOutKnown_ = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/bullet/BulletWorldImpl.h"
+#include "platform/scene/Engine.h"
 
 namespace trovanix {
 
@@ -108,7 +109,22 @@ void BulletPhysicsWorld::Impl::gatherContacts() {
 }
 
 namespace {
-void send(ContactPhase phase, const Pair& pair, ContactSides sides) {
+
+// Narrows `sides` to those of the pair with anyone to hear them; false when none is left. The
+// answer is kept until the hierarchy or the components change.
+bool heardSides(Pair& pair, std::uint64_t version, ContactSides& sides) {
+    if (pair.hearingVersion != version) {
+        pair.hearingVersion = version;
+        bool (*hears)(const Collider&) = pair.trigger ? &HearsTriggers : &HearsContacts;
+        pair.hearing = static_cast<std::uint8_t>((hears(*pair.a) ? 1 : 0) | (hears(*pair.b) ? 2 : 0));
+    }
+    const unsigned heard = static_cast<unsigned>(sides) & pair.hearing;
+    sides = static_cast<ContactSides>(heard);
+    return heard != 0;
+}
+
+void send(ContactPhase phase, Pair& pair, ContactSides sides, std::uint64_t version) {
+    if (!heardSides(pair, version, sides)) return;
     // Copied out: a callback may end this pair or others.
     Collider* a = pair.a;
     Collider* b = pair.b;
@@ -116,6 +132,7 @@ void send(ContactPhase phase, const Pair& pair, ContactSides sides) {
     if (pair.trigger) DispatchTrigger(phase, *a, *b, sides);
     else DispatchContact(phase, *a, *b, details, sides);
 }
+
 }  // namespace
 
 void BulletPhysicsWorld::Impl::reportContacts() {
@@ -126,16 +143,17 @@ void BulletPhysicsWorld::Impl::reportContacts() {
         if (p.dead) continue;
         if (p.seenStep != step) {
             p.dead = true;
-            if (p.begun) send(ContactPhase::End, p, ContactSides::Both);
+            if (p.begun) send(ContactPhase::End, p, ContactSides::Both, engine.structureVersion());
         } else if (!p.begun) {
             p.begun = true;
-            send(ContactPhase::Begin, p, ContactSides::Both);
+            send(ContactPhase::Begin, p, ContactSides::Both, engine.structureVersion());
         }
     }
     // Then one Stay for every pair that was in place before this step.
     for (std::size_t i = 0; i < pairs.size(); ++i) {
-        const Pair& p = pairs[i];
-        if (!p.dead && p.begun && p.seenStep == step && p.enteredStep < step) send(ContactPhase::Continue, p, ContactSides::Both);
+        Pair& p = pairs[i];
+        if (!p.dead && p.begun && p.seenStep == step && p.enteredStep < step)
+            send(ContactPhase::Continue, p, ContactSides::Both, engine.structureVersion());
     }
     --dispatching;
     compactPairs();
@@ -147,7 +165,9 @@ void BulletPhysicsWorld::Impl::endPairsOf(const Collider& collider) {
         Pair& p = pairs[i];
         if (p.dead || (p.a != &collider && p.b != &collider)) continue;
         p.dead = true;
-        if (p.begun) send(ContactPhase::End, p, p.a == &collider ? ContactSides::SecondOnly : ContactSides::FirstOnly);
+        if (p.begun)
+            send(ContactPhase::End, p, p.a == &collider ? ContactSides::SecondOnly : ContactSides::FirstOnly,
+                 engine.structureVersion());
     }
     --dispatching;
     compactPairs();

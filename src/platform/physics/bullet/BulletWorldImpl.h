@@ -188,6 +188,9 @@ struct Pair {
     std::uint64_t enteredStep = 0;
     std::uint64_t seenStep = 0;
     ContactDetails details;  // as seen from a
+    // Which sides have anyone to hear them (ContactSides bits), as of a structure version.
+    std::uint64_t hearingVersion = 0;
+    std::uint8_t hearing = 0;
 };
 
 // Finds the entry for two colliders (in either order) and a trigger flag among the entries of a
