@@ -406,35 +406,42 @@ void BulletPhysicsWorld::Impl::driveBeforeStep(double dtSeconds) {
         btRaycastVehicle& vehicle = *v->vehicle;
         // Bullet's suspension works per kilogram of chassis.
         const float mass = std::max(v->chassis->rb->mass, 1.0f);
-        for (const WheelRec& w : v->wheels) {
+        for (WheelRec& w : v->wheels) {
             const WheelCollider& wheel = *w.wheel;
-            btWheelInfo& info = vehicle.getWheelInfo(w.index);
-            info.m_suspensionStiffness = std::max(wheel.suspensionSpring.spring, 0.0f) / mass;
-            info.m_wheelsDampingCompression = std::max(wheel.suspensionSpring.damper, 0.0f) / mass;
-            info.m_wheelsDampingRelaxation = info.m_wheelsDampingCompression;
-            info.m_frictionSlip = kTyreGrip * 0.5f * (wheel.forwardStiffness + wheel.sidewaysStiffness);
-            vehicle.setSteeringValue(wheel.steerAngle * kDeg2Rad, w.index);
+            WheelRec::Settings now;
+            now.stiffness = std::max(wheel.suspensionSpring.spring, 0.0f) / mass;
+            now.damping = std::max(wheel.suspensionSpring.damper, 0.0f) / mass;
+            now.frictionSlip = kTyreGrip * 0.5f * (wheel.forwardStiffness + wheel.sidewaysStiffness);
+            now.steering = wheel.steerAngle * kDeg2Rad;
 
             // Motor and brake torque become a driving force or a braking impulse at the contact.
             // The brake holds the motor back: the stronger of the two wins by the difference.
             const float motor = wheel.motorTorque;
             const float brake = std::max(wheel.brakeTorque, 0.0f);
-            const float roll = info.m_deltaRotation * w.radius / dt;
-            float force = 0;
-            float brakeImpulse = 0;
             if (brake <= 0) {
-                force = motor / w.radius;
+                now.engineForce = motor / w.radius;
             } else {
+                const float roll = vehicle.getWheelInfo(w.index).m_deltaRotation * w.radius / dt;
                 const float rolling = std::fabs(roll) > kStandingSpeed ? sign(roll) : sign(motor);
                 if (motor != 0 && sign(motor) == rolling) {
-                    if (std::fabs(motor) > brake) force = (motor - sign(motor) * brake) / w.radius;
-                    else brakeImpulse = (brake - std::fabs(motor)) / w.radius * dt;
+                    if (std::fabs(motor) > brake) now.engineForce = (motor - sign(motor) * brake) / w.radius;
+                    else now.brake = (brake - std::fabs(motor)) / w.radius * dt;
                 } else {
-                    brakeImpulse = (brake + std::fabs(motor)) / w.radius * dt;
+                    now.brake = (brake + std::fabs(motor)) / w.radius * dt;
                 }
             }
-            vehicle.applyEngineForce(force, w.index);
-            vehicle.setBrake(brakeImpulse, w.index);
+            // Bullet keeps a wheel's settings between steps: only a change is handed over.
+            if (w.handedKnown && now == w.handed) continue;
+            w.handed = now;
+            w.handedKnown = true;
+            btWheelInfo& info = vehicle.getWheelInfo(w.index);
+            info.m_suspensionStiffness = now.stiffness;
+            info.m_wheelsDampingCompression = now.damping;
+            info.m_wheelsDampingRelaxation = now.damping;
+            info.m_frictionSlip = now.frictionSlip;
+            vehicle.setSteeringValue(now.steering, w.index);
+            vehicle.applyEngineForce(now.engineForce, w.index);
+            vehicle.setBrake(now.brake, w.index);
         }
         // Wheel forces go in before the step (not as an action after it), so they act together
         // with gravity and contacts and the velocity written back is the step's own. A kinematic

@@ -133,6 +133,13 @@ struct WheelRec {
     Vector3 connection{};
     Vector3 direction{};
     Quaternion mount{};
+    // What Bullet's wheel was last given: the same again is not handed over.
+    struct Settings {
+        float stiffness = 0, damping = 0, frictionSlip = 0, steering = 0, engineForce = 0, brake = 0;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings handed{};
+    bool handedKnown = false;
 };
 
 struct Vehicle {
