@@ -20,6 +20,9 @@
 
 #include <benchmark/benchmark.h>
 #include <LinearMath/btQuickprof.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +47,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The frame's pieces are timed with the processor's tick counter where there is one: reading it
+// costs a third of a clock read, and what the timing itself costs lands on the game's side. Ticks
+// become seconds by the wall clock over the whole run.
+#if defined(__x86_64__) || defined(__i386__)
+std::uint64_t ticks() { return __rdtsc(); }
+#else
+std::uint64_t ticks() { return static_cast<std::uint64_t>(Clock::now().time_since_epoch().count()); }
+#endif
+
 // A fresh data folder for each run, removed afterwards.
 class TempDir {
 public:
@@ -67,13 +79,13 @@ private:
 // Bullet's profile zones bracket its step; only the outermost ones are timed.
 struct BulletZones {
     static inline int depth = 0;
-    static inline Clock::time_point entered;
-    static inline double seconds = 0;
+    static inline std::uint64_t entered = 0;
+    static inline std::uint64_t spent = 0;
     static void enter(const char*) {
-        if (depth++ == 0) entered = Clock::now();
+        if (depth++ == 0) entered = ticks();
     }
     static void leave() {
-        if (--depth == 0) seconds += std::chrono::duration<double>(Clock::now() - entered).count();
+        if (--depth == 0) spent += ticks() - entered;
     }
 };
 
@@ -109,30 +121,32 @@ void BM_BotPlaysLevel1(benchmark::State& state) {
         bot::LevelRun run(engine, play);
         run.start();
 
-        std::vector<double> bulletTimes, gameTimes, botTimes;
+        std::vector<double> bulletTimes, gameTimes, botTimes;  // in ticks until the run ends
         bulletTimes.reserve(40000), gameTimes.reserve(40000), botTimes.reserve(40000);
         std::uint64_t steadyFrames = 0, steadyAllocs = 0, allocatingFrames = 0, steadySteps = 0;
         std::uint64_t drivingFrames = 0;
         double loopSeconds = 0;
+        std::uint64_t loopTicks = 0;
         const double gameStart = engine.time().timeAsDouble();
         for (;;) {
             const std::uint64_t allocsBefore = heapAllocations();
             const std::uint64_t stepsBefore = engine.time().fixedStepCount();
-            const Clock::time_point t0 = Clock::now();
+            const Clock::time_point wall = Clock::now();
+            const std::uint64_t t0 = ticks();
             inSteadyFrame = run.driving() && drivingFrames > 50;
             if (!run.decide()) break;
-            const double bot = since(t0);
-            BulletZones::seconds = 0;
-            const Clock::time_point t1 = Clock::now();
+            const std::uint64_t t1 = ticks();
+            BulletZones::spent = 0;
             run.advance();
-            const double frame = since(t1);
+            const std::uint64_t t2 = ticks();
             run.observe();
             inSteadyFrame = false;
-            loopSeconds += since(t0);
-            const double bullet = BulletZones::seconds;
+            loopTicks += ticks() - t0;
+            loopSeconds += since(wall);
+            const double bullet = static_cast<double>(BulletZones::spent);
             bulletTimes.push_back(bullet);
-            gameTimes.push_back(frame - bullet);
-            botTimes.push_back(bot);
+            gameTimes.push_back(static_cast<double>(t2 - t1) - bullet);
+            botTimes.push_back(static_cast<double>(t1 - t0));
             if (run.driving() && ++drivingFrames > 50) {
                 const std::uint64_t allocs = heapAllocations() - allocsBefore;
                 ++steadyFrames;
@@ -145,6 +159,10 @@ void BM_BotPlaysLevel1(benchmark::State& state) {
                                  bot::DrivingBot::name(run.bot().phase()));
             }
         }
+        // Seconds per tick, from the same frames timed both ways.
+        const double tick = loopTicks ? loopSeconds / static_cast<double>(loopTicks) : 0;
+        for (auto* times : {&bulletTimes, &gameTimes, &botTimes})
+            for (double& t : *times) t *= tick;
         const bot::PlaySummary summary = run.finish();
         if (!summary.finished || summary.delivered != summary.toDeliver) {
             state.SkipWithError("the bot did not finish level 1");

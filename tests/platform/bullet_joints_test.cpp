@@ -157,6 +157,14 @@ TEST(BulletJoints, AHingeSpringSettlesAtItsTargetWithinTheLimits) {
         r.steps(150);
         EXPECT_NEAR(hinge->angle(), c.expected, 1);
         EXPECT_NEAR(std::atan2(o.transform().forward().x, o.transform().forward().z) * kRad2Deg, c.expected, 1);
+        if (!c.limits) continue;
+        // Limits changed later hold from then on: widened, then taken off.
+        hinge->limits.max = 20;
+        r.steps(150);
+        EXPECT_NEAR(hinge->angle(), 20, 1);
+        hinge->useLimits = false;
+        r.steps(150);
+        EXPECT_NEAR(hinge->angle(), c.target, 1);
     }
 }
 

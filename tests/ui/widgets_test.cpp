@@ -19,6 +19,20 @@ public:
     void Flag(bool b) { calls.push_back(b ? "Flag true" : "Flag false"); }
     void From(GameObject* o) { calls.push_back("From " + (o ? o->name() : std::string("none"))); }
 };
+// Counts the drags it hears, and on its first one adds a second listener to its object.
+class DragCounter : public Component, public PointerHandler {
+    TROVANIX_COMPONENT(DragCounter)
+public:
+    int drags = 0;
+    bool addsAnother = false;
+    void OnDrag(const PointerEvent&) override {
+        ++drags;
+        if (addsAnother) {
+            addsAnother = false;
+            gameObject().AddComponent<DragCounter>();
+        }
+    }
+};
 class OtherReceiver : public Component {
     TROVANIX_COMPONENT(OtherReceiver)
 public:
@@ -36,6 +50,7 @@ TROVANIX_REGISTER_HANDLERS(Receiver) {
     handlers.add("From", &Receiver::From);
 }
 TROVANIX_REGISTER_COMPONENT(OtherReceiver) {}
+TROVANIX_REGISTER_COMPONENT(DragCounter) {}
 TROVANIX_REGISTER_HANDLERS(OtherReceiver) { handlers.add("Ping", &OtherReceiver::Ping); }
 
 namespace {
@@ -159,6 +174,35 @@ TEST_F(UiTest, PointerPressesTheTopmostActiveWidgetAndClicksOnlyWhereItWentDown)
     e->input().mouse.leftHeld = false;
     e->Step(0.02);
     EXPECT_EQ(r.calls, (std::vector<std::string>{"From Low", "Ping"}));
+}
+
+TEST_F(UiTest, AHeldObjectsHandlersFollowItsComponentsAsTheyChange) {
+    loadJson(R"({"objects": [{"name": "Root", "components": [{"type": "UIEventSystem"}, {"type": "UIRoot"}],
+      "children": [{"name": "Pad", "components": [{"type": "Button", "width": 400, "height": 400},
+                                                  {"type": "DragCounter"}]}]}]})");
+    GameObject& pad = object("Pad");
+    auto& first = *pad.GetComponent<DragCounter>();
+    first.addsAnother = true;
+    down(1, at("Pad"));
+    move(1, at("Pad") + Vector2{20, 0});  // the drag begins: the first hears it and adds a second
+    std::vector<DragCounter*> counters = pad.GetComponents<DragCounter>();
+    ASSERT_EQ(counters.size(), 2u);
+    EXPECT_EQ(first.drags, 1);
+    EXPECT_EQ(counters[1]->drags, 1) << "added during the send, it hears the same event";
+    move(1, at("Pad") + Vector2{40, 0});
+    EXPECT_EQ(first.drags, 2);
+    EXPECT_EQ(counters[1]->drags, 2);
+    first.setEnabled(false);
+    move(1, at("Pad") + Vector2{60, 0});
+    EXPECT_EQ(first.drags, 2) << "a disabled handler hears nothing";
+    EXPECT_EQ(counters[1]->drags, 3);
+    e->Destroy(*counters[1]);
+    first.setEnabled(true);
+    e->Step(0.02);
+    move(1, at("Pad") + Vector2{80, 0});
+    EXPECT_EQ(first.drags, 3);
+    EXPECT_EQ(pad.GetComponents<DragCounter>().size(), 1u) << "the destroyed one is gone, and heard nothing";
+    up(1);
 }
 
 TEST_F(UiTest, SliderValueFollowsThePointerAlongItsDirection) {

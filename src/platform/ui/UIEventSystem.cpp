@@ -8,23 +8,56 @@ namespace trovanix {
 
 namespace {
 
-template <class F>
-void send(GameObject* object, F&& deliver) {
-    if (!object || object->destroyed() || !object->activeInHierarchy()) return;
-    const auto& components = object->components();
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        Component* c = components[i].get();
-        if (!c->isActiveAndEnabled()) continue;
-        if (auto* h = dynamic_cast<PointerHandler*>(c)) deliver(*h);
-    }
-}
-
 // The one event system that routes in an engine.
 struct Router {
     const UIEventSystem* owner = nullptr;
 };
 
 }  // namespace
+
+UIEventSystem::Handlers UIEventSystem::handlersOf(const GameObject& object) {
+    const std::uint64_t version = engine().structureVersion();
+    for (const Handlers& h : handlers_)
+        if (h.object == &object && h.version == version) return h;
+    Handlers& h = handlers_[nextHandlers_];
+    nextHandlers_ = (nextHandlers_ + 1) % handlers_.size();
+    h = Handlers{&object, version, 0, false, {}};
+    const auto& components = object.components();
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        auto* handler = dynamic_cast<PointerHandler*>(components[i].get());
+        if (!handler) continue;
+        if (h.count == h.entries.size()) {
+            h.overflow = true;
+            break;
+        }
+        h.entries[h.count++] = {i, handler};
+    }
+    return h;
+}
+
+// Every active and enabled pointer handler of the object, in component order. A callback may add
+// or remove components: from then on the rest are walked as they stand.
+template <class F>
+void UIEventSystem::send(GameObject* object, F&& deliver) {
+    if (!object || object->destroyed() || !object->activeInHierarchy()) return;
+    const Handlers h = handlersOf(*object);
+    const Engine& e = engine();
+    std::size_t from = 0;
+    if (!h.overflow) {
+        for (std::size_t k = 0; k < h.count && e.structureVersion() == h.version; ++k) {
+            const auto [index, handler] = h.entries[k];
+            if (object->components()[index]->isActiveAndEnabled()) deliver(*handler);
+            from = index + 1;
+        }
+        if (e.structureVersion() == h.version) return;
+    }
+    const auto& components = object->components();
+    for (std::size_t i = from; i < components.size(); ++i) {
+        Component* c = components[i].get();
+        if (!c->isActiveAndEnabled()) continue;
+        if (auto* handler = dynamic_cast<PointerHandler*>(c)) deliver(*handler);
+    }
+}
 
 bool UIEventSystem::routes() {
     Router& r = engine().services().getOrCreate<Router>();

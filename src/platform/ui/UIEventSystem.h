@@ -7,6 +7,8 @@
 // scene so that widgets change state before other components update.
 
 #include <array>
+#include <cstdint>
+#include <utility>
 
 #include "platform/scene/Component.h"
 #include "platform/ui/UISystem.h"
@@ -46,8 +48,23 @@ private:
     bool routes();
     void release(int pointerId, Vector2 position, bool mayClick);
 
+    // The pointer handlers among an object's components (by index), as of a structure version:
+    // a held widget hears every frame, and looking its handlers up each time is what costs.
+    struct Handlers {
+        const GameObject* object = nullptr;
+        std::uint64_t version = 0;
+        std::size_t count = 0;
+        bool overflow = false;  // more than fit: found by walking the components
+        std::array<std::pair<std::size_t, PointerHandler*>, 8> entries{};
+    };
+    Handlers handlersOf(const GameObject& object);
+    template <class F>
+    void send(GameObject* object, F&& deliver);
+
     std::array<Pointer, 16> pointers_{};
     bool mouseWasHeld_ = false;
+    std::array<Handlers, 4> handlers_{};
+    std::size_t nextHandlers_ = 0;
 };
 
 }  // namespace trovanix

@@ -169,7 +169,7 @@ void BulletPhysicsWorld::Impl::scanArticulations() {
     } else {
         // The same objects as last time: only a joint's connected body may have been set anew.
         for (ScanEntry& e : scan)
-            if (!isWheel(*e.component)) e.connected = static_cast<const Joint*>(e.component)->connectedBody;
+            if (!e.wheel) e.connected = static_cast<const Joint*>(e.component)->connectedBody;
     }
     if (!articulationsDirty && scan == scanned) return;
     rebuildArticulations();
@@ -193,9 +193,9 @@ void BulletPhysicsWorld::Impl::walk(Body& root) {
         for (const auto& c : o->components()) {
             if (c->destroyed() || !c->enabled()) continue;
             if (isWheel(*c)) {
-                if (nearest == root.rb) scan.push_back(ScanEntry{c.get(), root.rb, nullptr});
+                if (nearest == root.rb) scan.push_back(ScanEntry{c.get(), root.rb, nullptr, true});
             } else if (own && (isHinge(*c) || isConfigurable(*c))) {
-                scan.push_back(ScanEntry{c.get(), own, static_cast<const Joint*>(c.get())->connectedBody});
+                scan.push_back(ScanEntry{c.get(), own, static_cast<const Joint*>(c.get())->connectedBody, false});
             }
         }
         const auto& children = o->children();
@@ -231,7 +231,7 @@ void BulletPhysicsWorld::Impl::rebuildArticulations() {
     // Bodies without colliders stay only while a joint found now sits on them.
     for (auto& b : bodies) b->used = !b->colliderless;
     for (const ScanEntry& e : scan) {
-        if (isWheel(*e.component)) continue;
+        if (e.wheel) continue;
         Rigidbody& rb = *const_cast<Rigidbody*>(e.owner);  // found alive in this step's walk
         Body* body = findBody(&rb);
         if (body && body->colliderless && body->object != &rb.gameObject()) {
@@ -249,7 +249,7 @@ void BulletPhysicsWorld::Impl::rebuildArticulations() {
     // Joints in the order found; records seen before keep their rest pose.
     std::size_t kept = 0;
     for (const ScanEntry& e : scan) {
-        if (isWheel(*e.component)) continue;
+        if (e.wheel) continue;
         auto* joint = static_cast<Joint*>(e.component);
         std::size_t k = kept;
         while (k < joints.size() && !(joints[k]->joint == joint && joints[k]->connectedRb == e.connected)) ++k;
@@ -313,7 +313,8 @@ void BulletPhysicsWorld::Impl::rebuildArticulations() {
 }
 
 void BulletPhysicsWorld::Impl::buildJoint(JointRec& rec) {
-    rec.driveApplied = false;  // a new constraint takes its drives afresh
+    rec.driveApplied = false;  // a new constraint takes its drives and limits afresh
+    rec.limitApplied = false;
     if (!rec.own || !rec.own->body) return;
     btRigidBody& own = *rec.own->body;
     btRigidBody& other = rec.connected ? *rec.connected->body : btTypedConstraint::getFixedBody();
@@ -459,8 +460,16 @@ void BulletPhysicsWorld::Impl::driveBeforeStep(double dtSeconds) {
         if (j->kind == JointKind::Hinge) {
             const auto& h = *static_cast<const HingeJoint*>(j->joint);
             auto& c = static_cast<btHingeConstraint&>(*j->constraint);
-            if (h.useLimits) c.setLimit(kHingeSign * h.limits.max * kDeg2Rad, kHingeSign * h.limits.min * kDeg2Rad);
-            else c.setLimit(1, -1);
+            // Bullet keeps the limits (and works their angles out anew on each set): only a change
+            // is handed over.
+            const float low = h.useLimits ? kHingeSign * h.limits.max * kDeg2Rad : 1.0f;
+            const float high = h.useLimits ? kHingeSign * h.limits.min * kDeg2Rad : -1.0f;
+            if (!j->limitApplied || low != j->limitLow || high != j->limitHigh) {
+                c.setLimit(low, high);
+                j->limitLow = low;
+                j->limitHigh = high;
+                j->limitApplied = true;
+            }
             const btRigidBody& own = *j->own->body;
             const btRigidBody& other = c.getRigidBodyA();
             const btVector3 axis = own.getWorldTransform().getBasis() * c.getBFrame().getBasis().getColumn(2);

@@ -176,6 +176,9 @@ struct JointRec {
     // Configurable joints: what the drives were last set to (unset for a new constraint).
     DriveSettings applied;
     bool driveApplied = false;
+    // Hinges: the limits last set (low above high: none), unset for a new constraint.
+    float limitLow = 0, limitHigh = 0;
+    bool limitApplied = false;
 };
 
 // What the step gathers under the bodies: wheels and joints, with what they hang on.
@@ -183,6 +186,7 @@ struct ScanEntry {
     Component* component = nullptr;
     const Rigidbody* owner = nullptr;      // the wheel's body, or the joint's own body
     const Rigidbody* connected = nullptr;  // joints only
+    bool wheel = false;
     bool operator==(const ScanEntry&) const = default;
 };
 
