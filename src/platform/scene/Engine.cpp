@@ -1,6 +1,7 @@
 #include "platform/scene/Engine.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -140,7 +141,10 @@ void Engine::forEachLive(FrameList& list, const char* callback, F&& call) {
             items.erase(items.begin() + static_cast<std::ptrdiff_t>(list.cursor));
             continue;
         }
-        if (c->started_ && c->enabled_ && c->owner_->activeInHierarchy_) invokeSafely(*c, callback, call);
+        // OnEnable delivered and not matched by OnDisable means enabled on an active object: only
+        // its start is left to ask (its object need not be looked at).
+        assert(c->enabled_ && c->owner_->activeInHierarchy_);
+        if (c->started_) invokeSafely(*c, callback, call);
         ++list.cursor;
     }
     list.running = false;
