@@ -28,7 +28,7 @@ struct Affine3 {
 
 // World poses are kept once worked out, until the transform or one above it changes: reading a
 // pose costs nothing in a frame where nothing above it moved.
-class Transform {
+class alignas(64) Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
 
@@ -117,18 +117,20 @@ private:
     void recompute() const;
     void recomputeInverse() const;
 
+    // Laid out by use: reading a kept pose touches the first two cache lines only (its flags and
+    // local pose, then the map and rotation), and the map back sits apart.
+    mutable bool stale_ = true;
+    mutable bool inverseKnown_ = false;
+    mutable std::uint64_t stamp_ = 0;
     GameObject* owner_;
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_ = Vector3::one();
     // The kept world pose: the map from local to world space, its rotation and scale, and the
     // map back (worked out only when asked for).
-    mutable bool stale_ = true;
-    mutable bool inverseKnown_ = false;
-    mutable std::uint64_t stamp_ = 0;
+    alignas(64) mutable Affine3 world_;
     mutable Quaternion worldRotation_{};
     mutable Vector3 worldScale_ = Vector3::one();
-    mutable Affine3 world_;
     mutable Affine3 inverse_;
 };
 
@@ -245,9 +247,10 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;
-    Transform transform_;
+    // The hierarchy beside the pose: a pose change walks the children, a pose works from the parent's.
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
+    Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
 };
 
