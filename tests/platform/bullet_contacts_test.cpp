@@ -231,3 +231,36 @@ TEST(BulletContacts, ASideThatGainsAListenerMidContactHearsItFromTheNextStep) {
     EXPECT_EQ(boxLog.count("stay", "Floor"), 3);
     EXPECT_EQ(boxLog.events.back().step, stepped + 2);
 }
+
+TEST(BulletContacts, SleepingPairsStayEveryStepAndAWokenOneMovesOn) {
+    // Two boxes come to rest and fall asleep (Bullet puts them to sleep after two still seconds);
+    // their pairs go on staying, with the weight as impulse, until one is thrown up.
+    BulletRig r;
+    GameObject& floor = r.floor();
+    auto& floorLog = BulletRig::log(floor);
+    std::vector<BulletEventLog*> logs;
+    std::vector<Rigidbody*> bodies;
+    for (float x : {-1.5f, 1.5f}) {
+        GameObject& box = r.object(x < 0 ? "Left" : "Right", {x, 0.5f, 0});
+        bodies.push_back(&BulletRig::body(box, 4));
+        BulletRig::box(box, {1, 1, 1});
+        logs.push_back(&BulletRig::log(box));
+    }
+    r.steps(250);
+    for (const BulletEventLog* log : logs) {
+        ASSERT_EQ(log->count("enter", "Floor"), 1);
+        const auto stays = perStep(*log, "stay");
+        EXPECT_EQ(stays.size(), 250 - log->events.front().step);
+        for (const auto& [step, n] : stays) EXPECT_EQ(n, 1) << "step " << step;
+        EXPECT_NEAR(log->events.back().impulse.y, 4 * 9.81f * 0.02f, 0.02f);
+    }
+    bodies[0]->velocity = {0, 4, 0};
+    r.steps(100);
+    EXPECT_EQ(logs[0]->count("exit", "Floor"), 1);
+    EXPECT_EQ(logs[0]->count("enter", "Floor"), 2) << "it landed again";
+    EXPECT_EQ(logs[1]->count("exit"), 0);
+    EXPECT_EQ(perStep(*logs[1], "stay").size(), 350 - logs[1]->events.front().step);
+    EXPECT_EQ(floorLog.count("exit", "Left"), 1);
+    EXPECT_EQ(floorLog.count("exit", "Right"), 0);
+    EXPECT_NEAR(logs[1]->events.back().impulse.y, 4 * 9.81f * 0.02f, 0.02f);
+}

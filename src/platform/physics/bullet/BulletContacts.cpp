@@ -42,7 +42,8 @@ btVector3 velocityAt(const btCollisionObject* object, const btVector3& point) {
 // The pair of two touching colliders in this step: found among the pairs in place (its details
 // started afresh on its first point of the step) or begun now.
 Pair* BulletPhysicsWorld::Impl::touch(Collider* c0, Collider* c1, bool trigger, const btManifoldPoint& p,
-                                      const btCollisionObject* o0, const btCollisionObject* o1) {
+                                      const btCollisionObject* o0, const btCollisionObject* o1, bool& first) {
+    first = false;
     // A trigger pair names the trigger first.
     const bool swap = trigger && !c0->isTrigger && c1->isTrigger;
     Collider* a = swap ? c1 : c0;
@@ -56,10 +57,12 @@ Pair* BulletPhysicsWorld::Impl::touch(Collider* c0, Collider* c1, bool trigger, 
         pair = &pairs[static_cast<std::size_t>(found)];
         if (pair->seenStep == step) return pair;  // another manifold of the same two colliders
         pair->seenStep = step;
+        first = true;
     } else {
         pairIndex.insert(a, b, trigger, static_cast<int>(pairs.size()));
         pairs.push_back(Pair{a, b, trigger, false, false, step, step, {}});
         pair = &pairs.back();
+        first = true;
     }
     const btVector3 point = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
     pair->details = ContactDetails{{}, {}, fromBt(point)};
@@ -73,21 +76,46 @@ Pair* BulletPhysicsWorld::Impl::touch(Collider* c0, Collider* c1, bool trigger, 
 
 void BulletPhysicsWorld::Impl::gatherContacts() {
     const int manifolds = dispatcher.getNumManifolds();
+    if (manifoldMemos.size() < static_cast<std::size_t>(manifolds)) manifoldMemos.resize(static_cast<std::size_t>(manifolds));
+    const std::uint64_t structure = engine.structureVersion();
     for (int m = 0; m < manifolds; ++m) {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         const int points = manifold->getNumContacts();
         if (points == 0) continue;
         const btCollisionObject* o0 = manifold->getBody0();
         const btCollisionObject* o1 = manifold->getBody1();
+        const bool asleep = !o0->isActive() && !o1->isActive();
+        ManifoldMemo& memo = manifoldMemos[static_cast<std::size_t>(m)];
+        if (asleep && memo.usable && memo.manifold == manifold && memo.o0 == o0 && memo.o1 == o1 &&
+            memo.points == points && memo.buildEpoch == buildEpoch && memo.structure == structure) {
+            // Untouched since it was read: it gives its pair what it gave then.
+            if (memo.pair < 0) continue;
+            Pair& pair = pairs[static_cast<std::size_t>(memo.pair)];
+            if (pair.dead) {
+                memo.usable = false;
+                --m;  // read it afresh
+                continue;
+            }
+            if (pair.seenStep == step) {
+                pair.details.impulse += memo.given.impulse;
+            } else {
+                pair.seenStep = step;
+                pair.details = memo.given;
+            }
+            continue;
+        }
+        memo = ManifoldMemo{manifold, o0, o1, buildEpoch, structure, points, -1, false, {}};
         const bool trigger = !o0->hasContactResponse() || !o1->hasContactResponse();
         const float limit = trigger ? 0.0f : kTouchDistance;
         // The points of one manifold name the same two colliders (Bullet keeps a manifold per
         // pair of compound children): they are resolved, and their pair looked up, only when the
         // points' child indices change.
         int lastIndex0 = 0, lastIndex1 = 0;
-        bool resolved = false;
+        bool resolved = false, single = true, firstTouch = false;
         Collider* c0 = nullptr;
         Pair* pair = nullptr;
+        Pair* touched = nullptr;
+        Vector3 given{};
         for (int i = 0; i < points; ++i) {
             const btManifoldPoint& p = manifold->getContactPoint(i);
             if (p.getDistance() > limit) continue;
@@ -97,13 +125,28 @@ void BulletPhysicsWorld::Impl::gatherContacts() {
                 lastIndex1 = p.m_index1;
                 c0 = resolve(o0, p.m_index0);
                 Collider* c1 = resolve(o1, p.m_index1);
-                pair = c0 && c1 && c0 != c1 ? touch(c0, c1, trigger, p, o0, o1) : nullptr;
+                bool first = false;
+                pair = c0 && c1 && c0 != c1 ? touch(c0, c1, trigger, p, o0, o1, first) : nullptr;
+                if (pair) {
+                    if (touched && touched != pair) single = false;
+                    if (!touched) firstTouch = first;
+                    touched = pair;
+                }
             }
             if (!pair) continue;
             if (trigger) break;  // an overlap needs one point
             // The impulse that pushed body 0 away from body 1, turned to the first collider's side.
             const btVector3 impulse = p.m_normalWorldOnB * p.getAppliedImpulse();
-            pair->details.impulse += fromBt(pair->a == c0 ? impulse : -impulse);
+            const Vector3 turned = fromBt(pair->a == c0 ? impulse : -impulse);
+            pair->details.impulse += turned;
+            given += turned;
+        }
+        // Kept to be given again only when it is simple: asleep, and one pair it touched first.
+        memo.usable = asleep && single && (!touched || firstTouch);
+        if (touched && memo.usable) {
+            memo.pair = static_cast<int>(touched - pairs.data());
+            memo.given = touched->details;
+            memo.given.impulse = given;
         }
     }
 }
@@ -176,7 +219,8 @@ void BulletPhysicsWorld::Impl::endPairsOf(const Collider& collider) {
 void BulletPhysicsWorld::Impl::compactPairs() {
     if (dispatching > 0) return;
     if (std::erase_if(pairs, [](const Pair& p) { return p.dead; }) == 0) return;
-    // The pairs moved: the index follows them.
+    // The pairs moved: the index follows them, and what manifolds kept of their places is dropped.
+    ++buildEpoch;
     pairIndex.clear();
     for (std::size_t i = 0; i < pairs.size(); ++i) pairIndex.insert(pairs[i].a, pairs[i].b, pairs[i].trigger, static_cast<int>(i));
 }

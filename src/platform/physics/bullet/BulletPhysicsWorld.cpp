@@ -90,6 +90,7 @@ BulletPhysicsWorld::Impl::Impl(Engine& e)
     writeOrder.reserve(64);
     vehicles.reserve(8);
     joints.reserve(32);
+    manifoldMemos.reserve(256);
     scan.reserve(64);
     scanned.reserve(64);
     walkStack.reserve(128);
@@ -170,6 +171,7 @@ void BulletPhysicsWorld::Impl::join(Collider& collider) {
 }
 
 void BulletPhysicsWorld::Impl::leave(Collider& collider) {
+    ++buildEpoch;
     // The other side of each pair hears its Exit at once; the leaving side hears nothing.
     endPairsOf(collider);
     auto it = std::find_if(colliders.begin(), colliders.end(),
@@ -191,6 +193,7 @@ void BulletPhysicsWorld::Impl::leave(Collider& collider) {
 
 // Takes a built collider out of its body (its compound child or its trigger volume).
 void BulletPhysicsWorld::Impl::unlinkFromBody(ColliderRec& rec) {
+    ++buildEpoch;
     Body& body = *rec.body;
     if (rec.trigger) {
         if (rec.object) world.removeCollisionObject(rec.object.get());
@@ -273,6 +276,7 @@ void BulletPhysicsWorld::Impl::buildPending() {
 }
 
 void BulletPhysicsWorld::Impl::buildStatic(ColliderRec& rec) {
+    ++buildEpoch;
     Vector3 p;
     Quaternion q;
     colliderWorldPose(*rec.collider, p, q);
@@ -289,6 +293,7 @@ void BulletPhysicsWorld::Impl::buildStatic(ColliderRec& rec) {
 }
 
 void BulletPhysicsWorld::Impl::buildTrigger(ColliderRec& rec) {
+    ++buildEpoch;
     Vector3 p;
     Quaternion q;
     colliderWorldPose(*rec.collider, p, q);
@@ -340,6 +345,7 @@ Body& BulletPhysicsWorld::Impl::bodyFor(Rigidbody& rb, bool colliderless) {
 }
 
 void BulletPhysicsWorld::Impl::buildBody(Body& body) {
+    ++buildEpoch;
     body.needsBuild = false;
     if (body.inWorld) removeBodyFromWorld(body);
     Rigidbody& rb = *body.rb;
@@ -400,6 +406,7 @@ void BulletPhysicsWorld::Impl::buildBody(Body& body) {
 }
 
 void BulletPhysicsWorld::Impl::addBodyToWorld(Body& body) {
+    ++buildEpoch;
     int group = kDynamic, mask = kMaskDynamic;
     if (body.colliderless) group = mask = 0;
     else if (body.kinematic) group = kKinematic, mask = kMaskKinematic;
@@ -411,12 +418,14 @@ void BulletPhysicsWorld::Impl::addBodyToWorld(Body& body) {
 }
 
 void BulletPhysicsWorld::Impl::removeBodyFromWorld(Body& body) {
+    ++buildEpoch;
     world.removeRigidBody(body.body.get());
     body.inWorld = false;
     bodiesChanged = true;
 }
 
 void BulletPhysicsWorld::Impl::destroyBody(Body& body) {
+    ++buildEpoch;
     removeArticulationsOf(body);
     for (ColliderRec* trigger : body.triggers) {
         if (trigger->object) world.removeCollisionObject(trigger->object.get());

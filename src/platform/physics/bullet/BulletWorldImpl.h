@@ -204,6 +204,20 @@ struct Pair {
     std::uint8_t hearing = 0;
 };
 
+// What one manifold gave the pairs when it was last read, to be given again while it cannot have
+// changed: both its objects asleep then and now (Bullet leaves a manifold between two sleeping
+// objects alone), the same objects and points, and nothing rebuilt or compacted since.
+struct ManifoldMemo {
+    const btPersistentManifold* manifold = nullptr;
+    const btCollisionObject* o0 = nullptr;
+    const btCollisionObject* o1 = nullptr;
+    std::uint64_t buildEpoch = 0, structure = 0;
+    int points = 0;
+    int pair = -1;         // the one pair it touched, at this index of the pairs; -1: none
+    bool usable = false;   // asleep when read, and one pair touched first by it
+    ContactDetails given;  // what it set on its pair: the first point's, and all its impulse
+};
+
 // Finds the entry for two colliders (in either order) and a trigger flag among the entries of a
 // vector, without a walk over all of them. Holds indices only; the vector stays the order.
 // Past half full it stops taking entries and walks the vector's `count` entries instead.
@@ -281,6 +295,9 @@ struct BulletPhysicsWorld::Impl {
     std::vector<std::pair<GameObject*, const Rigidbody*>> walkStack;  // object, nearest body above it
     std::vector<bullet::Pair> pairs;
     bullet::PairIndex pairIndex;  // where each pair stands in `pairs`
+    std::vector<bullet::ManifoldMemo> manifoldMemos;  // by the dispatcher's manifold index
+    // Moves on whenever colliders, bodies or the pairs' places change.
+    std::uint64_t buildEpoch = 1;
     bool pendingBuild = false;
     // The engine's structure version the owners were checked and the wheels and joints were
     // looked for at, and whether the set of bodies in the world changed since.
@@ -316,7 +333,7 @@ struct BulletPhysicsWorld::Impl {
     // ---- Contacts (BulletContacts.cpp) ----
     void gatherContacts();
     bullet::Pair* touch(Collider* c0, Collider* c1, bool trigger, const btManifoldPoint& point,
-                        const btCollisionObject* o0, const btCollisionObject* o1);
+                        const btCollisionObject* o0, const btCollisionObject* o1, bool& first);
     void reportContacts();
     void endPairsOf(const Collider& collider);
     void compactPairs();
