@@ -455,7 +455,9 @@ void Forklift_Controller::visualTail(float steering) {
         if (_lookAtSource) {
             Transform& source = _lookAtSource->transform();
             source.LookAt(_lookAtTarget->transform().position(), Vector3::up());
-            source.Rotate({180, 90, 180}, Space::Self);
+            // Turned about itself by (180, 90, 180) degrees, worked out once.
+            static const Quaternion kFaceTarget = Quaternion::euler({180, 90, 180});
+            source.setLocalRotation(source.localRotation() * kFaceTarget);
         }
     }
 }

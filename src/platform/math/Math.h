@@ -98,8 +98,9 @@ struct Quaternion {
     }
     // Z, then X, then Y.
     static Quaternion euler(float xDeg, float yDeg, float zDeg) {
-        return angleAxis(yDeg, Vector3::up()) * angleAxis(xDeg, Vector3::right()) *
-               angleAxis(zDeg, Vector3::forward());
+        // A zero angle about one of these axes is the identity exactly: its sine and cosine are skipped.
+        auto about = [](float degrees, Vector3 axis) { return degrees == 0 ? Quaternion{} : angleAxis(degrees, axis); };
+        return about(yDeg, Vector3::up()) * about(xDeg, Vector3::right()) * about(zDeg, Vector3::forward());
     }
     static Quaternion euler(Vector3 e) { return euler(e.x, e.y, e.z); }
     // Angles in degrees in [0, 360), inverse of euler() for the same order.

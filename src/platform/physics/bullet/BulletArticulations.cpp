@@ -539,16 +539,19 @@ void BulletPhysicsWorld::Impl::reportAfterStep(double dtSeconds) {
         const btTransform& chassis = vehicle.getChassisWorldTransform();
         const Vector3 chassisPosition = fromBt(chassis.getOrigin());
         const Quaternion chassisRotation = fromBt(chassis.getRotation()).normalized();
-        for (const WheelRec& w : v->wheels) {
+        for (WheelRec& w : v->wheels) {
             WheelCollider& wheel = *w.wheel;
             const btWheelInfo& info = vehicle.getWheelInfo(w.index);
             wheel.setGrounded(info.m_raycastInfo.m_isInContact);
             const Vector3 hub = w.connection + w.direction * info.m_raycastInfo.m_suspensionLength;
             const float steer = 0.5f * info.m_steering, roll = 0.5f * info.m_rotation;
-            const Quaternion steering{0, std::sin(steer), 0, std::cos(steer)};
+            if (steer != w.halfSteer) {  // the steering mostly stands still; the wheel rolls on
+                w.halfSteer = steer;
+                w.steering = {0, std::sin(steer), 0, std::cos(steer)};
+            }
             const Quaternion rolling{std::sin(roll), 0, 0, std::cos(roll)};
             wheel.setWorldPose(chassisPosition + chassisRotation * hub,
-                               (chassisRotation * w.mount * steering * rolling).normalized());
+                               (chassisRotation * w.mount * w.steering * rolling).normalized());
             const float rollSpeed = info.m_deltaRotation * w.radius / dt;
             wheel.setRpm(std::fabs(rollSpeed) < kStandingSpeed ? 0.0f : info.m_deltaRotation / dt * 60.0f / kTwoPi);
         }

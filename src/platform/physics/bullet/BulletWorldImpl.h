@@ -140,6 +140,9 @@ struct WheelRec {
     };
     Settings handed{};
     bool handedKnown = false;
+    // The steering turn of its pose, for the half steering angle it was worked out for.
+    float halfSteer = 0;
+    Quaternion steering{};
 };
 
 struct Vehicle {
