@@ -231,6 +231,20 @@ TEST(Transform, KeptWorldPosesFollowEveryChangeAbove) {
     EXPECT_TRUE(near(child.transform().position(), {3, 4, 5}));
     mid.transform().setLocalScale({0, 1, 1});
     EXPECT_EQ(mid.transform().InverseTransformPoint({5, 5, 5}).x, 0.0f);
+
+    // An uneven scale above a turn shears what hangs below it.
+    GameObject& stretched = e->CreateObject("Stretched");
+    stretched.transform().setLocalScale({2, 1, 1});
+    GameObject& turned = e->activeScene()->CreateObject("Turned", &stretched);
+    turned.transform().setLocalPosition({1, 0, 0});
+    turned.transform().setLocalRotation(Quaternion::euler({0, 0, 90}));
+    GameObject& tip = e->activeScene()->CreateObject("Tip", &turned);
+    tip.transform().setLocalPosition({1, 0, 0});
+    EXPECT_TRUE(near(tip.transform().position(), {2, 1, 0}));
+    EXPECT_TRUE(near(tip.transform().TransformPoint({1, 0, 0}), {2, 2, 0}));
+    EXPECT_TRUE(near(tip.transform().InverseTransformPoint({2, 2, 0}), {1, 0, 0}));
+    stretched.transform().setLocalScale({3, 3, 3});  // even again: a turn and a scale
+    EXPECT_TRUE(near(tip.transform().position(), {3, 3, 0}));
 }
 
 namespace {

@@ -72,16 +72,25 @@ thread_local std::uint64_t lastStamp = 0;
 
 void Transform::recompute() const {
     stamp_ = ++lastStamp;
-    const Affine3 own = localMap(localPosition_, localRotation_, localScale_);
     if (const Transform* p = parent()) {
         p->refresh();
-        world_ = compose(p->world_, own);
         worldRotation_ = (p->worldRotation_ * localRotation_).normalized();
         worldScale_ = Vector3::scale(p->worldScale_, localScale_);
+        const Vector3 ps = p->worldScale_;
+        if (p->conformal_ && ps.x == ps.y && ps.y == ps.z) {
+            // Under a rotation and an even scale the map is this rotation and scale again: built
+            // from them, without multiplying the two maps out.
+            world_ = localMap(p->world_.apply(localPosition_), worldRotation_, worldScale_);
+            conformal_ = true;
+        } else {
+            world_ = compose(p->world_, localMap(localPosition_, localRotation_, localScale_));
+            conformal_ = false;
+        }
     } else {
-        world_ = own;
+        world_ = localMap(localPosition_, localRotation_, localScale_);
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
+        conformal_ = true;
     }
     stale_ = false;
 }

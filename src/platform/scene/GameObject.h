@@ -121,6 +121,9 @@ private:
     // local pose, then the map and rotation), and the map back sits apart.
     mutable bool stale_ = true;
     mutable bool inverseKnown_ = false;
+    // The map is a rotation and a scale along its own axes (no shear): true up from the root
+    // while every scale above is even.
+    mutable bool conformal_ = true;
     mutable std::uint64_t stamp_ = 0;
     GameObject* owner_;
     Vector3 localPosition_{};
