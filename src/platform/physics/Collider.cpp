@@ -7,18 +7,22 @@
 
 namespace trovanix {
 
-Rigidbody* Collider::attachedRigidbody() const {
+void Collider::lookUpBody() const {
     const std::uint64_t version = engine().structureVersion();
-    if (bodyVersion_ != version) {
-        body_ = gameObject().GetComponentInParent<Rigidbody>();
-        bodyVersion_ = version;
-    }
+    if (bodyVersion_ == version) return;
+    body_ = gameObject().GetComponentInParent<Rigidbody>();
+    receiver_ = body_ ? &body_->gameObject() : &gameObject();
+    bodyVersion_ = version;
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+    lookUpBody();
     return body_;
 }
 
 GameObject& Collider::contactReceiver() const {
-    if (Rigidbody* body = attachedRigidbody()) return body->gameObject();
-    return gameObject();
+    lookUpBody();
+    return *receiver_;
 }
 
 void Collider::OnEnable() {

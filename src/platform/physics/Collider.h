@@ -35,8 +35,11 @@ public:
     void OnDisable() override;
 
 private:
-    // The body as last looked up, and the engine's structure version it was looked up at.
+    // The body and the receiving object as last looked up, and the engine's structure version
+    // they were looked up at.
+    void lookUpBody() const;
     mutable Rigidbody* body_ = nullptr;
+    mutable GameObject* receiver_ = nullptr;
     mutable std::uint64_t bodyVersion_ = 0;
 };
 
