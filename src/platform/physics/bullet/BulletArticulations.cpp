@@ -401,6 +401,27 @@ void BulletPhysicsWorld::Impl::buildVehicle(Body& chassis, std::size_t firstEntr
 
 // ---- Commands before the step, reports after it ---------------------------------------------------
 
+// The wheels' and joints' components and Bullet's records of them are scattered and, after a step
+// or a frame, out of the cache; asking for them ahead lets the other hand-over work hide the wait.
+void BulletPhysicsWorld::Impl::prefetchArticulations() {
+    auto ahead = [](const void* p) {
+        __builtin_prefetch(p);
+        __builtin_prefetch(static_cast<const char*>(p) + 64);
+    };
+    for (const auto& v : vehicles) {
+        ahead(v->chassis->rb);
+        for (const WheelRec& w : v->wheels) {
+            ahead(w.wheel);
+            ahead(&v->vehicle->getWheelInfo(w.index));
+        }
+    }
+    for (const auto& j : joints) {
+        ahead(j->joint);
+        if (j->constraint) ahead(j->constraint.get());
+    }
+}
+
+
 void BulletPhysicsWorld::Impl::driveBeforeStep(double dtSeconds) {
     const float dt = static_cast<float>(dtSeconds);
     for (auto& v : vehicles) {

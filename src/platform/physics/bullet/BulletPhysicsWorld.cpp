@@ -140,6 +140,7 @@ void BulletPhysicsWorld::simulate(double dt) {
     if (!(dt > 0)) return;
     ++w.step;
     w.lastDt = dt;
+    w.prefetchArticulations();
     w.checkOwners();
     w.buildPending();
     // Wheels and joints first: a body with no collider is only known alive once its joint was
@@ -152,6 +153,7 @@ void BulletPhysicsWorld::simulate(double dt) {
     w.driveBeforeStep(dt);
     // Exactly one step of dt: no sub-steps, no interpolation.
     w.world.stepSimulation(static_cast<btScalar>(dt), 0);
+    w.prefetchArticulations();
     w.writeBack();
     w.reportAfterStep(dt);
     w.gatherContacts();

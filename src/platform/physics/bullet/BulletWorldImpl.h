@@ -348,6 +348,7 @@ struct BulletPhysicsWorld::Impl {
     void removeArticulationsOf(const bullet::Body& body);
     void buildVehicle(bullet::Body& chassis, std::size_t firstEntry);
     void buildJoint(bullet::JointRec& rec);
+    void prefetchArticulations();
     void driveBeforeStep(double dt);
     void reportAfterStep(double dt);
 };
