@@ -43,6 +43,23 @@ public:
     Color color = Color::white();
     bool raycastTarget = false;
     UIAnchor anchor;
+
+private:
+    // Beside the anchor: a frame's layout check reads the two together.
+    mutable UIRoot* root_ = nullptr;
+    // The anchor's target as last looked up, and the structure version it was looked up at.
+    GameObject* anchorLookedUpFor_ = nullptr;
+    const Widget* anchorWidget_ = nullptr;
+    bool anchorInRoot_ = false;
+    std::uint64_t anchorVersion_ = 0;
+    // Everything the last layout depended on, bit for bit: while it all stays the same, so does
+    // the layout. (Kept as plain words, compared in one go: most frames nothing changed.)
+    using LayoutKey = std::array<std::uint32_t, 28>;
+    LayoutKey layoutKey(const UIRoot* root, Vector2 screen) const;
+    LayoutKey laidOut_{};
+    bool laidOutKnown_ = false;
+
+public:
     std::vector<EventBinding> onPress, onRelease, onClick, onDragStart, onDragEnd;
 
     float alpha() const { return color.a; }
@@ -72,20 +89,6 @@ public:
 
     template <class W>
     static void describeWidgetFields(FieldTable<W>& fields);
-
-private:
-    mutable UIRoot* root_ = nullptr;
-    // The anchor's target as last looked up, and the structure version it was looked up at.
-    GameObject* anchorLookedUpFor_ = nullptr;
-    const Widget* anchorWidget_ = nullptr;
-    bool anchorInRoot_ = false;
-    std::uint64_t anchorVersion_ = 0;
-    // Everything the last layout depended on, bit for bit: while it all stays the same, so does
-    // the layout. (Kept as plain words, compared in one go: most frames nothing changed.)
-    using LayoutKey = std::array<std::uint32_t, 28>;
-    LayoutKey layoutKey(const UIRoot* root, Vector2 screen) const;
-    LayoutKey laidOut_{};
-    bool laidOutKnown_ = false;
 };
 
 // A text; with a localisation `key` the text follows the table and the current language.
