@@ -121,6 +121,7 @@ TROVANIX_REGISTER_COMPONENT(palletBase) {
 float paletaDolna::localHeight() const { return transform().localPosition().y; }
 
 void paletaDolna::Start() {
+    currentCollisions.reserve(16);  // what it touches while carried: no allocation on a new contact
     _delayBeforeActionCurrent = _delayBeforeAction;
     _PalletRb = gameObject().GetComponent<Rigidbody>();
     _baseYposition = localHeight();

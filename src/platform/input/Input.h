@@ -52,6 +52,8 @@ struct MouseState {
 
 class Input {
 public:
+    Input() { touches.reserve(16); }  // ten fingers and then some: a touch never allocates
+
     std::vector<Touch> touches;
     MouseState mouse;
     GamepadState gamepad;
