@@ -413,6 +413,20 @@ void DrivingBot::throttle(float target, ControlState& out) {
     out.reverse = pedalFor(speed);
 }
 
+Guidance DrivingBot::follow() {
+    return follower_.update(map_.axlePoint(), map_.forward(), map_.forwardSpeed(), map_.shape);
+}
+
+void DrivingBot::approach(Phase straightPhase, ControlState& out) {
+    const Guidance g = follow();
+    if (!g.finished) {
+        drive(g, out);
+        return;
+    }
+    follower_.start(plan_.straight);
+    enter(straightPhase);
+}
+
 void DrivingBot::drive(const Guidance& g, ControlState& out) {
     steer(g.steer, out);
     throttle(g.speed, out);
@@ -510,17 +524,10 @@ ControlState DrivingBot::step(Steering steering) {
             else beginRoute(plan_.approach, Phase::ToPallet);
             break;
         }
-        case Phase::ToPallet: {
+        case Phase::ToPallet:
             forks(0, out);
-            const Guidance g = follower_.update(map_.axlePoint(), map_.forward(), map_.forwardSpeed(), map_.shape);
-            if (g.finished) {
-                follower_.start(plan_.straight);
-                enter(Phase::Insert);
-            } else {
-                drive(g, out);
-            }
+            approach(Phase::Insert, out);
             break;
-        }
         case Phase::Insert: {
             forks(0, out);
             const PalletInfo& p = map_.pallets[static_cast<std::size_t>(pallet_)];
@@ -539,7 +546,7 @@ ControlState DrivingBot::step(Steering steering) {
                 }
                 break;
             }
-            const Guidance g = follower_.update(map_.axlePoint(), map_.forward(), map_.forwardSpeed(), map_.shape);
+            const Guidance g = follow();
             if (c.z <= map_.shape.backrestZ + p.halfZ + 0.01f || g.finished) {
                 if (std::fabs(map_.forwardSpeed()) < 0.05f) enter(Phase::Lift);
                 steer(g.steer, out);
@@ -572,23 +579,16 @@ ControlState DrivingBot::step(Steering steering) {
             }
             break;
         }
-        case Phase::ToPoint: {
+        case Phase::ToPoint:
             forks(carryHeight, out);
-            const Guidance g = follower_.update(map_.axlePoint(), map_.forward(), map_.forwardSpeed(), map_.shape);
-            if (g.finished) {
-                follower_.start(plan_.straight);
-                enter(Phase::Place);
-            } else {
-                drive(g, out);
-            }
+            approach(Phase::Place, out);
             break;
-        }
         case Phase::Place: {
             forks(carryHeight, out);
             const PalletInfo& p = map_.pallets[static_cast<std::size_t>(pallet_)];
             const P2 target = flat(p.deliveryPoint->transform().position());
             const P2 pc = p.center();
-            const Guidance g = follower_.update(map_.axlePoint(), map_.forward(), map_.forwardSpeed(), map_.shape);
+            const Guidance g = follow();
             const bool reached = g.finished || dot(target - pc, plan_.direction) <= 0.01f;
             if (!reached) {
                 drive(g, out);
@@ -640,7 +640,7 @@ ControlState DrivingBot::step(Steering steering) {
         case Phase::Retreat:
         case Phase::Unstick: {
             if (phase_ != Phase::Unstick) forks(0, out);
-            const Guidance g = follower_.update(map_.axlePoint(), map_.forward(), map_.forwardSpeed(), map_.shape);
+            const Guidance g = follow();
             if (!g.finished) {
                 drive(g, out);
                 break;
@@ -682,7 +682,7 @@ ControlState DrivingBot::step(Steering steering) {
             break;
         }
         case Phase::ToFinish: {
-            const Guidance g = follower_.update(map_.axlePoint(), map_.forward(), map_.forwardSpeed(), map_.shape);
+            const Guidance g = follow();
             if (ui_->_summaryDisplayed) {
                 enter(Phase::Parked);
                 break;

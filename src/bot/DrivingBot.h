@@ -89,6 +89,10 @@ private:
     int nextPallet();
     bool allDelivered() const;
     bool delivered(int index) const;
+    // The route follower's guidance for where the vehicle stands now.
+    Guidance follow();
+    // Along the approach route; at its end, the straight run of `straightPhase` begins.
+    void approach(Phase straightPhase, ControlState& out);
     // Speed and steering towards the guidance, written into the state.
     void drive(const Guidance& g, ControlState& out);
     void throttle(float target, ControlState& out);
