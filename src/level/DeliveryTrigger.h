@@ -1,6 +1,10 @@
 #pragma once
 // A delivery point: decides when a pallet's delivery probe has rested inside its trigger volume
-// (delivery) or stayed away (undelivery) for `_timout` seconds.
+// (delivery) or stayed away (undelivery) for `_timout` seconds. Each pallet that reaches the volume
+// is followed on its own, so a second pallet passing through never changes what the point knows
+// of the first: a pallet counts while it stands on the point and stops counting once it has left.
+
+#include <vector>
 
 #include "platform/scene/Component.h"
 
@@ -16,10 +20,9 @@ public:
     LevelManager* _lm = nullptr;
     LevelController* _rlm = nullptr;
     float _timout = 1;
-    float _currentTimeout = 0;
+    // Summaries over the pallets followed: one stands in the volume, one is counted delivered here.
     bool _colliding = false;
     bool _delivered = false;
-    palletBase* _currentPb = nullptr;
 
     void Start() override;
     void Update() override;
@@ -27,13 +30,25 @@ public:
     void OnTriggerExit(Collider& other) override;
 
     void ResetThisTrigger();
-    void MarkAsDelivered();
-    void UnmarkDelivered();
+
+    // One pallet (none for a probe without a pallet) as this point sees it.
+    struct Visit {
+        palletBase* pallet = nullptr;
+        int probesInside = 0;    // probes of the pallet overlapping the volume now
+        bool delivered = false;  // counted as delivered here
+        float timeout = 0;       // seconds left until `inside` becomes the counted state
+    };
+    const std::vector<Visit>& visits() const { return visits_; }
 
 private:
     LevelController* controller() const;
     // The pallet of a probe's body, or none.
     static palletBase* palletOfProbe(Collider& probe);
+    Visit& visitOf(palletBase* pallet);
+    void settle(Visit& visit);
+    void summarise();
+
+    std::vector<Visit> visits_;
 };
 
 }  // namespace trovanix

@@ -184,6 +184,50 @@ TEST(Delivery, ASecondPalletOnAPointThatCountsItselfDeliveredWaits) {
     EXPECT_EQ(rig.session().delivered, 1);
 }
 
+TEST(Delivery, APalletPassingThroughAPointLeavesTheCountTrueToWhatStandsOnIt) {
+    LevelRig rig(LevelLayout{});
+    RecordingSession& session = rig.session();
+    auto& trigger1 = rig.component<DeliveryTrigger>("DeliveryPoints/Point1");
+    rig.pickUp(0);
+    rig.setDown(0, 0);
+    rig.run(1.2);
+    rig.pickUp(1);
+    rig.setDown(1, 1);
+    rig.run(1.2);
+    ASSERT_EQ(session.delivered, 2);
+    ASSERT_TRUE(rig.object("Finish").activeSelf());
+
+    // Pallet 0 is pushed through point 1 and out again (longer than the delay each way): pallet 1
+    // stays counted while it stands there.
+    rig.takeOff(0, 0);
+    rig.physics->enterTrigger(rig.pointTrigger(1), rig.probe(0));
+    rig.run(1.2);
+    rig.takeOff(0, 1);
+    rig.run(1.2);
+    EXPECT_EQ(session.delivered, 1) << "pallet 0 left its own point";
+    EXPECT_EQ(trigger1.visits().size(), 1u) << "the point forgets the pallet that passed through";
+    EXPECT_TRUE(markerBool(rig.marker(1), "Delivered"));
+
+    // Pallet 1 driven away afterwards: it stops counting, and the finish does not show with a pallet off.
+    rig.takeOff(1, 1);
+    rig.run(1.2);
+    EXPECT_EQ(session.delivered, 0);
+    EXPECT_FALSE(trigger1._delivered);
+    EXPECT_FALSE(rig.object("Finish").activeSelf());
+
+    // A pallet resting on another's point does not keep that point's own pallet from counting.
+    rig.physics->enterTrigger(rig.pointTrigger(1), rig.probe(0));
+    rig.run(1.2);
+    rig.physics->enterTrigger(rig.pointTrigger(1), rig.probe(1));
+    rig.run(1.2);
+    EXPECT_EQ(session.delivered, 1);
+    rig.physics->enterTrigger(rig.pointTrigger(0), rig.probe(0));
+    rig.physics->exitTrigger(rig.pointTrigger(1), rig.probe(0));
+    rig.run(1.2);
+    EXPECT_EQ(session.delivered, 2);
+    EXPECT_TRUE(rig.object("Finish").activeSelf());
+}
+
 TEST(Delivery, SkipParkingEndsTheLevelHalfASecondAfterTheLastDelivery) {
     LevelLayout layout;
     layout.pallets = 1;
