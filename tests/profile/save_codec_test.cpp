@@ -250,17 +250,47 @@ TEST(SaveStreamReader, MissingMembersKeepTheirZeroValue) {
 }
 
 TEST(SaveStreamReader, TakesAClassRecordWithoutTypes) {
+    // Written without member types, the record's int and long members are raw values with no record
+    // byte (t_p_d 10 reads as the byte of a null record would); texts and unknown members are
+    // records. A ClassWithId reusing the class lays its members out the same way.
     Nrbf s;
     s.header(9).library(3, "L");
     s.classUntyped(9, kClass, {"l_s_d", "t_p_d", "save_utc_ticks", "mystery", "sig", "c_1_s_d", "c_2_s_d"}, 3);
-    s.str(4, "x").typedInt32(4).typedInt64(99).u8(0x08).u8(6).i64(0).nulls256(2).ref(4);
+    s.str(4, "x").i32(10).i64(99);
+    s.classWithId(10, 9).null().i32(11).i64(0x0B).u8(0x08).u8(6).i64(0).nulls256(3);  // "mystery"
+    s.nulls256(2).ref(4);
     s.end().raw({0xDE, 0xAD});  // what follows the end record is not read
     SaveData expected;
     expected.l_s_d = "x";
-    expected.t_p_d = 4;
+    expected.t_p_d = 10;
     expected.save_utc_ticks = 99;
     expected.c_2_s_d = "x";
     EXPECT_EQ(read(s.bytes()), expected);
+
+    // The whole record as such a writer lays it out: every member in the game's order.
+    Nrbf all;
+    std::vector<std::string> names;
+    for (const test::MemberDecl& m : test::saveMemberDecls()) names.push_back(m.name);
+    all.header().library(2, "L").classUntyped(1, kClass, names, 2);
+    for (int i = 0; i < 12; ++i) all.str(3 + i, std::to_string(i));
+    all.i32(12).str(20, "1").i32(100).i32(7).i32(50).i32(1).i64(638448876000000000).i32(1).str(21, "sig").end();
+    const SaveData r = read(all.bytes());
+    EXPECT_EQ(r.l_s_d, "0");
+    EXPECT_EQ(r.b_c_t, "11");
+    EXPECT_EQ(r.t_p_d, 12);
+    EXPECT_EQ(r.a_s, "1");
+    EXPECT_EQ(r.e_s_d, 100);
+    EXPECT_EQ(r.le_s_d, 7);
+    EXPECT_EQ(r.ca_s_d, 50);
+    EXPECT_EQ(r.save_version, 1);
+    EXPECT_EQ(r.save_utc_ticks, 638448876000000000);
+    EXPECT_EQ(r.sig_v, 1);
+    EXPECT_EQ(r.sig, "sig");
+
+    // A null run cannot stand for a raw integer.
+    Nrbf covering;
+    covering.header().library(2, "L").classUntyped(1, kClass, {"l_s_d", "t_p_d"}, 2).nulls256(2).end();
+    EXPECT_NE(readError(covering.bytes()).find("null run covers a primitive member"), std::string::npos);
 }
 
 TEST(SaveStreamReader, RepairsIllFormedUtf8InTexts) {
@@ -354,8 +384,8 @@ TEST(SaveStreamReader, RefusesMalformedStreamsWithAReason) {
     Nrbf typedInt = foreign({test::objectMember("e_s_d")});
     typedInt.str(3, "12").end();
     EXPECT_NE(readError(typedInt.bytes()).find("member 'e_s_d' does not hold an integer"), std::string::npos);
-    Nrbf nullInt;
-    nullInt.header().library(2, "L").classUntyped(1, kClass, {"t_p_d"}, 2).null().end();
+    Nrbf nullInt = foreign({test::objectMember("t_p_d")});
+    nullInt.null().end();
     EXPECT_NE(readError(nullInt.bytes()).find("member 't_p_d' holds a null"), std::string::npos);
 
     const std::vector<std::uint8_t> huge(kMaxSaveStreamSize + 1, 0);

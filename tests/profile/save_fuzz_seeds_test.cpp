@@ -74,7 +74,7 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> seeds() {
 
     Nrbf untyped;
     untyped.header().library(2, "L").classUntyped(1, kClass, {"l_s_d", "t_p_d", "save_utc_ticks", "sig"}, 2);
-    untyped.str(3, "2").typedInt32(4).typedInt64(99).null().end();
+    untyped.str(3, "2").i32(4).i64(99).null().end();
     out.emplace_back("untyped", untyped.bytes());
 
     std::vector<MemberDecl> older = saveMemberDecls();

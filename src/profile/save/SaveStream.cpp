@@ -228,8 +228,8 @@ struct MemberType {
 // What a class record declares about its members; kept so later ClassWithId records can reuse it.
 struct ClassMeta {
     std::int32_t memberCount = 0;
-    bool typed = false;
-    std::vector<MemberType> types;          // typed classes only
+    bool typed = false;  // member types known: from the stream, or from the save record's names
+    std::vector<MemberType> types;          // known-type classes only
     std::vector<std::uint32_t> primitiveRun;  // primitiveRun[i]: primitive members before member i
 };
 
@@ -311,6 +311,8 @@ private:
     void skipPrimitives(std::uint64_t count, std::uint8_t type);
     MemberType memberTypeInfo(std::uint8_t binary);
     void readMemberTypes(ClassMeta& meta);
+    static void layoutFromNames(ClassMeta& meta, const std::vector<std::uint8_t>& known);
+    static std::uint8_t knownMemberIndex(std::string_view name);
 
     void readLibrary();
     void checkLibrary(std::int32_t id) const {
@@ -427,6 +429,27 @@ void StreamReader::readMemberTypes(ClassMeta& meta) {
     }
 }
 
+// A class record without member types holds its primitive members as raw values, so their types
+// must come from the class the reader expects: for the save record, its int and long members by
+// name. Every other member (a text, an unknown member) is a record.
+void StreamReader::layoutFromNames(ClassMeta& meta, const std::vector<std::uint8_t>& known) {
+    const std::size_t n = known.size();
+    meta.types.assign(n, MemberType{kBtObject, 0});
+    meta.primitiveRun.assign(n + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (known[i] < kMemberCount && kMembers[known[i]].kind != MemberKind::Text)
+            meta.types[i] = {kBtPrimitive, primitiveOf(kMembers[known[i]].kind)};
+        meta.primitiveRun[i + 1] = meta.primitiveRun[i] + (meta.types[i].binary == kBtPrimitive ? 1u : 0u);
+    }
+    meta.typed = true;
+}
+
+std::uint8_t StreamReader::knownMemberIndex(std::string_view name) {
+    for (std::size_t k = 0; k < kMemberCount; ++k)
+        if (kMembers[k].name == name) return static_cast<std::uint8_t>(k);
+    return static_cast<std::uint8_t>(kMemberCount);
+}
+
 void StreamReader::readLibrary() {
     const std::int32_t id = i32();
     text();
@@ -521,13 +544,20 @@ void StreamReader::readClass(std::uint8_t code, int depth) {
         return;
     }
     ClassMeta meta;
-    text();  // class name
+    const bool saveRecord = text() == kSaveDataClassName;
     meta.memberCount = count();
     if (static_cast<std::size_t>(meta.memberCount) > remaining()) truncated();  // a name takes a byte at least
-    for (std::int32_t i = 0; i < meta.memberCount; ++i) text();
     meta.typed = code == kRecClassWithMembersAndTypes || code == kRecSystemClassWithMembersAndTypes;
+    // Another save record nested in the stream, written without types: its known members' types.
+    std::vector<std::uint8_t> known;
+    if (!meta.typed && saveRecord) known.reserve(static_cast<std::size_t>(meta.memberCount));
+    for (std::int32_t i = 0; i < meta.memberCount; ++i) {
+        const std::string_view name = text();
+        if (!meta.typed && saveRecord) known.push_back(knownMemberIndex(name));
+    }
     if (meta.typed) readMemberTypes(meta);
     if (code == kRecClassWithMembers || code == kRecClassWithMembersAndTypes) checkLibrary(i32());
+    if (!meta.typed && saveRecord) layoutFromNames(meta, known);
     const std::size_t index = addClass(id, std::move(meta));
     readMembers(metas_[index], depth);
 }
@@ -657,6 +687,7 @@ void StreamReader::readRoot(std::uint8_t code, std::int32_t rootId) {
         if (m.kind == MemberKind::Text ? primitive : (primitive && t.primitive != primitiveOf(m.kind)))
             memberFail(known[i], "is declared with another type");
     }
+    if (!meta.typed) layoutFromNames(meta, known);
     const std::size_t index = addClass(id, std::move(meta));
     const ClassMeta& root = metas_[index];
 
