@@ -9,6 +9,7 @@ TROVANIX_REGISTER_COMPONENT(Renderer) {
     fields.add("size", &Renderer::size);
     fields.add("material", &Renderer::material);
     fields.add("color", &Renderer::color);
+    fields.add("layer", &Renderer::layer);
 }
 
 }  // namespace trovanix

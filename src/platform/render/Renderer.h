@@ -19,6 +19,8 @@ public:
     Vector3 size = Vector3::one();
     std::string material;
     Color color = Color(1, 1, 1, 1);
+    // Drawing layer 0..31: a camera draws the renderer when its culling mask has this bit.
+    int layer = 0;
 
     // Drawn now: enabled on an active object.
     bool isVisible() const { return isActiveAndEnabled(); }

@@ -14,6 +14,7 @@ float easeFactor(TweenEase ease, float t) {
         case TweenEase::EaseIn: return 1.0f - std::sin(0.5f * kPi * (1.0f - t));
         case TweenEase::EaseOut: return std::sin(0.5f * kPi * t);
         case TweenEase::EaseInOut: return t - std::sin(2.0f * kPi * t) / (2.0f * kPi);
+        case TweenEase::SmoothStep: return t * t * (3.0f - 2.0f * t);
     }
     return t;
 }
@@ -120,6 +121,27 @@ TROVANIX_REGISTER_COMPONENT(TweenPosition) {
     Tween::describeTweenFields(fields);
     fields.add("from", &TweenPosition::from);
     fields.add("to", &TweenPosition::to);
+}
+
+// ---- Rotation --------------------------------------------------------------------------------
+
+TweenRotation& TweenRotation::Begin(GameObject& object, float duration, Quaternion target) {
+    auto& t = beginTween<TweenRotation>(object, duration);
+    t.from = object.transform().localRotation();
+    t.to = target.normalized();
+    start(t);
+    return t;
+}
+
+void TweenRotation::OnUpdate(float e) {
+    // The end is the target exactly, not the interpolation's rounding of it.
+    transform().setLocalRotation(e >= 1.0f ? to : e <= 0.0f ? from : Quaternion::slerp(from, to, e));
+}
+
+TROVANIX_REGISTER_COMPONENT(TweenRotation) {
+    Tween::describeTweenFields(fields);
+    fields.add("from", &TweenRotation::from);
+    fields.add("to", &TweenRotation::to);
 }
 
 // ---- Scale -----------------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 #pragma once
-// Tweens of an object's local position, local scale, widget alpha and widget colour. A tween is a
+// Tweens of an object's local position, local rotation, local scale, widget alpha and widget colour. A tween is a
 // component that plays while it is enabled: forward from `from` to `to` over `duration` seconds
 // (after `delay`), or in reverse. Once it finishes it disables itself, raises `onFinished` and calls
 // `finished`. It runs on unscaled time when `ignoreTimeScale` is set, else on game time.
@@ -15,7 +15,8 @@ namespace trovanix {
 
 class Widget;
 
-enum class TweenEase { Linear, EaseIn, EaseOut, EaseInOut };
+// SmoothStep is 3t² - 2t³: it starts and ends at rest.
+enum class TweenEase { Linear, EaseIn, EaseOut, EaseInOut, SmoothStep };
 enum class TweenStyle { Once, Loop, PingPong };
 
 // The eased factor of a linear one, 0..1.
@@ -64,6 +65,17 @@ public:
     Vector3 from{}, to{};
     // Starts a tween of the object's local position from where it is now to `target`.
     static TweenPosition& Begin(GameObject& object, float duration, Vector3 target);
+
+protected:
+    void OnUpdate(float eased) override;
+};
+
+// Turns the object's local rotation along the shortest arc (spherical interpolation).
+class TweenRotation : public Tween {
+    TROVANIX_COMPONENT(TweenRotation)
+public:
+    Quaternion from{}, to{};
+    static TweenRotation& Begin(GameObject& object, float duration, Quaternion target);
 
 protected:
     void OnUpdate(float eased) override;
