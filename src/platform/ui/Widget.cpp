@@ -6,6 +6,7 @@
 
 #include "platform/scene/Engine.h"
 #include "platform/ui/Localization.h"
+#include "platform/ui/Tween.h"
 
 namespace trovanix {
 
@@ -344,11 +345,123 @@ void ScrollView::OnDrag(const PointerEvent& e) {
     SetScrollOffset(offset_ + e.delta * (1.0f / s));
 }
 
-TROVANIX_REGISTER_COMPONENT(ScrollView) {
+TROVANIX_REGISTER_COMPONENT(ScrollView) { ScrollView::describeScrollFields(fields); }
+
+// ---- Paged scroll view -----------------------------------------------------------------------
+
+Vector2 PagedScrollView::offsetOf(int page) const {
+    return {-pageSize.x * static_cast<float>(page), -pageSize.y * static_cast<float>(page)};
+}
+
+int PagedScrollView::nearestPage(Vector2 offset) const {
+    const float length2 = pageSize.x * pageSize.x + pageSize.y * pageSize.y;
+    if (length2 <= 0) return page_;
+    // How many pages along the page step the offset stands.
+    const float along = -(offset.x * pageSize.x + offset.y * pageSize.y) / length2;
+    return std::clamp(static_cast<int>(std::lround(along)), 0, std::max(pageCount - 1, 0));
+}
+
+void PagedScrollView::SetPage(int page, bool immediately) {
+    page = std::clamp(page, 0, std::max(pageCount - 1, 0));
+    const bool changed = page != page_;
+    page_ = page;
+    snapFrom_ = scrollOffset();
+    snapTo_ = offsetOf(page);
+    snapElapsed_ = 0;
+    snapping_ = !immediately && snapSeconds > 0 && !(snapFrom_ == snapTo_);
+    if (!snapping_) SetScrollOffset(snapTo_);
+    if (changed) invokeAll(onPageChange, &gameObject(), static_cast<float>(page_));
+}
+
+void PagedScrollView::Start() {
+    ScrollView::Start();
+    page_ = std::clamp(startPage, 0, std::max(pageCount - 1, 0));
+    SetScrollOffset(offsetOf(page_));
+}
+
+void PagedScrollView::Update() {
+    if (!snapping_) return;
+    snapElapsed_ += engine().time().unscaledDeltaTime();
+    const float t = snapElapsed_ >= snapSeconds ? 1.0f : snapElapsed_ / snapSeconds;
+    const float k = easeFactor(TweenEase::EaseOut, t);
+    SetScrollOffset(snapFrom_ + (snapTo_ - snapFrom_) * k);
+    if (t >= 1.0f) snapping_ = false;
+}
+
+void PagedScrollView::OnBeginDrag(const PointerEvent& e) {
+    snapping_ = false;
+    dragFrom_ = scrollOffset();
+    ScrollView::OnBeginDrag(e);
+}
+
+void PagedScrollView::OnEndDrag(const PointerEvent& e) {
+    ScrollView::OnEndDrag(e);
+    const Vector2 moved = scrollOffset() - dragFrom_;
+    const float length2 = pageSize.x * pageSize.x + pageSize.y * pageSize.y;
+    int target = nearestPage(scrollOffset());
+    if (length2 > 0) {
+        // Pages dragged, along the page step (a drag towards -pageSize goes to later pages).
+        const float pages = -(moved.x * pageSize.x + moved.y * pageSize.y) / length2;
+        const int from = nearestPage(dragFrom_);
+        if (pages > flickFraction && target <= from) target = from + 1;
+        else if (pages < -flickFraction && target >= from) target = from - 1;
+    }
+    SetPage(target);
+}
+
+TROVANIX_REGISTER_COMPONENT(PagedScrollView) {
+    ScrollView::describeScrollFields(fields);
+    fields.add("pageCount", &PagedScrollView::pageCount);
+    fields.add("pageSize", &PagedScrollView::pageSize);
+    fields.add("snapSeconds", &PagedScrollView::snapSeconds);
+    fields.add("flickFraction", &PagedScrollView::flickFraction);
+    fields.add("onPageChange", &PagedScrollView::onPageChange);
+    fields.add("startPage", &PagedScrollView::startPage);
+}
+
+// ---- Toggle ----------------------------------------------------------------------------------
+
+void Toggle::setValueSilently(bool on) {
+    value_ = on;
+    if (checkmark && !checkmark->destroyed() && checkmark->activeSelf() != on) checkmark->SetActive(on);
+}
+
+void Toggle::setValue(bool on) {
+    if (on == value_) return;
+    setValueSilently(on);
+    if (on && group != 0 && gameObject().parent()) {
+        for (GameObject* sibling : gameObject().parent()->children()) {
+            if (sibling == &gameObject()) continue;
+            for (Toggle* other : sibling->GetComponents<Toggle>())
+                if (other->group == group && other->value()) other->setValue(false);
+        }
+    }
+    invokeAll(onValueChange, &gameObject(), on ? 1.0f : 0.0f);
+}
+
+void Toggle::OnEnable() {
+    Widget::OnEnable();
+    setValueSilently(value_);
+}
+
+void Toggle::OnPointerClick(const PointerEvent& e) {
+    if (!interactable) return;
+    Widget::OnPointerClick(e);
+    if (group != 0 && value_) return;
+    setValue(!value_);
+}
+
+TROVANIX_REGISTER_COMPONENT(Toggle) {
     Widget::describeWidgetFields(fields);
-    fields.add("content", &ScrollView::content);
-    fields.add("movement", &ScrollView::movement);
-    fields.add("scrollRange", &ScrollView::scrollRange);
+    fields.add("interactable", &Toggle::interactable);
+    fields.add("group", &Toggle::group);
+    fields.add("checkmark", &Toggle::checkmark);
+    fields.add("onValueChange", &Toggle::onValueChange);
+    fields.addCustom("value", [](Toggle& t, const Json& j, FieldContext& ctx) {
+        bool on = false;
+        FieldCodec<bool>::read(j, on, ctx);
+        t.setValueSilently(on);
+    });
 }
 
 // ---- Grid ------------------------------------------------------------------------------------

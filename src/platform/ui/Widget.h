@@ -198,10 +198,75 @@ public:
     void Start() override;
     void OnDrag(const PointerEvent& e) override;
 
+    template <class W>
+    static void describeScrollFields(FieldTable<W>& fields);
+
 private:
     Vector3 contentStart_{};
     Vector2 offset_{};
     bool started_ = false;
+};
+
+// A scroll view whose content rests on whole pages, `pageSize` apart: a drag that ends past
+// `flickFraction` of a page moves one page in its direction (else back to the nearest page), and
+// the content glides there in `snapSeconds` of unscaled time. Page 0 is the content's start; page
+// i shows the content moved by -i × pageSize. onPageChange raises the new page (as an int).
+class PagedScrollView : public ScrollView {
+    TROVANIX_COMPONENT(PagedScrollView)
+public:
+    int pageCount = 1;
+    Vector2 pageSize{1000, 0};
+    float snapSeconds = 0.25f;
+    float flickFraction = 0.15f;
+    int startPage = 0;  // shown at start, without gliding or an event
+    std::vector<EventBinding> onPageChange;
+
+    int page() const { return page_; }
+    // Moves to a page (clamped to 0..pageCount-1), gliding unless `immediately`.
+    void SetPage(int page, bool immediately = false);
+    void NextPage() { SetPage(page_ + 1); }
+    void PreviousPage() { SetPage(page_ - 1); }
+    bool snapping() const { return snapping_; }
+
+    void Start() override;
+    void Update() override;
+    void OnBeginDrag(const PointerEvent& e) override;
+    void OnEndDrag(const PointerEvent& e) override;
+
+private:
+    Vector2 offsetOf(int page) const;
+    // The page a resting offset is nearest to.
+    int nearestPage(Vector2 offset) const;
+    int page_ = 0;
+    bool snapping_ = false;
+    float snapElapsed_ = 0;
+    Vector2 snapFrom_{}, snapTo_{};
+    Vector2 dragFrom_{};
+};
+
+// A switch with two states; a click flips it. Toggles of one non-zero `group` under the same parent
+// act as radio buttons: clicking one turns it on and the others off, and an on toggle of a group
+// stays on when clicked. `checkmark` (optional) is shown exactly while the toggle is on.
+// onValueChange raises the new state (a bool handler gets it, a float one 1 or 0).
+class Toggle : public Widget {
+    TROVANIX_COMPONENT(Toggle)
+public:
+    Toggle() { raycastTarget = true; }
+    bool interactable = true;
+    int group = 0;
+    GameObject* checkmark = nullptr;
+    std::vector<EventBinding> onValueChange;
+
+    bool value() const { return value_; }
+    // Sets the state; a change raises onValueChange (and turns the group's others off).
+    void setValue(bool on);
+    void setValueSilently(bool on);
+
+    void OnEnable() override;
+    void OnPointerClick(const PointerEvent& e) override;
+
+private:
+    bool value_ = false;
 };
 
 enum class GridArrangement { Horizontal, Vertical };
@@ -258,6 +323,14 @@ void ProgressBar::describeBarFields(FieldTable<W>& fields) {
         FieldCodec<float>::read(j, v, ctx);
         w.setValueSilently(v);
     });
+}
+
+template <class W>
+void ScrollView::describeScrollFields(FieldTable<W>& fields) {
+    describeWidgetFields(fields);
+    fields.add("content", static_cast<GameObject* W::*>(&ScrollView::content));
+    fields.add("movement", static_cast<ScrollMovement W::*>(&ScrollView::movement));
+    fields.add("scrollRange", static_cast<Vector2 W::*>(&ScrollView::scrollRange));
 }
 
 }  // namespace trovanix
