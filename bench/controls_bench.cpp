@@ -24,7 +24,7 @@ public:
     DrivingInput* input = nullptr;
     float sink = 0;
     void FixedUpdate() override {
-        if (!input) input = engine().FindObjectOfType<DrivingInput>();
+        if (!input) input = FindDrivingInput(engine());
         int held = 0;
         for (const char* id : {"forward", "brake", "left", "right", "leftRightSlider", "up", "down"})
             held += input->GetControls(id) ? 1 : 0;
@@ -101,8 +101,8 @@ void BM_TouchControls(benchmark::State& state) {
     });
     state.counters["info_lines"] = static_cast<double>(sink->lines);
     // The scenario holds what it says it holds.
-    state.counters["forward_held"] = level.ui->GetControls("forward") ? 1 : 0;
-    state.counters["fork_held"] = level.ui->GetControls("up") ? 1 : 0;
+    state.counters["forward_held"] = level.ui->controls().GetControls("forward") ? 1 : 0;
+    state.counters["fork_held"] = level.ui->controls().GetControls("up") ? 1 : 0;
 }
 BENCHMARK(BM_TouchControls)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
@@ -116,7 +116,7 @@ void BM_GamepadControls(benchmark::State& state) {
         pad.leftStick = {(i % 3) - 1.0f, 0};
         pad.rightStick = {0, (i % 5) - 2.0f};
     });
-    state.counters["joystick"] = level.ui->_usingJoystickControls ? 1 : 0;
+    state.counters["joystick"] = level.ui->controls().usingJoystickControls() ? 1 : 0;
 }
 BENCHMARK(BM_GamepadControls)->Unit(benchmark::kMicrosecond);
 

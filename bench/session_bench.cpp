@@ -24,9 +24,9 @@ void BM_SessionFrameTimerRunning(benchmark::State& state) {
     engine.Advance(0.05, 0.01);
     UIManager& ui = *UIManager::Instance(engine);
     ui.HidePopup(nullptr);
-    ui.PressForward();
+    ui.controls().PressForward();
     engine.Advance(0.05, 0.01);
-    ui.ReleaseForward();
+    ui.controls().ReleaseForward();
     ui.SetDirectionalArrowTarget(engine.Find("DeliveryPoints/DeliveryPoint0"));
     // Past the objective banner.
     engine.Advance(5.0, 0.01);

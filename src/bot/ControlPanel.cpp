@@ -33,20 +33,22 @@ bool ControlPanel::attach() {
     UIManager* ui = engine_.FindObjectOfType<UIManager>();
     if (!ui) return false;
     ui_ = ui;
-    pedal_ = ui->_forwardButtonSlider;
-    reverse_ = ui->_reverseButtonSlider;
-    left_ = widgetOf(ui->leftButton);
-    right_ = widgetOf(ui->rightButton);
-    up_ = widgetOf(ui->upButton);
-    down_ = widgetOf(ui->downButton);
-    wheel_ = ui->_sW;
+    controls_ = &ui->controls();
+    const DrivingControls::Widgets& w = controls_->widgets();
+    pedal_ = w._forwardButtonSlider;
+    reverse_ = w._reverseButtonSlider;
+    left_ = widgetOf(w.leftButton);
+    right_ = widgetOf(w.rightButton);
+    up_ = widgetOf(w.upButton);
+    down_ = widgetOf(w.downButton);
+    wheel_ = w._sW;
     wheelWidget_ = wheel_ ? widgetOf(&wheel_->gameObject()) : nullptr;
     return true;
 }
 
 Steering ControlPanel::steering() const {
-    if (ui_ && ui_->_usingJoystickControls) return Steering::Stick;
-    if (ui_ && ui_->GetSteeringWheelControl()) return Steering::Wheel;
+    if (controls_ && controls_->usingJoystickControls()) return Steering::Stick;
+    if (controls_ && controls_->GetSteeringWheelControl()) return Steering::Wheel;
     return Steering::Buttons;
 }
 

@@ -16,6 +16,7 @@
 
 namespace trovanix {
 class Button;
+class DrivingControls;
 class Engine;
 class GameObject;
 class Slider;
@@ -34,6 +35,8 @@ public:
     bool attach();
     bool attached() const { return ui_ != nullptr; }
     UIManager* ui() const { return ui_; }
+    // The controller's driving controls (none before attach).
+    const DrivingControls* controls() const { return controls_; }
     // What steers in the level now.
     Steering steering() const;
 
@@ -68,6 +71,7 @@ private:
 
     Engine& engine_;
     UIManager* ui_ = nullptr;
+    const DrivingControls* controls_ = nullptr;
     Slider* pedal_ = nullptr;
     Slider* reverse_ = nullptr;
     Widget* left_ = nullptr;

@@ -458,7 +458,7 @@ ControlState DrivingBot::step(Steering steering) {
             return out;
         }
         ui_ = engine_.FindObjectOfType<UIManager>();
-        if (!ui_ || ui_->_controlsLocked) return out;
+        if (!ui_ || ui_->controls().locked()) return out;
         if (map_.forklift->maxSpeed > 0) maxSpeedBound_ = map_.forklift->maxSpeed;
         enter(Phase::Choose);
     }

@@ -110,7 +110,7 @@ bool LevelMap::read(Engine& engine) {
     manager = managerObject ? managerObject->GetComponent<LevelManager>() : nullptr;
     if (!manager) return false;
     UIManager* ui = engine.FindObjectOfType<UIManager>();
-    forklift = ui ? ui->controlledForklift() : nullptr;
+    forklift = ui ? ui->controls().controlledForklift() : nullptr;
     if (!forklift) return false;
     body = &forklift->gameObject();
     root = body->parent() ? body->parent() : body;

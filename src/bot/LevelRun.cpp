@@ -116,7 +116,7 @@ bool LevelRun::decide() {
         }
         // The count-up can be skipped by its button.
         if (ui->updatingSummary && !ui->_skippingSummary) panel_->tap("SkipSummary");
-    } else if (ui && (driving_ || !ui->_controlsLocked)) {
+    } else if (ui && (driving_ || !ui->controls().locked())) {
         driving_ = true;
         ControlState s;
         if (o_.replay) {

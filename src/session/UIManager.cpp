@@ -6,20 +6,15 @@ namespace trovanix {
 
 void UIManager::Awake() {
     _pdM = PlayerDataManager::Instance(engine());
-    AwakeControls();
+    _controls.Awake(_pdM);
 }
 
-// The input actions live while the controller is enabled.
-void UIManager::OnEnable() {
-    if (_input) _input->Enable();
-}
+void UIManager::OnEnable() { _controls.OnEnable(); }
 
-void UIManager::OnDisable() {
-    if (_input) _input->Disable();
-}
+void UIManager::OnDisable() { _controls.OnDisable(); }
 
 void UIManager::Start() {
-    StartControls();
+    _controls.Start();
     StartSession();
 }
 
@@ -27,18 +22,26 @@ void UIManager::Update() {
     // The timer starts from the previous frame's touch, so the session's first steps run before
     // the controls take this frame's; the arrow and the summary bar follow them.
     UpdateSessionBeforeControls();
-    UpdateControls();
+    _controls.Update();
     UpdateSessionAfterControls();
 }
 
+int UIManager::setting(int index) const { return _pdM ? _pdM->GetPlayerSettings(index) : 0; }
+
+void UIManager::describeParts(FieldTable<UIManager>& fields) { includePartFields(fields, &UIManager::_controls); }
+
+void UIManager::describeParts(HandlerTable<UIManager>& handlers) {
+    includePartHandlers(handlers, &UIManager::_controls);
+}
+
 TROVANIX_REGISTER_COMPONENT(UIManager) {
-    UIManager::describeControlFields(fields);
+    UIManager::describeParts(fields);
     UIManager::describeSessionFields(fields);
     UIManager::describeScoringFields(fields);
 }
 
 TROVANIX_REGISTER_HANDLERS(UIManager) {
-    UIManager::describeControlHandlers(handlers);
+    UIManager::describeParts(handlers);
     UIManager::describeSessionHandlers(handlers);
     UIManager::describeScoringHandlers(handlers);
 }

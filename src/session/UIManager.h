@@ -4,7 +4,8 @@
 // call its handlers by name it is one component; its code is split by concern:
 //
 //   src/session/UIManager.cpp           engine callbacks, scene fields and handler tables
-//   src/vehicle/UIManagerControls.cpp   the driving controls (read by the forklift every physics step)
+//   src/vehicle/DrivingControls.cpp     the driving controls part (read by the forklift every physics
+//                                       step; the forklift finds it through DrivingInputOwner)
 //   src/vehicle/UIManagerLinks.cpp      what the controls ask of the forklift and the orbit camera
 //   src/session/UIManagerSession.cpp    the level flow: start, start popups, timer, counts, crashes, end
 //   src/session/UIManagerBanners.cpp    the queued banner popups and the delivery ticks
@@ -33,7 +34,7 @@
 #include "session/Challenges.h"
 #include "session/Difficulty.h"
 #include "session/Scoring.h"
-#include "vehicle/DrivingInput.h"
+#include "vehicle/DrivingControls.h"
 
 namespace trovanix {
 
@@ -52,7 +53,10 @@ class SoundManager;
 class Sprite;
 class Widget;
 
-class UIManager : public Singleton<UIManager>, public DrivingInput, public LevelSession {
+class UIManager : public Singleton<UIManager>,
+                  public DrivingInputOwner,
+                  public DrivingControlsHost,
+                  public LevelSession {
     TROVANIX_COMPONENT(UIManager)
 public:
     // =========================================================================================
@@ -65,154 +69,16 @@ public:
     void OnDisable() override;
 
     // =========================================================================================
-    // Shared state: owned by the level flow, read and written by the controls.
+    // Parts
     // =========================================================================================
+    DrivingControls& controls() { return _controls; }
+    const DrivingControls& controls() const { return _controls; }
+    DrivingInput& drivingInput() override { return _controls; }
+
     PlayerDataManager* _pdM = nullptr;  // the profile, taken when the controller wakes
-    bool _controlsLocked = false;       // presses are ignored (popups on screen)
-    bool _cameraControlLocked = false;  // camera drags are ignored
-    bool _settingsAreDirty = false;     // the pause panel changed settings not saved yet
-    float _pauseCooldown = 0;           // gamepad polling waits this many seconds (game time)
 
-    // =========================================================================================
-    // Driving controls (src/vehicle/UIManagerControls.cpp)
-    // =========================================================================================
-
-    // ---- What the forklift reads every physics step (DrivingInput); never allocates --------
-    bool GetControls(std::string_view id) const override;
-    float GetForwardButtonSpeed() const override;
-    float GetReverseButtonSpeed() const override;
-    void ZeroButtonSliders() override;
-    float GetUpDownSlider() override;
-    bool usingJoystickControls() const override { return _usingJoystickControls; }
-    bool steeringWheelControl() const override { return _steeringWheelControl; }
-    float steeringWheelInput() const override;
-    void EnterForklift(Forklift_Controller& controller) override;
-
-    bool GetTouchingControls() const { return _touchingControls; }
-    bool GetSteeringWheelControl() const { return _steeringWheelControl; }
-    bool GetButtonControl() const { return _buttonControl; }
-    bool GetSliderControl() const { return _sliderControl; }
-    float GetLeftRightButtonTurn() const;
-    void SetLeftRightButtonTurn(float _value);
-
-    // ---- Widget handlers (bound by name in the interface scene) -----------------------------
-    void PressForward();
-    void ReleaseForward();
-    void PressBrake();
-    void ReleaseBrake();
-    void PressLeft();
-    void PressRight();
-    void ReleaseLeft();
-    void ReleaseRight();
-    void PressUp();
-    void PressDown();
-    void ReleaseUp();
-    void ReleaseDown();
-    void PressUpDown();
-    void ReleaseUpDown();
-    void ResolveUpDownSliderAction(float value);
-    void PressLeftRightSlider();
-    void ReleaseLeftRightSlider();
-    void ForwardButtonValueChange(float value);
-    void BackButtonValueChange(float value);
-    void ToggleRotation();
-    void ToggleRotationFront();
-
-    // ---- Level-flow operations on the controls -----------------------------------------------
-    void ReleaseControls();
-    void EnableControls(int _id);
-    void DisableControls(int _id);
-    void EnableFirstControls() { EnableControls(4); }
-    void ShowControlOutline(int _id);
-    void RemoveOutlines();
-    void ShowAllControls();
-    void HideAllOnScreenButtons();
-    void ShowAllOnScreenButtons();
-    void TurnOnForkliftControls();
-    void TurnOffForkliftControls();
-
-    // ---- Control schemes ---------------------------------------------------------------------
-    void SetWheelSteering();
-    void SetButtonsSteering();
-    void SetGamepadSteering();
-    void SetSliderSteering();
-    void SetControlsToWheel();
-    void SetControlsToButtons();
-    void SetControlsToSlider();
-    void SetControlsToGamepad();
-    void SteeringLeft();
-    void SteeringRight();
-    void SteeringToggle();
-    void SetWheelNormalSensitivity();
-    void SetWheelHiSensitivity();
-    void SteeringSensitivityToggle();
-    void ToggleSteeringWheelOn();
-    void ToggleSteeringWheelOff();
-
-    // ---- Gamepad -----------------------------------------------------------------------------
-    void UpdateJoystickControls();
-    // Shows the gamepad-detected popup when the player may want it (called as the start panel
-    // goes): a gamepad is connected, the scheme is not the gamepad, the question was not answered.
-    void OfferGamepadDetectedPopup();
-    void ShowGamepadDetectedPopup();
-    void GamepadDetectedPopup_Question_Yes();
-    void GamepadDetectedPopup_Question_No();
-    void ShowGamepadControlsIngame();
-    void HideGamepadControlsIngame();
-    bool gamepadConnected() const;
-
-    // ---- The forklift in control -------------------------------------------------------------
-    void AssignForkliftControl(Forklift_Controller& _fc);
-    void LeaveForklift();
-    void RemoveForklift();
-    Forklift_Controller* controlledForklift() const { return _fController; }
-
-    // ---- Scene configuration of the controls -------------------------------------------------
-    bool _usingJoystickControls = false;
-    std::vector<GameObject*> _arrowControls;
-    std::vector<GameObject*> _steeringWheelControls;  // the first carries the SteeringWheel
-    std::vector<GameObject*> _sliderControls;
-    std::vector<GameObject*> AllGamepadIcons;  // entries may be empty
-    GameObject* forwardButton = nullptr;
-    GameObject* reverseButton = nullptr;
-    GameObject* leftButton = nullptr;
-    GameObject* rightButton = nullptr;
-    GameObject* upButton = nullptr;
-    GameObject* downButton = nullptr;
-    GameObject* angleButton = nullptr;
-    GameObject* _additionalFrontRotationButton = nullptr;
-    GameObject* forksCameraButton = nullptr;
-    GameObject* cameraButton = nullptr;
-    GameObject* OnScreenButtons = nullptr;
-    GameObject* _forkliftControls = nullptr;
-    GameObject* _steeringPopupOnHUD = nullptr;
-    GameObject* GamepadDetectedPopup = nullptr;
-    GameObject* _gamepadControlsScreenIngame = nullptr;
-    GameObject* GamepadControlsIconInTutorial = nullptr;
-    Slider* _forwardButtonSlider = nullptr;
-    Slider* _reverseButtonSlider = nullptr;
-    Slider* _leftRightButtonSlider = nullptr;
-    Slider* _upDownSlider = nullptr;
-    GameObject* ForwardButtonModel = nullptr;
-    GameObject* BackButtonModel = nullptr;
-    GameObject* LeftButtonContainer = nullptr;
-    GameObject* RightButtonContainer = nullptr;
-    GameObject* _upDownSliderModel = nullptr;
-    SteeringWheel* _sW = nullptr;
-    std::vector<Outline*> _pedalsOutline;
-    std::vector<Outline*> _wheelButtonsOutline;
-    Outline* _upDownOutline = nullptr;
-    Outline* _cameraOutline = nullptr;
-    Outline* _forkAngleOutline = nullptr;
-    Outline* _forkCameraOutline = nullptr;
-    GameObject* _directionalArrow = nullptr;
-    UICameraRotateDrag* _cameraScript = nullptr;
-    InputAction* leftTriggerAction = nullptr;
-    InputAction* rightTriggerAction = nullptr;
-    InputActionAsset* inputActions() const { return _input.get(); }
-
-    static void describeControlFields(FieldTable<UIManager>& fields);
-    static void describeControlHandlers(HandlerTable<UIManager>& handlers);
+    static void describeParts(FieldTable<UIManager>& fields);
+    static void describeParts(HandlerTable<UIManager>& handlers);
 
     // =========================================================================================
     // Pause panel: steering choices shown (src/session/UIManagerPause.cpp)
@@ -222,7 +88,7 @@ public:
     GameObject* _ControlsSliderIcon = nullptr;
     GameObject* _ControlsNormalSensitivityIcon = nullptr;
     GameObject* _ControlsHiSensitivityIcon = nullptr;
-    void UpdateSteeringButtons();
+    void UpdateSteeringButtons() override;
 
     // =========================================================================================
     // Session: the level flow around the controls (src/session/UIManagerSession.cpp: start,
@@ -380,10 +246,10 @@ public:
     void ShowPopup(int id);
     void EnableFirstPopup();
     void ShowStartPopup() { ShowPopup(0); }
-    void HidePopup(GameObject* sender);
-    void DisableStartPanel();
+    void HidePopup(GameObject* sender) override;
+    void DisableStartPanel() override;
     // The level's objective banner as the start popup closes.
-    void ShowLevelObjective();
+    void ShowLevelObjective() override;
 
     // ---- Running -----------------------------------------------------------------------------
     void UpdateTimer();
@@ -425,7 +291,7 @@ public:
     void DeletePreferences();
 
     // ---- Pause, restart and leaving (UIManagerPause.cpp) -------------------------------------
-    void TogglePauseWidget();
+    void TogglePauseWidget() override;
     void AreYouSureMainMenu();
     void AreYouSureRestart();
     void AdBeforeRestart();
@@ -442,14 +308,14 @@ public:
     static int ReturnTarget(int levelId, bool sandboxOrRandom, bool survival);
 
     // ---- Cameras (the forks camera as far as the session uses it) ----------------------------
-    void ToggleCamerasWidget();
-    void ToggleForksCamera();
+    void ToggleCamerasWidget() override;
+    void ToggleForksCamera() override;
     void EnableForksCamera();
     void DisableForksCamera();
 
     // ---- Level kind ------------------------------------------------------------------------
-    bool isTutorialScene() const;
-    LevelKind currentLevelKind() const;
+    bool isTutorialScene() const override;
+    LevelKind currentLevelKind() const override;
     bool isTrainingLevel() const;  // scene "t_..."
     bool isRodeoLevel() const;
     bool isSurvivalLevel() const;  // scene "pp_..." or the level manager's flag
@@ -616,35 +482,10 @@ public:
     static void describeScoringHandlers(HandlerTable<UIManager>& handlers);
 
 private:
-    // ---- Driving controls: state -------------------------------------------------------------
-    void AwakeControls();
-    void StartControls();
-    void UpdateControls();
     void StartSession();
-    void applySchemeFromSettings(bool gamepadOnlyWhenConnected);
-    void ZeroSliderAfterTimeout();
-    void setOnScreenButtonsShown(bool shown, bool withFrontTilt);
-    void setGroups(bool arrows, bool wheel, bool sliders);
-    void setGamepadIcons(bool shown);
     int setting(int index) const;
-    void changeSetting(int index, int value);
 
-    bool _forwardPressed = false;
-    bool _brakePressed = false;
-    bool _leftPressed = false;
-    bool _rightPressed = false;
-    bool _leftRightSliderPressed = false;
-    bool _upPressed = false;
-    bool _downPressed = false;
-    bool _upDownPressed = false;
-    bool _touchingControls = false;
-    bool _steeringWheelControl = false;
-    bool _buttonControl = false;
-    bool _sliderControl = false;
-    Forklift_Controller* _fController = nullptr;
-    std::unique_ptr<InputActionAsset> _input;
-    InputAction* _cameraZoomAction = nullptr;
-    InputAction* _cameraRotateAction = nullptr;
+    DrivingControls _controls{*this, *this};  // the driving controls the forklift reads
 
     // ---- Session: helpers ---------------------------------------------------------------------
     void UpdateSessionBeforeControls();

@@ -95,7 +95,7 @@ void UIManager::PlayCheckpointCollectSound() { playSound(_challengeSound); }
 
 void UIManager::SetDirectionalArrowTarget(GameObject* target) {
     _directionalArrowTarget = target;
-    if (_directionalArrow) _directionalArrow->SetActive(target != nullptr);
+    if (_controls.directionalArrow()) _controls.directionalArrow()->SetActive(target != nullptr);
 }
 
 }  // namespace trovanix

@@ -33,9 +33,9 @@ void slide(GameObject& o, Vector3 to) { TweenPosition::Begin(o, 0.3f, to).ease =
 }  // namespace
 
 void UIManager::saveDirtySettings() {
-    if (!_settingsAreDirty) return;
+    if (!_controls.settingsDirty()) return;
     if (_pdM) _pdM->SaveUserData();
-    _settingsAreDirty = false;
+    _controls.setSettingsDirty(false);
 }
 
 // ---- Pause -----------------------------------------------------------------------------------
@@ -46,9 +46,9 @@ void UIManager::TogglePauseWidget() {
     if (pauseWidgetVisible) {
         pauseWidgetVisible = false;
         show(pauseWidget, false);
-        _pauseCooldown = kCooldownSeconds;
+        _controls.holdGamepadPolling();
         e.time().setTimeScale(1);
-        if (_fController) _fController->ResumeAudioSources();
+        if (_controls.controlledForklift()) _controls.controlledForklift()->ResumeAudioSources();
     } else {
         show(_steeringButtonOnPause, setting(2) == 2);
         if (_pauseButtonsGrid) _pauseButtonsGrid->Reposition();
@@ -58,8 +58,8 @@ void UIManager::TogglePauseWidget() {
         UpdateSteeringButtons();
         pauseWidgetVisible = true;
         show(pauseWidget, true);
-        if (_fController) _fController->PauseAudioSources();
-        _pauseCooldown = kCooldownSeconds;
+        if (_controls.controlledForklift()) _controls.controlledForklift()->PauseAudioSources();
+        _controls.holdGamepadPolling();
         e.time().setTimeScale(0);
     }
     saveDirtySettings();
@@ -136,12 +136,12 @@ void UIManager::RestartLevel() {
     _totalCrashesCount = 0;
     if (_CrashesUICountLabel) _CrashesUICountLabel->SetText("0");
     HideLevelSummaryScreen();
-    ReleaseForward();
-    ReleaseBrake();
-    ReleaseDown();
-    ReleaseLeft();
-    ReleaseRight();
-    ReleaseUp();
+    _controls.ReleaseForward();
+    _controls.ReleaseBrake();
+    _controls.ReleaseDown();
+    _controls.ReleaseLeft();
+    _controls.ReleaseRight();
+    _controls.ReleaseUp();
     _fCollected = _oCollected = _rCollected = _kCollected = false;
     _forkCollected = false;
     Color notCollected = _lettersNotCollectedColor;

@@ -136,7 +136,7 @@ void UIManager::StartSession() {
     _cameraForks = findAnywhere(e, "CameraForks");
     if (isTutorialScene()) {
         show(_mirror, false);
-        _cameraControlLocked = true;
+        _controls.setCameraLocked(true);
         show(_boxesCounter, false);
         show(_crahsesCounter, false);
         show(_forkCounter, false);
@@ -208,9 +208,9 @@ void UIManager::applyHudForLevelKind() {
 void UIManager::applySound() {
     const int sound = setting(kSettingSound);
     const int music = setting(kSettingMusic);
-    if (_fController) {
-        if (sound == 0) _fController->SetVolumeZero();
-        else if (sound == 1) _fController->SetVolumeMax();
+    if (_controls.controlledForklift()) {
+        if (sound == 0) _controls.controlledForklift()->SetVolumeZero();
+        else if (sound == 1) _controls.controlledForklift()->SetVolumeMax();
     }
     if (_countingSoundSource) _countingSoundSource->volume = static_cast<float>(sound);
     if (_soundManager) {
@@ -237,13 +237,13 @@ std::array<GameObject*, 12> UIManager::startPopups() const {
 }
 
 void UIManager::EnableFirstPopup() {
-    _cameraControlLocked = true;
+    _controls.setCameraLocked(true);
     ShowPopup(0);
 }
 
 void UIManager::ShowPopup(int id) {
-    ReleaseControls();
-    _controlsLocked = true;
+    _controls.ReleaseControls();
+    _controls.setLocked(true);
     if (isTutorialScene()) {
         // The tutorial's dialogue for this step joins here; its button closes it through HidePopup.
         DisableForksCamera();
@@ -298,11 +298,11 @@ void UIManager::ShowPopup(int id) {
 }
 
 void UIManager::HidePopup(GameObject*) {
-    _pauseCooldown = kCooldownSeconds;
+    _controls.holdGamepadPolling();
     playSound(_clickSound);
     if (isTutorialScene()) {
         // The tutorial's next step (by _currentTutorialPopup) joins here.
-        _controlsLocked = false;
+        _controls.setLocked(false);
         return;
     }
     _forksCameraStillLocked = false;
@@ -313,13 +313,13 @@ void UIManager::HidePopup(GameObject*) {
     }
     for (GameObject* p : startPopups())
         if (p && p->activeSelf()) p->SetActive(false);
-    _controlsLocked = false;
-    ShowAllControls();
+    _controls.setLocked(false);
+    _controls.ShowAllControls();
 }
 
 void UIManager::DisableStartPanel() {
     show(levelStartPopup, false);
-    if (!isTutorialScene()) OfferGamepadDetectedPopup();
+    if (!isTutorialScene()) _controls.OfferGamepadDetectedPopup();
 }
 
 void UIManager::ShowLevelObjective() {
@@ -354,7 +354,7 @@ void UIManager::UpdateSessionBeforeControls() {
             if (b) ready ? b->SetAdAvailable() : b->SetAdUnavailable();
     }
     // The timer starts with the first touch of a driving control (as seen in the previous frame).
-    if (_touchingControls && _levelFinished && _isAtStart) {
+    if (_controls.GetTouchingControls() && _levelFinished && _isAtStart) {
         _levelFinished = false;
         _isAtStart = false;
     }
@@ -374,12 +374,12 @@ void UIManager::UpdateSessionBeforeControls() {
 }
 
 void UIManager::UpdateSessionAfterControls() {
-    if (_directionalArrow && _directionalArrowTarget) {
-        Transform& arrow = _directionalArrow->transform();
+    if (_controls.directionalArrow() && _directionalArrowTarget) {
+        Transform& arrow = _controls.directionalArrow()->transform();
         Vector3 target = _directionalArrowTarget->transform().position();
         target.y = arrow.position().y;
         arrow.LookAt(target);
-        if (!_directionalArrow->activeSelf()) _directionalArrow->SetActive(true);
+        if (!_controls.directionalArrow()->activeSelf()) _controls.directionalArrow()->SetActive(true);
     }
     if (_summaryDisplayed)
         if (ProgressBar* bar = activeSummaryBar()) {
@@ -512,14 +512,14 @@ void UIManager::AdBeforeSummary() {
 }
 
 void UIManager::DeactivateBeforeSummary() {
-    DisableControls(0);
-    DisableControls(1);
-    DisableControls(4);
-    show(angleButton, false);
-    show(cameraButton, false);
-    TurnOffForkliftControls();
-    if (_fController) _fController->DeactivateControl();
-    _cameraControlLocked = true;
+    _controls.DisableControls(0);
+    _controls.DisableControls(1);
+    _controls.DisableControls(4);
+    show(_controls.widgets().angleButton, false);
+    show(_controls.widgets().cameraButton, false);
+    _controls.TurnOffForkliftControls();
+    if (_controls.controlledForklift()) _controls.controlledForklift()->DeactivateControl();
+    _controls.setCameraLocked(true);
 }
 
 void UIManager::ShowLevelSummaryScreen() {
@@ -615,9 +615,9 @@ void UIManager::showScoredSummary() {
 void UIManager::HideLevelSummaryScreen() {
     _levelFinished = false;
     _isAtStart = true;
-    TurnOnForkliftControls();
-    if (_fController) _fController->ActivateControl();
-    _cameraControlLocked = false;
+    _controls.TurnOnForkliftControls();
+    if (_controls.controlledForklift()) _controls.controlledForklift()->ActivateControl();
+    _controls.setCameraLocked(false);
     for (GameObject* s : {_levelSummaryScreen, _levelSummaryScreenTutorial, _levelSummaryScreenTraining,
                           _levelSummaryScreenRodeo, _levelSummaryScreenSurvival})
         show(s, false);

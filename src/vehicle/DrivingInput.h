@@ -1,11 +1,12 @@
 #pragma once
 // What the forklift controller reads from the driving controls every physics step. The in-level
-// controller `UIManager` provides it; tests may provide their own.
+// controller's driving-controls part provides it; tests may provide their own.
 
 #include <string_view>
 
 namespace trovanix {
 
+class Engine;
 class Forklift_Controller;
 
 class DrivingInput {
@@ -27,5 +28,18 @@ public:
     // The controller announces itself to the controls when it takes over.
     virtual void EnterForklift(Forklift_Controller& controller) = 0;
 };
+
+// A component whose driving input is a part it owns (the in-level controller).
+class DrivingInputOwner {
+public:
+    virtual DrivingInput& drivingInput() = 0;
+
+protected:
+    ~DrivingInputOwner() = default;
+};
+
+// The driving input of the running level: a component on "UI Root" that is one or owns one, else
+// the first such component in the loaded scenes; none when there is no such component.
+DrivingInput* FindDrivingInput(Engine& engine);
 
 }  // namespace trovanix

@@ -73,8 +73,7 @@ void Forklift_Controller::Start() {
     if (!_cameraScript) _cameraScript = e.FindObjectOfType<FollowCamera>();
     if (_forksCameraTransform) forksCameraBasePosition_ = _forksCameraTransform->transform().localPosition();
 
-    if (GameObject* uiRoot = e.Find("UI Root")) _uiManager = uiRoot->GetComponent<DrivingInput>();
-    if (!_uiManager) _uiManager = e.FindObjectOfType<DrivingInput>();
+    _uiManager = FindDrivingInput(e);
     _scmass = gameObject().GetComponent<SetCenterOfMass>();
     _rb = gameObject().GetComponent<Rigidbody>();
     forksJoint_ = Widelki ? Widelki->GetComponent<ConfigurableJoint>() : nullptr;

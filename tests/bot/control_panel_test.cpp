@@ -21,13 +21,13 @@ protected:
         loadLevel();
         panel = std::make_unique<ControlPanel>(*e);
         ASSERT_TRUE(panel->attach());
-        ASSERT_TRUE(ui->_controlsLocked) << "the start popup holds the controls";
+        ASSERT_TRUE(ui->controls().locked()) << "the start popup holds the controls";
         ASSERT_TRUE(panel->tap("HidePopup"));
         frame();
         EXPECT_FALSE(panel->tap("HidePopup")) << "one tap at a time";
         panel->apply({});  // the finger comes up: the click
         frame();
-        ASSERT_FALSE(ui->_controlsLocked);
+        ASSERT_FALSE(ui->controls().locked());
         frame();
     }
     ControlReading hold(const ControlState& s, int frames = 1) {
@@ -71,7 +71,7 @@ TEST_F(BotFingers, PedalsAndForkButtonsSetTheNamedControls) {
     frame();
     r = reads();
     EXPECT_FALSE(r.forward || r.brake || r.up || r.down);
-    EXPECT_FALSE(ui->GetTouchingControls());
+    EXPECT_FALSE(ui->controls().GetTouchingControls());
 }
 
 TEST_F(BotFingers, TurnsTheOnScreenWheelBothWaysAcrossItsTop) {
@@ -81,7 +81,7 @@ TEST_F(BotFingers, TurnsTheOnScreenWheelBothWaysAcrossItsTop) {
     s.wheel = 50;
     ControlReading r = hold(s, 30);
     EXPECT_NEAR(r.wheel, 0.5f, 0.011f);
-    EXPECT_TRUE(ui->GetTouchingControls());
+    EXPECT_TRUE(ui->controls().GetTouchingControls());
     // Round through the top to the other side, well past a half turn of the wheel.
     s.wheel = -80;
     r = hold(s, 40);

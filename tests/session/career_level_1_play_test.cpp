@@ -99,7 +99,7 @@ struct PlayedLevel1 {
 TEST(CareerLevel1Play, FromTheStartPopupToTheSummaryAndBackToTheMenu) {
     PlayedLevel1 level;
     Forklift_Controller& forklift = *level.e->Find("Forklift/Body")->GetComponent<Forklift_Controller>();
-    ASSERT_EQ(level.ui->controlledForklift(), &forklift);
+    ASSERT_EQ(level.ui->controls().controlledForklift(), &forklift);
     GameObject& marker0 = *level.e->Find("Pallets/Pallet0/MarkerHang/Marker0");
     EXPECT_TRUE(level.shown("LevelStartPopup"));
     EXPECT_EQ(level.text("PalletsDeliveryStatusLabel"), "0/2");
@@ -115,7 +115,7 @@ TEST(CareerLevel1Play, FromTheStartPopupToTheSummaryAndBackToTheMenu) {
 
     level.press("ForwardPedal");
     level.run(0.5);
-    EXPECT_TRUE(level.ui->GetControls("forward"));
+    EXPECT_TRUE(level.ui->controls().GetControls("forward"));
     level.release();
     EXPECT_GT(level.ui->timer, 0.4f);
 
@@ -125,7 +125,7 @@ TEST(CareerLevel1Play, FromTheStartPopupToTheSummaryAndBackToTheMenu) {
     level.lift(0);
     EXPECT_EQ(level.ui->_directionalArrowTarget, &marker0);
     // The arrow over the forklift points at the marker's spot, level with itself.
-    GameObject& arrow = *level.ui->_directionalArrow;
+    GameObject& arrow = *level.ui->controls().directionalArrow();
     EXPECT_TRUE(arrow.activeInHierarchy());
     Vector3 towards = marker0.transform().position() - arrow.transform().position();
     towards.y = 0;

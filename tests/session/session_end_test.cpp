@@ -95,7 +95,7 @@ TEST(SessionEnd, LevelEndRunsItsStepsInOrderAndOnlyOnce) {
                                                  "level completed summary shown"}));
     EXPECT_EQ(s.ads->levelId, 7);
     EXPECT_EQ(level.e->prefs().GetInt("cameraForks"), 1) << "kept before the summary";
-    EXPECT_TRUE(level.ui->_cameraControlLocked);
+    EXPECT_TRUE(level.ui->controls().cameraLocked());
     EXPECT_FALSE(level.shown("ForkliftControls"));
     EXPECT_FALSE(level.shown("ForwardPedal"));
     EXPECT_TRUE(level.shown("LevelSummaryScreen"));

@@ -90,7 +90,7 @@ public:
     }
     void closeStartPopup(const std::string& button = "StartButton") {
         click(button);
-        ASSERT_FALSE(ui->_controlsLocked);
+        ASSERT_FALSE(ui->controls().locked());
     }
     // A finger on the forward pedal for a frame: the first touch of a driving control.
     void touchPedal() {

@@ -73,11 +73,11 @@ TEST(SessionLeaving, RestartFromPauseAsksFirstAndReloadsWithEverythingReset) {
     UIManager* before = level.ui;
 
     level.click("PauseButton");
-    level.ui->_settingsAreDirty = true;
+    level.ui->controls().setSettingsDirty(true);
     level.click("PauseRestartButton");
     EXPECT_TRUE(level.shown("AreYouSureRestartPanel"));
     EXPECT_FALSE(level.shown("PausePanel"));
-    EXPECT_FALSE(level.ui->_settingsAreDirty) << "saved as the panel opened";
+    EXPECT_FALSE(level.ui->controls().settingsDirty()) << "saved as the panel opened";
     EXPECT_EQ(level.e->time().timeScale(), 0);
     level.click("RestartNoButton");
     EXPECT_TRUE(level.shown("PausePanel"));
@@ -170,5 +170,5 @@ TEST(SessionLeaving, PauseHidesTheBannerOnScreenAndPausesAndResumesTheForkliftSo
     EXPECT_FALSE(level.shown("ControlsGamepadIcon")) << "wheel scheme";
     level.click("ResumeButton");
     EXPECT_FALSE(level.ui->pauseWidgetVisible);
-    EXPECT_FLOAT_EQ(level.ui->_pauseCooldown, 0.1f);
+    EXPECT_FLOAT_EQ(level.ui->controls().gamepadCooldown(), 0.1f);
 }

@@ -47,7 +47,7 @@ TEST(SessionStart, StartPopupHudAndObjectiveByLevelKind) {
         o.profile = [difficulty](PlayerDataManager& p) { p.ChangePlayerSettings(6, difficulty); };
         SessionLevel level(o);
         EXPECT_TRUE(level.shown(c.popup));
-        EXPECT_TRUE(level.ui->_controlsLocked);
+        EXPECT_TRUE(level.ui->controls().locked());
         EXPECT_FALSE(level.shown("OnScreenButtons"));
         level.closeStartPopup(c.button);
         EXPECT_FALSE(level.shown(c.popup));

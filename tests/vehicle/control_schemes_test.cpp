@@ -25,25 +25,25 @@ float eulerAnglesY(GameObject& o) {
 TEST_F(ControlsTest, SchemeSettersSetFlagsGroupsButtonsAndTheStoredScheme) {
     struct Case {
         const char* name;
-        std::function<void(UIManager&)> set;
+        std::function<void(DrivingControls&)> set;
         bool wheel, buttons, slider;
         bool arrowsShown, wheelShown, slidersShown;
         int stored;
         bool buttonsShown, iconsShown, joystick;
     };
     const Case cases[] = {
-        {"wheel", [](UIManager& m) { m.SetWheelSteering(); }, true, false, false, false, true, false, 0, true, false, false},
-        {"buttons", [](UIManager& m) { m.SetButtonsSteering(); }, false, true, false, true, false, false, 1, true, false, false},
-        {"gamepad", [](UIManager& m) { m.SetGamepadSteering(); }, false, false, false, false, false, false, 2, false, true, true},
+        {"wheel", [](DrivingControls& m) { m.SetWheelSteering(); }, true, false, false, false, true, false, 0, true, false, false},
+        {"buttons", [](DrivingControls& m) { m.SetButtonsSteering(); }, false, true, false, true, false, false, 1, true, false, false},
+        {"gamepad", [](DrivingControls& m) { m.SetGamepadSteering(); }, false, false, false, false, false, false, 2, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         loadLevel();
         closeStartPopup();
-        c.set(*ui);
-        EXPECT_EQ(ui->GetSteeringWheelControl(), c.wheel);
-        EXPECT_EQ(ui->GetButtonControl(), c.buttons);
-        EXPECT_EQ(ui->GetSliderControl(), c.slider);
+        c.set(ui->controls());
+        EXPECT_EQ(ui->controls().GetSteeringWheelControl(), c.wheel);
+        EXPECT_EQ(ui->controls().GetButtonControl(), c.buttons);
+        EXPECT_EQ(ui->controls().GetSliderControl(), c.slider);
         EXPECT_EQ(activeSelf("ArrowControls"), c.arrowsShown);
         EXPECT_EQ(activeSelf("SteeringWheel"), c.wheelShown);
         EXPECT_EQ(activeSelf("SteeringSlider"), c.slidersShown);
@@ -51,7 +51,7 @@ TEST_F(ControlsTest, SchemeSettersSetFlagsGroupsButtonsAndTheStoredScheme) {
         for (const char* b : kEightButtons) EXPECT_EQ(activeSelf(b), c.buttonsShown) << b;
         for (const char* i : kGamepadIcons) EXPECT_EQ(activeSelf(i), c.iconsShown) << i;
         EXPECT_EQ(activeSelf("SteeringPopupOnHUD"), c.iconsShown);
-        EXPECT_EQ(ui->_usingJoystickControls, c.joystick);
+        EXPECT_EQ(ui->controls().usingJoystickControls(), c.joystick);
         EXPECT_EQ(reads().joystick, c.joystick);
     }
     EXPECT_TRUE(e.logSink->contains(LogLevel::Warning, "Setting Gamepad Steering"));
@@ -60,11 +60,11 @@ TEST_F(ControlsTest, SchemeSettersSetFlagsGroupsButtonsAndTheStoredScheme) {
 TEST_F(ControlsTest, SliderSchemeStoresTheWheelAndLeavesTheButtons) {
     loadLevel();
     closeStartPopup();
-    ui->SetButtonsSteering();
-    ui->HideAllOnScreenButtons();
-    ui->SetSliderSteering();
-    EXPECT_TRUE(ui->GetSliderControl());
-    EXPECT_FALSE(ui->GetButtonControl());
+    ui->controls().SetButtonsSteering();
+    ui->controls().HideAllOnScreenButtons();
+    ui->controls().SetSliderSteering();
+    EXPECT_TRUE(ui->controls().GetSliderControl());
+    EXPECT_FALSE(ui->controls().GetButtonControl());
     EXPECT_TRUE(activeSelf("SteeringSlider"));
     EXPECT_FALSE(activeSelf("ArrowControls"));
     EXPECT_EQ(setting(2), 0);
@@ -74,35 +74,35 @@ TEST_F(ControlsTest, SliderSchemeStoresTheWheelAndLeavesTheButtons) {
 TEST_F(ControlsTest, OnlyTheGamepadAnswersChangeTheGamepadPolling) {
     loadLevel();
     closeStartPopup();
-    ui->SetGamepadSteering();
-    ui->SetWheelSteering();
-    ui->SetButtonsSteering();
-    ui->SetSliderSteering();
-    EXPECT_TRUE(ui->_usingJoystickControls);
-    ui->GamepadDetectedPopup_Question_No();
-    EXPECT_FALSE(ui->_usingJoystickControls);
+    ui->controls().SetGamepadSteering();
+    ui->controls().SetWheelSteering();
+    ui->controls().SetButtonsSteering();
+    ui->controls().SetSliderSteering();
+    EXPECT_TRUE(ui->controls().usingJoystickControls());
+    ui->controls().GamepadDetectedPopup_Question_No();
+    EXPECT_FALSE(ui->controls().usingJoystickControls());
 }
 
 TEST_F(ControlsTest, SetControlsToSchemeClosesThePopupAndReappliesTheStoredScheme) {
     loadLevel();
-    ASSERT_TRUE(ui->_controlsLocked);
-    ui->SetControlsToButtons();
-    EXPECT_FALSE(ui->_controlsLocked);
+    ASSERT_TRUE(ui->controls().locked());
+    ui->controls().SetControlsToButtons();
+    EXPECT_FALSE(ui->controls().locked());
     EXPECT_FALSE(shown("LevelStartPopup"));
     EXPECT_EQ(setting(2), 1);
-    EXPECT_TRUE(ui->GetButtonControl());
+    EXPECT_TRUE(ui->controls().GetButtonControl());
     EXPECT_TRUE(activeSelf("ArrowControls"));
 
     // The slider scheme is stored as the wheel's, so closing the popup brings the wheel back.
-    ui->SetControlsToSlider();
+    ui->controls().SetControlsToSlider();
     EXPECT_EQ(setting(2), 0);
-    EXPECT_TRUE(ui->GetSteeringWheelControl());
-    EXPECT_FALSE(ui->GetSliderControl());
+    EXPECT_TRUE(ui->controls().GetSteeringWheelControl());
+    EXPECT_FALSE(ui->controls().GetSliderControl());
 
     e->input().gamepad.connected = true;
-    ui->SetControlsToGamepad();
+    ui->controls().SetControlsToGamepad();
     EXPECT_EQ(setting(2), 2);
-    EXPECT_TRUE(ui->_usingJoystickControls);
+    EXPECT_TRUE(ui->controls().usingJoystickControls());
 }
 
 TEST_F(ControlsTest, SchemeCyclingFromThePausePanel) {
@@ -123,11 +123,11 @@ TEST_F(ControlsTest, SchemeCyclingFromThePausePanel) {
         setting(2, c.from);
         e->input().gamepad.connected = c.gamepad;
         loadLevel();
-        ui->_settingsAreDirty = false;
-        if (c.right) ui->SteeringRight();
-        else ui->SteeringLeft();
+        ui->controls().setSettingsDirty(false);
+        if (c.right) ui->controls().SteeringRight();
+        else ui->controls().SteeringLeft();
         EXPECT_EQ(setting(2), c.to);
-        EXPECT_TRUE(ui->_settingsAreDirty);
+        EXPECT_TRUE(ui->controls().settingsDirty());
     }
 }
 
@@ -141,14 +141,14 @@ TEST_F(ControlsTest, PausePanelCyclesTheSchemeThroughItsButtonsAndSavesOnClose) 
 
     tap("SteeringRightButton");
     EXPECT_EQ(setting(2), 1);
-    EXPECT_TRUE(ui->GetButtonControl());
+    EXPECT_TRUE(ui->controls().GetButtonControl());
     EXPECT_TRUE(activeSelf("ControlsButtonsIcon"));
     EXPECT_FALSE(activeSelf("ControlsWheelIcon"));
 
     tap("ResumeButton");
     EXPECT_FALSE(shown("PauseWidget"));
     EXPECT_EQ(e->time().timeScale(), 1);
-    EXPECT_FALSE(ui->_settingsAreDirty);
+    EXPECT_FALSE(ui->controls().settingsDirty());
     // Saved as the panel closed: a fresh profile manager reads the buttons scheme back.
     EngineOptions options;
     options.dataDir = e->options().dataDir;
@@ -158,13 +158,13 @@ TEST_F(ControlsTest, PausePanelCyclesTheSchemeThroughItsButtonsAndSavesOnClose) 
 
 TEST_F(ControlsTest, SteeringToggleSwapsWheelAndButtonsOnly) {
     loadLevel();
-    ui->SteeringToggle();
-    EXPECT_TRUE(ui->GetButtonControl());
-    ui->SteeringToggle();
-    EXPECT_TRUE(ui->GetSteeringWheelControl());
-    ui->SetSliderSteering();
-    ui->SteeringToggle();
-    EXPECT_TRUE(ui->GetSliderControl());
+    ui->controls().SteeringToggle();
+    EXPECT_TRUE(ui->controls().GetButtonControl());
+    ui->controls().SteeringToggle();
+    EXPECT_TRUE(ui->controls().GetSteeringWheelControl());
+    ui->controls().SetSliderSteering();
+    ui->controls().SteeringToggle();
+    EXPECT_TRUE(ui->controls().GetSliderControl());
 }
 
 // ---- Scheme at scene start and when the start popup closes -----------------------------------
@@ -172,24 +172,24 @@ TEST_F(ControlsTest, SteeringToggleSwapsWheelAndButtonsOnly) {
 TEST_F(ControlsTest, StoredGamepadSchemeNeedsAConnectedGamepadAtStart) {
     setting(2, 2);
     loadLevel();
-    EXPECT_TRUE(ui->GetSteeringWheelControl());
+    EXPECT_TRUE(ui->controls().GetSteeringWheelControl());
     EXPECT_EQ(setting(2), 0);
-    EXPECT_FALSE(ui->_usingJoystickControls);
+    EXPECT_FALSE(ui->controls().usingJoystickControls());
 
     setting(2, 2);
     e->input().gamepad.connected = true;
     loadLevel("2");
-    EXPECT_FALSE(ui->GetSteeringWheelControl());
+    EXPECT_FALSE(ui->controls().GetSteeringWheelControl());
     EXPECT_EQ(setting(2), 2);
-    EXPECT_TRUE(ui->_usingJoystickControls);
+    EXPECT_TRUE(ui->controls().usingJoystickControls());
 }
 
 TEST_F(ControlsTest, TutorialHidesTheControlGroupsUntilTheyAreRevealed) {
     e->input().gamepad.connected = true;
     loadLevel("0");
-    EXPECT_FALSE(ui->_controlsLocked);
-    EXPECT_TRUE(ui->_cameraControlLocked);
-    EXPECT_FALSE(ui->GetSteeringWheelControl());
+    EXPECT_FALSE(ui->controls().locked());
+    EXPECT_TRUE(ui->controls().cameraLocked());
+    EXPECT_FALSE(ui->controls().GetSteeringWheelControl());
     for (const char* b : {"LeftButton", "RightButton", "SteeringWheel", "SteeringSlider", "UpButton", "DownButton",
                           "ForwardPedal", "ReversePedal", "AngleButton", "CameraButton"})
         EXPECT_FALSE(activeSelf(b)) << b;
@@ -197,7 +197,7 @@ TEST_F(ControlsTest, TutorialHidesTheControlGroupsUntilTheyAreRevealed) {
     for (const char* i : kGamepadIcons) EXPECT_TRUE(activeSelf(i)) << i;
     EXPECT_FALSE(activeSelf("SteeringPopupOnHUD"));
 
-    ui->EnableFirstControls();
+    ui->controls().EnableFirstControls();
     EXPECT_TRUE(shown("ForwardPedal"));
     EXPECT_TRUE(shown("ReversePedal"));
     auto* fade = object("ForwardPedal").GetComponent<TweenAlpha>();
@@ -212,11 +212,11 @@ TEST_F(ControlsTest, ShowAllControlsInASurvivalLevelKeepsTheSchemeAndSchedulesNo
     for (const char* level : {"pp_1", "1"}) {
         SCOPED_TRACE(level);
         loadLevel(level);
-        ui->SetSliderSteering();  // stores the wheel scheme
+        ui->controls().SetSliderSteering();  // stores the wheel scheme
         ui->HidePopup(nullptr);
         const bool survival = std::string(level) == "pp_1";
-        EXPECT_EQ(ui->GetSliderControl(), survival);
-        EXPECT_EQ(ui->GetSteeringWheelControl(), !survival);
+        EXPECT_EQ(ui->controls().GetSliderControl(), survival);
+        EXPECT_EQ(ui->controls().GetSteeringWheelControl(), !survival);
         EXPECT_EQ(ui->IsInvoking("DisableStartPanel"), !survival);
         EXPECT_TRUE(shown("OnScreenButtons"));
     }
@@ -254,33 +254,33 @@ TEST_F(ControlsTest, ControlGroupsHideAndRevealAndOutline) {
     };
     for (const Group& g : groups) {
         SCOPED_TRACE(g.id);
-        ui->DisableControls(g.id);
+        ui->controls().DisableControls(g.id);
         for (const char* o : g.objects) EXPECT_FALSE(activeSelf(o)) << o;
-        ui->EnableControls(g.id);
+        ui->controls().EnableControls(g.id);
         for (const char* o : g.objects) EXPECT_TRUE(activeSelf(o)) << o;
-        ui->ShowControlOutline(g.id);
+        ui->controls().ShowControlOutline(g.id);
         for (const char* o : g.outlined) EXPECT_FLOAT_EQ(object(o).GetComponent<Outline>()->width, g.width) << o;
     }
     EXPECT_TRUE(e.logSink->contains(LogLevel::Info, "Wheel Controls set"));
-    ui->RemoveOutlines();
+    ui->controls().RemoveOutlines();
     for (const char* o : {"ForwardPedal", "ReversePedal", "LeftButton", "RightButton", "ForkLever", "CameraButton",
                           "AngleButton", "ForksCameraButton"})
         EXPECT_FLOAT_EQ(object(o).GetComponent<Outline>()->width, 0) << o;
 
     // Group 0 follows the scheme; nothing is revealed on the gamepad scheme; unknown ids do nothing.
-    ui->SetButtonsSteering();
-    ui->DisableControls(0);
+    ui->controls().SetButtonsSteering();
+    ui->controls().DisableControls(0);
     EXPECT_FALSE(activeSelf("LeftButton"));
-    ui->EnableControls(0);
+    ui->controls().EnableControls(0);
     EXPECT_TRUE(activeSelf("LeftButton"));
     EXPECT_TRUE(activeSelf("ArrowControls"));
     EXPECT_TRUE(e.logSink->contains(LogLevel::Info, "Button Controls set"));
-    ui->SetGamepadSteering();
-    ui->EnableControls(4);
+    ui->controls().SetGamepadSteering();
+    ui->controls().EnableControls(4);
     EXPECT_FALSE(activeSelf("ForwardPedal"));
-    ui->EnableControls(6);
-    ui->DisableControls(-1);
-    ui->ShowControlOutline(7);
+    ui->controls().EnableControls(6);
+    ui->controls().DisableControls(-1);
+    ui->controls().ShowControlOutline(7);
 }
 
 // ---- Gamepad ---------------------------------------------------------------------------------
@@ -335,7 +335,7 @@ TEST_F(GamepadControls, BumpersDriveThroughTheirActions) {
     EXPECT_FALSE(r.brake);
     EXPECT_FLOAT_EQ(r.forwardSpeed, 1.0f);
     // A map that is off reads nothing.
-    ui->inputActions()->FindActionMap("Player")->Disable();
+    ui->controls().inputActions()->FindActionMap("Player")->Disable();
     frame();
     EXPECT_FALSE(reads().forward);
 }
@@ -366,7 +366,7 @@ TEST_F(GamepadControls, SticksSteerAndMoveTheForks) {
     EXPECT_FALSE(r.left || r.right || r.up || r.down);
 
     // Locked: the forks stick is ignored.
-    ui->_controlsLocked = true;
+    ui->controls().setLocked(true);
     pad().rightStick = {0, -0.8f};
     frame();
     EXPECT_FALSE(reads().up);
@@ -388,8 +388,8 @@ TEST_F(GamepadControls, PollingWaitsOutTheCooldownInGameTime) {
     ASSERT_TRUE(ui->pauseWidgetVisible);
     pad().rightTrigger = 1;
     for (int i = 0; i < 20; ++i) e->Step(0.02);
-    EXPECT_FALSE(ui->GetControls("forward"));
-    EXPECT_NEAR(ui->_pauseCooldown, 0.1f, 1e-6);
+    EXPECT_FALSE(ui->controls().GetControls("forward"));
+    EXPECT_NEAR(ui->controls().gamepadCooldown(), 0.1f, 1e-6);
 }
 
 TEST_F(GamepadControls, WithoutAGamepadPollingDoesNothingAndPedalsReadFull) {
@@ -407,14 +407,14 @@ TEST_F(GamepadControls, WithoutAGamepadPollingDoesNothingAndPedalsReadFull) {
 
 TEST_F(GamepadControls, HelpScreenFreezesTimeOnlyWhenItRuns) {
     startOnGamepad();
-    ui->ShowGamepadControlsIngame();
+    ui->controls().ShowGamepadControlsIngame();
     EXPECT_TRUE(activeSelf("GamepadControlsScreen"));
     EXPECT_EQ(e->time().timeScale(), 0);
-    ui->HideGamepadControlsIngame();
+    ui->controls().HideGamepadControlsIngame();
     EXPECT_FALSE(activeSelf("GamepadControlsScreen"));
     EXPECT_EQ(e->time().timeScale(), 1);
     e->time().setTimeScale(0);
-    ui->ShowGamepadControlsIngame();
+    ui->controls().ShowGamepadControlsIngame();
     EXPECT_FALSE(activeSelf("GamepadControlsScreen"));
 }
 
@@ -444,7 +444,7 @@ TEST_F(ControlsTest, GamepadPopupIsOfferedOnlyWhenItShouldBe) {
         EXPECT_FALSE(activeSelf("GamepadDetectedPopup"));  // not before the start panel goes
         frames(10);
         EXPECT_EQ(activeSelf("GamepadDetectedPopup"), c.offered);
-        EXPECT_EQ(ui->_usingJoystickControls, c.offered || (c.scheme == 2 && c.connected));
+        EXPECT_EQ(ui->controls().usingJoystickControls(), c.offered || (c.scheme == 2 && c.connected));
     }
 }
 
@@ -459,7 +459,7 @@ TEST_F(ControlsTest, GamepadPopupAnswersAreRememberedForTheRun) {
     EXPECT_FALSE(shown("GamepadDetectedPopup"));
     EXPECT_TRUE(profile->_gamepadControlsDiscarded);
     EXPECT_EQ(setting(2), 2);
-    EXPECT_TRUE(ui->_usingJoystickControls);
+    EXPECT_TRUE(ui->controls().usingJoystickControls());
 
     setting(2, 0);
     loadLevel("2");
@@ -472,9 +472,9 @@ TEST_F(ControlsTest, GamepadPopupAnswersAreRememberedForTheRun) {
     closeStartPopup();
     frames(55);
     ASSERT_TRUE(shown("GamepadDetectedPopup"));
-    EXPECT_TRUE(ui->_usingJoystickControls);
+    EXPECT_TRUE(ui->controls().usingJoystickControls());
     tap("GamepadNoButton");
-    EXPECT_FALSE(ui->_usingJoystickControls);
+    EXPECT_FALSE(ui->controls().usingJoystickControls());
     EXPECT_TRUE(profile->_gamepadControlsDiscarded);
     EXPECT_EQ(setting(2), 0);
 }

@@ -51,16 +51,16 @@ TEST_F(ControlsTest, TouchesThatBeginAreCastIntoTheSceneAndClickWhatTheyHit) {
     caster->hit = &crate;
 
     touchDown(1, {100, 900});
-    EXPECT_TRUE(ui->GetButtonControl());
+    EXPECT_TRUE(ui->controls().GetButtonControl());
     EXPECT_EQ(caster->asked, (std::vector<Vector2>{{100, 900}}));
     frame();  // held, not begun: no second cast
     EXPECT_EQ(caster->asked.size(), 1u);
     touchUp(1);
 
     crate.SetActive(false);
-    ui->SetWheelSteering();
+    ui->controls().SetWheelSteering();
     touchDown(1, {100, 900});
-    EXPECT_TRUE(ui->GetSteeringWheelControl());
+    EXPECT_TRUE(ui->controls().GetSteeringWheelControl());
 }
 
 TEST_F(ControlsTest, ClickExecuteFiresTheButtonOfItsObject) {

@@ -34,7 +34,7 @@ public:
     bool readUpDown = true;
 
     void FixedUpdate() override {
-        if (!input) input = engine().FindObjectOfType<DrivingInput>();
+        if (!input) input = FindDrivingInput(engine());
         if (!input) return;
         ControlReading r;
         r.forward = input->GetControls("forward");
@@ -126,7 +126,7 @@ protected:
     void closeStartPopup() {
         ASSERT_TRUE(shown("LevelStartPopup"));
         tap("StartButton");
-        ASSERT_FALSE(ui->_controlsLocked);
+        ASSERT_FALSE(ui->controls().locked());
         frame();  // the controls just shown start
     }
 };

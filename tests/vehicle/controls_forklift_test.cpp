@@ -21,22 +21,22 @@ TEST_F(ControlsTest, RealForkliftEntersControlAndDrivesFromThePedal) {
     ui = UIManager::Instance(*e);
     auto* fc = e->Find("Forklift/Body")->GetComponent<Forklift_Controller>();
     ASSERT_NE(ui, nullptr);
-    EXPECT_EQ(ui->controlledForklift(), fc);
+    EXPECT_EQ(ui->controls().controlledForklift(), fc);
     EXPECT_TRUE(fc->_isControlled);
     EXPECT_TRUE(activeSelf("ForkliftControls"));
 
     closeStartPopup();
     touchDown(1, at("ForwardPedal", 0.5f, 0.99f));
     frames(3);
-    EXPECT_TRUE(ui->GetControls("forward"));
+    EXPECT_TRUE(ui->controls().GetControls("forward"));
     float torque = 0;
     for (auto* wheel : e->Find("Forklift/Body")->GetComponentsInChildren<WheelCollider>()) torque += wheel->motorTorque;
     EXPECT_GT(torque, 0);
 
-    ui->LeaveForklift();
+    ui->controls().LeaveForklift();
     EXPECT_FALSE(fc->_isControlled);
     EXPECT_FALSE(activeSelf("ForkliftControls"));
-    EXPECT_EQ(ui->controlledForklift(), nullptr);
+    EXPECT_EQ(ui->controls().controlledForklift(), nullptr);
 }
 
 #endif

@@ -24,8 +24,8 @@ float eulerX(GameObject& o) {
 TEST_F(ControlsTest, LevelStartsOnTheStoredSchemeWithControlsLockedBehindTheStartPopup) {
     loadLevel();
     EXPECT_EQ(UIManager::Instance(*e), ui);
-    EXPECT_TRUE(ui->GetSteeringWheelControl());
-    EXPECT_TRUE(ui->_controlsLocked);
+    EXPECT_TRUE(ui->controls().GetSteeringWheelControl());
+    EXPECT_TRUE(ui->controls().locked());
     EXPECT_TRUE(shown("LevelStartPopup"));
     EXPECT_FALSE(shown("OnScreenButtons"));
     EXPECT_FLOAT_EQ(object("SteeringWheel").GetComponent<SteeringWheel>()->maxAngle, 360);
@@ -47,7 +47,7 @@ TEST_F(ControlsTest, PedalDrivesWhilePressedAndItsTravelIsTheSpeed) {
     EXPECT_FALSE(r.brake);
     EXPECT_FALSE(r.other);
     EXPECT_NEAR(r.forwardSpeed, 0.75f, 1e-3);
-    EXPECT_TRUE(ui->GetTouchingControls());
+    EXPECT_TRUE(ui->controls().GetTouchingControls());
     EXPECT_NEAR(eulerX(object("ForwardPedalModel")), 0.75f * 30 + 15, 1e-2);
 
     touchMove(1, at("ForwardPedal", 0.5f, 1.0f));
@@ -56,9 +56,9 @@ TEST_F(ControlsTest, PedalDrivesWhilePressedAndItsTravelIsTheSpeed) {
     touchUp(1);
     r = reads();
     EXPECT_FALSE(r.forward);
-    EXPECT_FALSE(ui->GetTouchingControls());
+    EXPECT_FALSE(ui->controls().GetTouchingControls());
     // The forklift zeroes the pedals while nothing is held.
-    ui->ZeroButtonSliders();
+    ui->controls().ZeroButtonSliders();
     EXPECT_FLOAT_EQ(reads().forwardSpeed, 0);
     EXPECT_NEAR(eulerX(object("ForwardPedalModel")), 15, 1e-2);
 }
@@ -67,14 +67,14 @@ TEST_F(ControlsTest, LockBlocksEveryPressButNeverARelease) {
     loadLevel();
     // Start popup open: controls locked.
     touchDown(1, at("ForwardPedal", 0.5f, 0.5f));
-    ui->PressBrake();
-    ui->PressLeft();
-    ui->PressUp();
-    ui->PressUpDown();
-    ui->PressLeftRightSlider();
+    ui->controls().PressBrake();
+    ui->controls().PressLeft();
+    ui->controls().PressUp();
+    ui->controls().PressUpDown();
+    ui->controls().PressLeftRightSlider();
     ControlReading r = reads();
     EXPECT_FALSE(r.forward || r.brake || r.left || r.up || r.leftRightSlider);
-    EXPECT_FALSE(ui->GetTouchingControls());
+    EXPECT_FALSE(ui->controls().GetTouchingControls());
     touchUp(1);
 
     closeStartPopup();
@@ -84,7 +84,7 @@ TEST_F(ControlsTest, LockBlocksEveryPressButNeverARelease) {
     ASSERT_TRUE(r.forward);
     ASSERT_TRUE(r.up);
     // A popup locks the controls while both are held: the releases still clear them.
-    ui->_controlsLocked = true;
+    ui->controls().setLocked(true);
     touchUp(1);
     touchUp(2);
     r = reads();
@@ -140,9 +140,9 @@ TEST_F(ControlsTest, ForkLeverWhileLockedClearsTheOppositeFlagButSetsNone) {
     loadLevel();
     closeStartPopup();
     touchDown(1, at("UpButton"));
-    ui->PressUpDown();
-    ui->_controlsLocked = true;
-    ui->ResolveUpDownSliderAction(0.2f);
+    ui->controls().PressUpDown();
+    ui->controls().setLocked(true);
+    ui->controls().ResolveUpDownSliderAction(0.2f);
     const ControlReading r = reads();
     EXPECT_FALSE(r.up);
     EXPECT_FALSE(r.down);
@@ -258,13 +258,13 @@ TEST_F(ControlsTest, SensitivitySetsTheWheelRange) {
     loadLevel();
     auto& wheel = *object("SteeringWheel").GetComponent<SteeringWheel>();
     EXPECT_FLOAT_EQ(wheel.maxAngle, 180);
-    ui->SteeringSensitivityToggle();
+    ui->controls().SteeringSensitivityToggle();
     EXPECT_FLOAT_EQ(wheel.maxAngle, 360);
     EXPECT_EQ(setting(17), 0);
-    EXPECT_TRUE(ui->_settingsAreDirty);
+    EXPECT_TRUE(ui->controls().settingsDirty());
     EXPECT_TRUE(activeSelf("NormalSensitivityIcon"));
     EXPECT_FALSE(activeSelf("HiSensitivityIcon"));
-    ui->SteeringSensitivityToggle();
+    ui->controls().SteeringSensitivityToggle();
     EXPECT_FLOAT_EQ(wheel.maxAngle, 180);
     EXPECT_EQ(setting(17), 1);
     EXPECT_TRUE(activeSelf("HiSensitivityIcon"));
