@@ -4,6 +4,12 @@
 // headers beside this one. Every backend reports contacts and trigger overlaps through
 // ContactDispatch.h, so the game sees the same callbacks whichever backend runs.
 
+#include <cstddef>
+#include <span>
+
+#include "platform/math/Math.h"
+#include "platform/physics/PhysicsQuery.h"
+
 namespace trovanix {
 
 class Collider;
@@ -20,6 +26,30 @@ public:
     // once (the leaving side gets none), so no component keeps a contact with a vanished object.
     virtual void colliderEnabled(Collider& /*collider*/) {}
     virtual void colliderDisabled(Collider& /*collider*/) {}
+
+    // ---- Queries: boxes and spheres as the backend holds them; results written into caller storage.
+    // Every backend answers alike. Shapes are closed: touching counts as a hit or an overlap. A
+    // world that keeps no shapes (a test's stand-in) finds nothing.
+
+    // The nearest collider the ray from `origin` along `direction` (any length but zero) enters
+    // within `maxDistance`; false and `hit` untouched when none. Trap: a ray that starts inside a
+    // shape does not hit that shape (it is never entered).
+    virtual bool raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
+                         const QueryFilter& filter = {}) const;
+    // Every collider the ray enters within `maxDistance`, nearest first (ties in join order), into
+    // `hits`; returns how many were written. Trap: when more are hit than `hits` holds, only the
+    // nearest ones are kept and nothing tells how many were left out.
+    virtual std::size_t raycastAll(Vector3 origin, Vector3 direction, float maxDistance, std::span<RaycastHit> hits,
+                                   const QueryFilter& filter = {}) const;
+    // The colliders whose shapes meet the box (centre, half extents, rotation), in the order they
+    // joined the world, into `out`; returns how many were written. Trap: a full `out` keeps the
+    // earliest joined, not the nearest.
+    virtual std::size_t overlapBox(Vector3 center, Vector3 halfExtents, Quaternion rotation,
+                                   std::span<Collider*> out, const QueryFilter& filter = {}) const;
+    // The colliders whose shapes meet the sphere, in join order, into `out`; returns how many were
+    // written. Trap: as overlapBox, a full `out` keeps the earliest joined.
+    virtual std::size_t overlapSphere(Vector3 center, float radius, std::span<Collider*> out,
+                                      const QueryFilter& filter = {}) const;
 };
 
 }  // namespace trovanix

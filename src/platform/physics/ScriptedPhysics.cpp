@@ -3,12 +3,26 @@
 #include <algorithm>
 
 #include "platform/physics/Collider.h"
+#include "platform/physics/QueryGeometry.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 
 namespace trovanix {
 
-ScriptedPhysicsWorld::ScriptedPhysicsWorld() { pairs_.reserve(64); }
+ScriptedPhysicsWorld::ScriptedPhysicsWorld() {
+    pairs_.reserve(64);
+    colliders_.reserve(64);
+}
+
+ScriptedPhysicsWorld::ScriptedPhysicsWorld(Engine& engine) : ScriptedPhysicsWorld() {
+    engine.forEachObject([this](GameObject& o) {
+        if (!o.activeInHierarchy() || o.destroyed()) return;
+        for (const auto& c : o.components())
+            if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && !c->destroyed() && c->enabled())
+                colliderEnabled(*collider);
+    });
+}
 
 bool ScriptedPhysicsWorld::usable(const Collider& c) {
     return !c.destroyed() && c.enabled() && c.gameObject().activeInHierarchy();
@@ -118,7 +132,13 @@ void ScriptedPhysicsWorld::simulate(double) {
     compact();
 }
 
+void ScriptedPhysicsWorld::colliderEnabled(Collider& collider) {
+    if (collider.destroyed() || std::find(colliders_.begin(), colliders_.end(), &collider) != colliders_.end()) return;
+    colliders_.push_back(&collider);
+}
+
 void ScriptedPhysicsWorld::colliderDisabled(Collider& collider) {
+    if (auto it = std::find(colliders_.begin(), colliders_.end(), &collider); it != colliders_.end()) colliders_.erase(it);
     for (std::size_t i = 0; i < pairs_.size(); ++i) {
         Pair& p = pairs_[i];
         if (p.state == State::Dead || (p.a != &collider && p.b != &collider)) continue;
@@ -127,6 +147,59 @@ void ScriptedPhysicsWorld::colliderDisabled(Collider& collider) {
         if (wasSeen) send(ContactPhase::End, pairs_[i], p.a == &collider ? ContactSides::SecondOnly : ContactSides::FirstOnly);
     }
     compact();
+}
+
+// ---- Queries: every collider in the world, as its transform has it now -------------------------------
+
+bool ScriptedPhysicsWorld::raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
+                                   const QueryFilter& filter) const {
+    RaycastHit nearest;
+    if (raycastAll(origin, direction, maxDistance, std::span<RaycastHit>(&nearest, 1), filter) == 0) return false;
+    hit = nearest;
+    return true;
+}
+
+std::size_t ScriptedPhysicsWorld::raycastAll(Vector3 origin, Vector3 direction, float maxDistance,
+                                             std::span<RaycastHit> hits, const QueryFilter& filter) const {
+    query::Ray ray;
+    if (!query::MakeRay(origin, direction, maxDistance, ray)) return 0;
+    std::size_t count = 0;
+    for (Collider* c : colliders_) {
+        if (!usable(*c) || !query::Passes(*c, c->isTrigger, c->attachedRigidbody(), filter)) continue;
+        query::Shape shape;
+        RaycastHit hit;
+        if (!query::ShapeOf(*c, shape) || !query::RayShape(ray, shape, hit.distance, hit.normal)) continue;
+        hit.collider = c;
+        hit.point = ray.origin + ray.direction * hit.distance;
+        count = query::InsertHit(hits, count, hit);
+    }
+    return count;
+}
+
+std::size_t ScriptedPhysicsWorld::overlap(const query::Shape& shape, std::span<Collider*> out,
+                                          const QueryFilter& filter) const {
+    std::size_t count = 0;
+    for (Collider* c : colliders_) {
+        if (count == out.size()) break;
+        if (!usable(*c) || !query::Passes(*c, c->isTrigger, c->attachedRigidbody(), filter)) continue;
+        query::Shape other;
+        if (query::ShapeOf(*c, other) && query::Overlap(shape, other)) out[count++] = c;
+    }
+    return count;
+}
+
+std::size_t ScriptedPhysicsWorld::overlapBox(Vector3 center, Vector3 halfExtents, Quaternion rotation,
+                                             std::span<Collider*> out, const QueryFilter& filter) const {
+    query::Shape box;
+    if (!query::MakeBox(center, halfExtents, rotation, box)) return 0;
+    return overlap(box, out, filter);
+}
+
+std::size_t ScriptedPhysicsWorld::overlapSphere(Vector3 center, float radius, std::span<Collider*> out,
+                                                const QueryFilter& filter) const {
+    query::Shape sphere;
+    if (!query::MakeSphere(center, radius, sphere)) return 0;
+    return overlap(sphere, out, filter);
 }
 
 void ScriptedPhysicsWorld::compact() {

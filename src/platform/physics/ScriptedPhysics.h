@@ -10,6 +10,9 @@
 // - a pair begun and ended again before a step is never seen;
 // - a collider that leaves the world (disabled, deactivated, destroyed) ends its pairs at once:
 //   the other side hears Exit, the leaving side nothing.
+//
+// Queries (ray casts, overlaps) look at every box and sphere collider in the world, at its shape
+// and pose as its transform has them now (nothing waits for a step).
 
 #include <cstdint>
 #include <vector>
@@ -20,11 +23,18 @@
 
 namespace trovanix {
 
+class Engine;
 class Rigidbody;
+namespace query {
+struct Shape;
+}
 
 class ScriptedPhysicsWorld final : public PhysicsWorld {
 public:
+    // Sees the colliders that join after it was made.
     ScriptedPhysicsWorld();
+    // Sees the colliders already in the engine's scenes as well (they join in scene order).
+    explicit ScriptedPhysicsWorld(Engine& engine);
 
     // Contacts between two colliders (neither a trigger). False when the pair is already in
     // contact (or was never in contact, for end), or a collider is not in the world.
@@ -45,8 +55,17 @@ public:
     static void raiseBody(Rigidbody& body, float localDelta);
 
     void simulate(double dt) override;
-    void colliderEnabled(Collider&) override {}
+    void colliderEnabled(Collider& collider) override;
     void colliderDisabled(Collider& collider) override;
+
+    bool raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
+                 const QueryFilter& filter = {}) const override;
+    std::size_t raycastAll(Vector3 origin, Vector3 direction, float maxDistance, std::span<RaycastHit> hits,
+                           const QueryFilter& filter = {}) const override;
+    std::size_t overlapBox(Vector3 center, Vector3 halfExtents, Quaternion rotation, std::span<Collider*> out,
+                           const QueryFilter& filter = {}) const override;
+    std::size_t overlapSphere(Vector3 center, float radius, std::span<Collider*> out,
+                              const QueryFilter& filter = {}) const override;
 
     std::uint64_t stepCount() const { return step_; }
     // Pairs begun and not yet ended (contacts and overlaps).
@@ -70,8 +89,11 @@ private:
     const Pair* live(const Collider& a, const Collider& b, bool trigger) const;
     void send(ContactPhase phase, const Pair& p, ContactSides sides);
     void compact();
+    std::size_t overlap(const query::Shape& shape, std::span<Collider*> out, const QueryFilter& filter) const;
 
     std::vector<Pair> pairs_;
+    // The colliders in the world, in the order they joined (for queries).
+    std::vector<Collider*> colliders_;
     std::uint64_t step_ = 0;
     int dispatching_ = 0;
 };

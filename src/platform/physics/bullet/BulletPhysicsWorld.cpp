@@ -95,6 +95,8 @@ BulletPhysicsWorld::Impl::Impl(Engine& e)
     scanned.reserve(64);
     walkStack.reserve(128);
     pairs.reserve(512);
+    queryStack.reserve(256);
+    queryFound.reserve(256);
 }
 
 BulletPhysicsWorld::Impl::~Impl() {
@@ -168,6 +170,7 @@ void BulletPhysicsWorld::Impl::join(Collider& collider) {
         if (rec->collider == &collider) return;
     auto rec = std::make_unique<ColliderRec>();
     rec->collider = &collider;
+    rec->joinOrder = ++joined;
     colliders.push_back(std::move(rec));
     pendingBuild = true;
 }

@@ -35,6 +35,10 @@
 //     contact and pose, hinges their angle and speed;
 //  6. contacts and overlaps are read from the dispatcher's manifolds and reported: Enter and Exit
 //     first in the order the pairs began, then one Stay per pair that was already in place.
+//
+// Queries (ray casts, overlaps) ask Bullet's broadphase for candidates and test the shapes at the
+// poses Bullet holds, which are those of the last step: a collider that joined or a transform the
+// game moved since is seen after the next step.
 
 #include <cstdint>
 #include <memory>
@@ -55,6 +59,15 @@ public:
     void simulate(double dt) override;
     void colliderEnabled(Collider& collider) override;
     void colliderDisabled(Collider& collider) override;
+
+    bool raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
+                 const QueryFilter& filter = {}) const override;
+    std::size_t raycastAll(Vector3 origin, Vector3 direction, float maxDistance, std::span<RaycastHit> hits,
+                           const QueryFilter& filter = {}) const override;
+    std::size_t overlapBox(Vector3 center, Vector3 halfExtents, Quaternion rotation, std::span<Collider*> out,
+                           const QueryFilter& filter = {}) const override;
+    std::size_t overlapSphere(Vector3 center, float radius, std::span<Collider*> out,
+                              const QueryFilter& filter = {}) const override;
 
     std::uint64_t stepCount() const;
     // What is in the world (for tests and benchmarks).

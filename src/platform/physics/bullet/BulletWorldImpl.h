@@ -16,6 +16,7 @@
 #include "platform/math/Math.h"
 #include "platform/physics/ContactDispatch.h"
 #include "platform/physics/Joints.h"
+#include "platform/physics/QueryGeometry.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/bullet/BulletPhysicsWorld.h"
 
@@ -59,6 +60,8 @@ struct Body;
 
 struct ColliderRec {
     Collider* collider = nullptr;
+    // When it joined the world, counted up: queries list what they found in this order.
+    std::uint64_t joinOrder = 0;
     // The body it belongs to; for a trigger, the body it moves with.
     Body* body = nullptr;
     // The owner found when it joined, to notice a change (compared, never followed).
@@ -340,6 +343,22 @@ struct BulletPhysicsWorld::Impl {
     void reportContacts();
     void endPairsOf(const Collider& collider);
     void compactPairs();
+
+    // ---- Queries (BulletQueries.cpp) ----
+    std::uint64_t joined = 0;  // colliders that ever joined
+    struct Found {
+        std::uint64_t order;
+        RaycastHit hit;
+    };
+    // Scratch of the queries, kept so that a query allocates nothing.
+    mutable std::vector<const btDbvtNode*> queryStack;
+    mutable std::vector<Found> queryFound;
+    template <class NodeMeets, class Visit>
+    void visitBroadphase(NodeMeets&& meets, Visit&& visit) const;
+    template <class Visit>
+    void visitShapes(const btCollisionObject& object, const QueryFilter& filter, Visit&& visit) const;
+    std::size_t castRay(const query::Ray& ray, std::span<RaycastHit> hits, const QueryFilter& filter) const;
+    std::size_t overlap(const query::Shape& shape, std::span<Collider*> out, const QueryFilter& filter) const;
 
     // ---- Wheels and joints (BulletArticulations.cpp) ----
     void scanArticulations();
