@@ -235,10 +235,23 @@ void addCloudCommands(CLI::App& program, AppContext& context, int& status) {
         [&context, faults] { return runStatus(context, *faults); });
     add("sync", "Sign in and reconcile the profile with the cloud slot (progress decides)",
         [&context, faults] { return runSync(context, *faults); });
-    add("upload", "Sign in and upload the profile to the cloud slot, whatever the cloud holds",
+    add("upload", "Sign in and upload the profile to the cloud slot, whatever the cloud holds (a damaged slot "
+                  "is moved aside to main_save.slot.damaged_<ticks> and replaced)",
         [&context, faults] {
             return runTransfer(context, *faults, CloudSyncAction::UploadedLocalToCloud, "Uploaded local save to cloud.",
-                               [](CloudSaveManager& m, auto ok, auto err) { m.SaveCurrentLocalToCloud(ok, err); });
+                               [](CloudSaveManager& m, auto ok, auto err) {
+                                   // Uploads never overwrite a damaged slot on their own; this one is asked for.
+                                   Engine& engine = m.engine();
+                                   try {
+                                       if (auto aside = SavedGames::For(engine).SetAsideDamagedSlot(
+                                               GooglePlayCloudSaveProvider::SAVE_FILENAME, engine.clock().utcNowTicks()))
+                                           std::cout << "Cloud slot was damaged; moved aside to " << aside->string() << '\n';
+                                   } catch (const SlotFileError& e) {
+                                       err(e.what());
+                                       return;
+                                   }
+                                   m.SaveCurrentLocalToCloud(ok, err);
+                               });
         });
     add("download", "Sign in and replace the profile by the cloud save, whatever its progress",
         [&context, faults] {

@@ -43,7 +43,7 @@ struct ReadSave {
 ReadSave readSave(const std::string& file) {
     Bytes bytes;
     try {
-        bytes = LocalFileSystem().readAllBytes(file);
+        bytes = LocalFileSystem().readAllBytes(file, kMaxSaveStreamSize);
     } catch (const FileError& e) {
         throw std::runtime_error(e.what());
     }
@@ -109,7 +109,7 @@ int runCheck(const AppContext& context, const std::string& file) {
 class ReadOnlyFileSystem final : public LocalFileSystem {
 public:
     void writeAllBytes(const fs::path& path, const Bytes&) override { note(path); }
-    void copy(const fs::path&, const fs::path& to, bool) override { note(to); }
+    void copy(const fs::path&, const fs::path& to, bool, std::size_t) override { note(to); }
     // A rename moves a left-out write (a temporary file) onto its target.
     void replace(const fs::path& from, const fs::path& to) override {
         std::erase(leftOut, from);

@@ -55,7 +55,7 @@ std::string localTimeTextIn(const Clock& clock, Ticks delay) { return formatCult
 // A validated record read from a file; throws on a file that cannot be read or deserialized.
 SaveData readValidated(const FileSystem& files, const fs::path& path, const SaveSecret& secret,
                        SaveValidationStatus& status, std::string& reason) {
-    const Bytes bytes = files.readAllBytes(path);
+    const Bytes bytes = files.readAllBytes(path, kMaxSaveStreamSize);
     SaveData record = DeserializeSaveDataFromBytes(bytes);
     status = ValidateAndRepairLoadedSaveData(record, reason, secret);
     return record;
@@ -188,7 +188,7 @@ void PlayerDataManager::recoverAfterLoadFailure(const fs::path& path) {
 
     try {
         const fs::path broken = withSuffix(path, ".broken_" + std::to_string(engine().clock().utcNowTicks()));
-        files.copy(path, broken, true);
+        files.copy(path, broken, true, kMaxSaveStreamSize);
         log.warning("Backed up broken save to: " + broken.string());
     } catch (const std::exception& e) {
         log.error("Failed to backup broken save: " + describeFailure(e));
@@ -231,7 +231,14 @@ void PlayerDataManager::SaveUserData() {
         profile._currentSaveUtcTicks = engine().clock().utcNowTicks();
         const SaveBytes bytes = SerializeSaveDataToBytes(trovanix::BuildSaveData(profile, *secret_));
         const fs::path preferred = GetPreferredSaveFilePath();
-        if (files.exists(preferred)) files.copy(preferred, withSuffix(preferred, ".bak"), true);
+        if (files.exists(preferred)) {
+            try {
+                files.copy(preferred, withSuffix(preferred, ".bak"), true, kMaxSaveStreamSize);
+            } catch (const FileTooLargeError& e) {
+                // Far too large to be a save: not worth keeping as the one before this save.
+                log.warning(std::string("The save file is not kept as the backup: ") + e.what());
+            }
+        }
         files.writeAllBytesAtomic(preferred, bytes);
         const fs::path legacy = GetLegacySaveFilePath();
         if (legacy != preferred) {

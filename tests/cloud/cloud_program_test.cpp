@@ -1,6 +1,8 @@
 // trovanix cloud ...: two data folders sharing one cloud folder behave like a player's two devices,
 // and the one with more progress wins on the other after a sync, both ways.
 
+#include <fstream>
+
 #include "cloud/cloud_test_support.h"
 #include "support/RunProgram.h"
 
@@ -115,6 +117,26 @@ TEST_F(CloudProgramTest, UploadDownloadAndChosenFailures) {
     r = runProgram({"cloud", "sync", "--fault", "nonsense=1", "--data-dir", deviceA.string()});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("--fault: unknown fault 'nonsense=1'"), std::string::npos) << r.err;
+}
+
+TEST_F(CloudProgramTest, UploadReplacesADamagedSlotWhichSyncLeavesAlone) {
+    writeSave(deviceA, 300, 3);
+    std::filesystem::create_directories(cloudDir);
+    const std::filesystem::path slot = std::filesystem::path(cloudDir) / "main_save.slot";
+    { std::ofstream(slot) << "trovanix-slot 1\n{\"description\":\"d\",\"playedTimeMs\":1e300,\"version\":1,\"length\":0}\n"; }
+    auto r = sync(deviceA);
+    EXPECT_TRUE(has(r, "Action=KeptLocal")) << r.out;
+    EXPECT_THROW(SavedGames(cloudDir).peekMetadata("main_save"), SlotDamagedError) << "a sync does not replace it";
+
+    r = runProgram({"cloud", "upload", "--data-dir", deviceA.string(), "--cloud-dir", cloudDir});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(has(r, "Cloud slot was damaged; moved aside to " + slot.string() + ".damaged_")) << r.out;
+    EXPECT_TRUE(has(r, "Success=True, Action=UploadedLocalToCloud")) << r.out;
+    const auto meta = SavedGames(cloudDir).peekMetadata("main_save");
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->version, 1);
+    std::string reason;
+    EXPECT_TRUE(IsSaveBytesValid(*SavedGames(cloudDir).peekData("main_save"), reason, gameSecret())) << reason;
 }
 
 TEST_F(CloudProgramTest, EveryCommandHasHelp) {

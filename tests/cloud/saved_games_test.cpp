@@ -219,6 +219,66 @@ TEST_F(SavedGamesTest, ChosenFailuresAndDamagedSlots) {
     EXPECT_EQ(blocked.commit(*s2, "x", milliseconds(1)), S::InternalError);
 }
 
+TEST_F(SavedGamesTest, HeaderNumbersThatDoNotFitAreDamageAndOnlyAnAskedReplacementMovesItAside) {
+    const std::filesystem::path slot = folder / "main_save.slot";
+    auto writeSlot = [&](const std::string& meta, const std::string& data) {
+        std::filesystem::create_directories(folder);
+        std::ofstream(slot, std::ios::binary | std::ios::trunc) << "trovanix-slot 1\n" << meta << "\n" << data;
+    };
+    const std::string fine = R"({"description":"d","playedTimeMs":5,"version":3,"length":2})";
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"the last version", R"({"description":"d","playedTimeMs":5,"version":9223372036854775807,"length":2})"},
+        {"a version past 64 bits", R"({"description":"d","playedTimeMs":5,"version":18446744073709551615,"length":2})"},
+        {"a negative version", R"({"description":"d","playedTimeMs":5,"version":-1,"length":2})"},
+        {"a played time of 1e300", R"({"description":"d","playedTimeMs":1e300,"version":3,"length":2})"},
+        {"a fractional played time", R"({"description":"d","playedTimeMs":1.5,"version":3,"length":2})"},
+        {"a negative played time", R"({"description":"d","playedTimeMs":-5,"version":3,"length":2})"},
+        {"a negative length", R"({"description":"d","playedTimeMs":5,"version":3,"length":-2})"},
+        {"a length as text", R"({"description":"d","playedTimeMs":5,"version":3,"length":"2"})"},
+    };
+    Client c(folder);
+    for (const auto& [what, meta] : cases) {
+        SCOPED_TRACE(what);
+        writeSlot(meta, "ab");
+        EXPECT_THROW(c.slots->peekMetadata("main_save"), SlotDamagedError);
+        S status{};
+        EXPECT_FALSE(c.open("main_save", &status));
+        EXPECT_EQ(status, S::InternalError);
+    }
+    writeSlot(fine, "ab");
+    ASSERT_TRUE(c.slots->peekMetadata("main_save"));
+    EXPECT_EQ(c.slots->peekMetadata("main_save")->version, 3);
+    EXPECT_FALSE(c.slots->SetAsideDamagedSlot("main_save", 1)) << "a whole slot stays where it is";
+
+    // A slot file far larger than any slot is damage, found before it is read.
+    std::filesystem::resize_file(slot, SavedGames::kMaxSlotFileSize + 1);
+    EXPECT_THROW(c.slots->peekData("main_save"), SlotDamagedError);
+
+    // Commits never replace the damaged slot; once asked, it is moved aside and the next commit lands.
+    writeSlot(cases[0].second, "ab");
+    SavedGameMetadata fresh{"main_save", "", milliseconds(0), 0, 0, SavedGameConflictStrategy::UseLongestPlaytime};
+    EXPECT_EQ(c.commit(fresh, "new", milliseconds(1)), S::InternalError);
+    const auto aside = c.slots->SetAsideDamagedSlot("main_save", 42);
+    ASSERT_TRUE(aside);
+    EXPECT_EQ(aside->filename(), "main_save.slot.damaged_42");
+    EXPECT_TRUE(std::filesystem::exists(*aside));
+    auto opened = c.open("main_save");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->version, 0) << "reads as never written";
+    EXPECT_EQ(c.commit(*opened, "new", milliseconds(1)), S::Success);
+    EXPECT_EQ(c.read("main_save"), "new");
+    EXPECT_EQ(c.slots->peekMetadata("main_save")->version, 1);
+
+    // Data past the limit is refused as over the quota, never written.
+    bool done = false;
+    S status{};
+    c.slots->CommitUpdate(*c.open("main_save"), {}, Bytes(SavedGames::kMaxSlotDataSize + 1, 0),
+                          [&](S s, auto) { status = s, done = true; });
+    ASSERT_TRUE(c.e->AdvanceUntil([&] { return done; }, 1.0));
+    EXPECT_EQ(status, S::QuotaExceeded);
+    EXPECT_EQ(c.read("main_save"), "new");
+}
+
 TEST(SavedGamesFolder, DefaultsBesideTheDataFolder) {
     EXPECT_EQ(SavedGames::DefaultFolderFor("/home/p/.local/share/trovanix"), "/home/p/.local/share/trovanix-cloud");
     EXPECT_EQ(SavedGames::DefaultFolderFor("/tmp/dev1/"), "/tmp/dev1-cloud");

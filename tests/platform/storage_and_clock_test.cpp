@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/services/Device.h"
 #include "platform/storage/FileSystem.h"
 #include "platform/storage/Preferences.h"
@@ -67,6 +69,23 @@ TEST(FileSystem, AtomicWriteReplacesAndCopyOverwrites) {
     } catch (const FileError& e) {
         EXPECT_NE(std::string(e.what()).find("missing"), std::string::npos);
     }
+}
+
+TEST(FileSystem, AReadWithALimitRefusesALargerFileBeforeReadingIt) {
+    TempDir dir;
+    LocalFileSystem fs;
+    const auto small = dir.path() / "small";
+    fs.writeAllBytes(small, Bytes{1, 2, 3});
+    EXPECT_EQ(fs.readAllBytes(small, 3), (Bytes{1, 2, 3}));
+    EXPECT_THROW(fs.readAllBytes(small, 2), FileTooLargeError);
+    // A sparse file of 4 GiB: refused by its size, nothing is read or allocated.
+    const auto huge = dir.path() / "huge";
+    { std::ofstream(huge) << ""; }
+    std::filesystem::resize_file(huge, std::uint64_t{4} << 30);
+    EXPECT_THROW(fs.readAllBytes(huge, 1 << 20), FileTooLargeError);
+    // A file without a size is held to the limit as it is read.
+    EXPECT_THROW(fs.readAllBytes("/dev/zero", 1 << 20), FileTooLargeError);
+    EXPECT_THROW(fs.readAllBytes(dir.path(), 10), FileError) << "a folder is no file";
 }
 
 TEST(Random, SameSeedSameSequenceAndRangesHold) {

@@ -158,6 +158,21 @@ TEST_F(Lifecycle, ATruncatedMainFileIsRestoredFromTheBackup) {
     EXPECT_FALSE(game.log().contains("Creating fresh save after load failure."));
 }
 
+TEST_F(Lifecycle, AMainFileFarLargerThanAnySaveIsRefusedBeforeItIsReadAndTheBackupRestores) {
+    writeFile(folder.backup, signedBytes(sampleProfile()));
+    { std::ofstream(folder.preferred) << ""; }
+    fs::resize_file(folder.preferred, std::uint64_t{8} << 30);  // sparse: nothing is on disk
+    Launch game(folder.data);
+    PlayerDataManager& pdm = game.start();
+    EXPECT_TRUE(game.log().contains(LogLevel::Warning, "Recovered from backup after exception: Signed save valid."));
+    EXPECT_EQ(pdm.GetCurrentCash(), 1234);
+    EXPECT_EQ(decodeFile(folder.preferred).record.ca_s_d, 1234);
+    const std::string kept = "The save file is not kept as the backup: '" + folder.preferred.string() + "' is larger than";
+    EXPECT_TRUE(std::any_of(game.log().entries().begin(), game.log().entries().end(),
+                            [&](const LogEntry& l) { return l.text.starts_with(kept); }));
+    EXPECT_EQ(decodeFile(folder.backup).record.ca_s_d, 1234) << "the good backup stays";
+}
+
 TEST_F(Lifecycle, AnUnreadableSaveWithoutAGoodBackupIsCopiedAsideAndAFreshProfileStarts) {
     const SaveBytes good = signedBytes(sampleProfile());
     const SaveBytes truncated(good.begin(), good.begin() + 400);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/scene/Engine.h"
@@ -71,16 +72,39 @@ void SavedGames::post(std::function<void()> completion) {
     queue_->post(std::move(completion));
 }
 
+namespace {
+// A whole number of the metadata within [low, high]; anything else (a fraction, 1e300, a text, a
+// number past the range) is refused rather than converted.
+std::int64_t wholeNumber(const nlohmann::json& j, const char* key, std::int64_t low, std::int64_t high) {
+    const nlohmann::json& v = j.at(key);
+    std::int64_t out = 0;
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            throw std::out_of_range(std::string("'") + key + "' is out of range");
+        out = static_cast<std::int64_t>(u);
+    } else if (v.is_number_integer()) {
+        out = v.get<std::int64_t>();
+    } else {
+        throw std::out_of_range(std::string("'") + key + "' is not a whole number");
+    }
+    if (out < low || out > high) throw std::out_of_range(std::string("'") + key + "' is out of range");
+    return out;
+}
+}  // namespace
+
 std::optional<SavedGames::Slot> SavedGames::loadSlot(std::string_view name) const {
     const fs::path path = slotPath(name);
     if (!files_.exists(path)) return std::nullopt;
+    auto damaged = [&](const std::string& why) { return SlotDamagedError("slot file '" + path.string() + "' is damaged: " + why); };
     Bytes raw;
     try {
-        raw = files_.readAllBytes(path);
+        raw = files_.readAllBytes(path, kMaxSlotFileSize);
+    } catch (const FileTooLargeError& e) {
+        throw damaged(e.what());
     } catch (const FileError& e) {
         throw SlotFileError(e.what());
     }
-    auto damaged = [&](const std::string& why) { return SlotFileError("slot file '" + path.string() + "' is damaged: " + why); };
     const auto begin = raw.begin();
     auto firstEnd = std::find(begin, raw.end(), std::uint8_t('\n'));
     if (std::string_view(reinterpret_cast<const char*>(raw.data()), static_cast<std::size_t>(firstEnd - begin)) != kSlotMagic)
@@ -93,15 +117,36 @@ std::optional<SavedGames::Slot> SavedGames::loadSlot(std::string_view name) cons
         const auto j = nlohmann::json::parse(firstEnd + 1, secondEnd);
         slot.meta.name = std::string(name);
         slot.meta.description = j.at("description").get<std::string>();
-        slot.meta.playedTime = std::chrono::milliseconds(j.at("playedTimeMs").get<std::int64_t>());
-        slot.meta.version = j.at("version").get<std::int64_t>();
-        slot.meta.length = j.at("length").get<std::size_t>();
+        slot.meta.playedTime = std::chrono::milliseconds(
+            wholeNumber(j, "playedTimeMs", 0, std::numeric_limits<std::int64_t>::max()));
+        // The next commit counts one on: the last version must leave room for it.
+        slot.meta.version = wholeNumber(j, "version", 0, std::numeric_limits<std::int64_t>::max() - 1);
+        slot.meta.length = static_cast<std::size_t>(wholeNumber(j, "length", 0, static_cast<std::int64_t>(kMaxSlotDataSize)));
     } catch (const nlohmann::json::exception& e) {
+        throw damaged(e.what());
+    } catch (const std::out_of_range& e) {
         throw damaged(e.what());
     }
     slot.data.assign(secondEnd + 1, raw.end());
     if (slot.data.size() != slot.meta.length) throw damaged("the data is not as long as its metadata says");
     return slot;
+}
+
+std::optional<fs::path> SavedGames::SetAsideDamagedSlot(std::string_view name, std::int64_t stamp) {
+    const fs::path path = slotPath(name);
+    try {
+        loadSlot(name);
+        return std::nullopt;  // whole, or never written: nothing to set aside
+    } catch (const SlotDamagedError&) {
+    }
+    fs::path aside = path;
+    aside += ".damaged_" + std::to_string(stamp);
+    try {
+        files_.replace(path, aside);
+    } catch (const FileError& e) {
+        throw SlotFileError(e.what());
+    }
+    return aside;
 }
 
 void SavedGames::storeSlot(const Slot& slot) {
@@ -185,6 +230,7 @@ void SavedGames::CommitUpdate(const SavedGameMetadata& slot, SavedGameMetadataUp
         std::optional<SavedGameMetadata> result;
         if (status == S::Success && folder_.empty()) status = S::InternalError;
         if (status == S::Success && !IsValidSlotName(opened.name)) status = S::InvalidSlotName;
+        if (status == S::Success && data.size() > kMaxSlotDataSize) status = S::QuotaExceeded;
         if (status == S::Success) {
             try {
                 const std::optional<Slot> stored = loadSlot(opened.name);

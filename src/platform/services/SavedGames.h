@@ -63,6 +63,12 @@ class SlotFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+// A slot file whose content is not a slot (unknown header, bad metadata, wrong length, too large),
+// as against one that cannot be read at all.
+class SlotDamagedError : public SlotFileError {
+public:
+    using SlotFileError::SlotFileError;
+};
 
 class SavedGames {
 public:
@@ -101,8 +107,20 @@ public:
     virtual void CommitUpdate(const SavedGameMetadata& slot, SavedGameMetadataUpdate update, Bytes data,
                               CommitCallback done);
 
+    // The most data a slot holds; a commit of more fails with QuotaExceeded.
+    static constexpr std::size_t kMaxSlotDataSize = 16u * 1024u * 1024u;
+    // A slot file larger than this is damaged (the header line and metadata take a few hundred bytes).
+    static constexpr std::size_t kMaxSlotFileSize = kMaxSlotDataSize + 64u * 1024u;
+
+    // A damaged slot is never replaced by a commit (it may be a slot written by a newer game). An
+    // explicit replacement first moves it aside to "<name>.slot.damaged_<stamp>", after which the
+    // slot reads as never written; returns where it went. Does nothing for a whole slot or one never
+    // written; throws SlotFileError for a slot file that cannot be read or moved.
+    std::optional<std::filesystem::path> SetAsideDamagedSlot(std::string_view name, std::int64_t stamp);
+
     // The stored slot read at once, for tools and tests: nothing for a slot never written. Throws
-    // SlotFileError for a bad name or a slot file that cannot be read.
+    // SlotFileError for a bad name or a slot file that cannot be read (SlotDamagedError for one
+    // whose content is not a slot).
     std::optional<SavedGameMetadata> peekMetadata(std::string_view name) const;
     std::optional<Bytes> peekData(std::string_view name) const;
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace trovanix {
@@ -45,10 +46,26 @@ bool LocalFileSystem::exists(const fs::path& path) const {
     return fs::is_regular_file(path, ec);
 }
 
-Bytes LocalFileSystem::readAllBytes(const fs::path& path) const {
+Bytes LocalFileSystem::readAllBytes(const fs::path& path, std::size_t maxBytes) const {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw FileError(describe("cannot open", path, errno));
+    auto tooLarge = [&] {
+        ::close(fd);
+        return FileTooLargeError("'" + path.string() + "' is larger than " + std::to_string(maxBytes) + " bytes");
+    };
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int err = errno;
+        ::close(fd);
+        throw FileError(describe("cannot read", path, err));
+    }
+    if (S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        throw FileError(describe("cannot read", path, EISDIR));
+    }
+    if (info.st_size > 0 && static_cast<std::uint64_t>(info.st_size) > maxBytes) throw tooLarge();
     Bytes out;
+    if (info.st_size > 0) out.reserve(static_cast<std::size_t>(info.st_size));
     std::uint8_t buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -59,6 +76,8 @@ Bytes LocalFileSystem::readAllBytes(const fs::path& path) const {
             throw FileError(describe("cannot read", path, err));
         }
         if (n == 0) break;
+        // A file that grows while read, or one without a size (a device), is held to the limit too.
+        if (static_cast<std::size_t>(n) > maxBytes - out.size()) throw tooLarge();
         out.insert(out.end(), buffer, buffer + n);
     }
     ::close(fd);
@@ -78,10 +97,10 @@ void LocalFileSystem::writeAllBytes(const fs::path& path, const Bytes& bytes) {
     if (::close(fd) != 0) throw FileError(describe("cannot close", path, errno));
 }
 
-void LocalFileSystem::copy(const fs::path& from, const fs::path& to, bool overwrite) {
+void LocalFileSystem::copy(const fs::path& from, const fs::path& to, bool overwrite, std::size_t maxBytes) {
     if (!overwrite && exists(to)) throw FileError("cannot copy to '" + to.string() + "': the file exists");
     // Through a temporary file so that a failed copy never leaves half a target.
-    writeAllBytesAtomic(to, readAllBytes(from));
+    writeAllBytesAtomic(to, readAllBytes(from, maxBytes));
 }
 
 void LocalFileSystem::replace(const fs::path& from, const fs::path& to) {

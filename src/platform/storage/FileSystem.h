@@ -16,15 +16,25 @@ class FileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+// A file larger than the reader's limit: its size says it is not what the reader expects.
+class FileTooLargeError : public FileError {
+public:
+    using FileError::FileError;
+};
+
+inline constexpr std::size_t kAnyFileSize = static_cast<std::size_t>(-1);
 
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
     virtual bool exists(const std::filesystem::path& path) const = 0;
-    virtual Bytes readAllBytes(const std::filesystem::path& path) const = 0;
+    // The whole file; FileTooLargeError (checked before reading) when it holds more than `maxBytes`.
+    virtual Bytes readAllBytes(const std::filesystem::path& path, std::size_t maxBytes = kAnyFileSize) const = 0;
     // Replaces the file's content.
     virtual void writeAllBytes(const std::filesystem::path& path, const Bytes& bytes) = 0;
-    virtual void copy(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite) = 0;
+    // Through a temporary file; FileTooLargeError when `from` holds more than `maxBytes`.
+    virtual void copy(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite,
+                      std::size_t maxBytes = kAnyFileSize) = 0;
     // Renames over an existing target in one step (same folder).
     virtual void replace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
     virtual void remove(const std::filesystem::path& path) = 0;
@@ -38,9 +48,10 @@ public:
 class LocalFileSystem : public FileSystem {
 public:
     bool exists(const std::filesystem::path& path) const override;
-    Bytes readAllBytes(const std::filesystem::path& path) const override;
+    Bytes readAllBytes(const std::filesystem::path& path, std::size_t maxBytes = kAnyFileSize) const override;
     void writeAllBytes(const std::filesystem::path& path, const Bytes& bytes) override;
-    void copy(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite) override;
+    void copy(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite,
+              std::size_t maxBytes = kAnyFileSize) override;
     void replace(const std::filesystem::path& from, const std::filesystem::path& to) override;
     void remove(const std::filesystem::path& path) override;
     void createDirectories(const std::filesystem::path& path) override;
