@@ -65,9 +65,14 @@ void includePartFields(FieldTable<Owner>& fields, Part Owner::*part) {
     auto table = std::make_shared<FieldTable<Part>>();
     Part::describeFields(*table);
     for (const std::string& name : table->names())
-        fields.addCustom(name, [table, part, name](Owner& owner, const auto& value, FieldContext& ctx) {
-            table->read(owner.*part, name, value, ctx);
-        });
+        fields.addCustom(
+            name,
+            [table, part, name](Owner& owner, const auto& value, FieldContext& ctx) {
+                table->read(owner.*part, name, value, ctx);
+            },
+            [table, part, name](const Owner& from, Owner& to, const CopyMap& map) {
+                table->copyField(from.*part, to.*part, name, map);
+            });
 }
 
 // Adds the part's handlers to the owner's handler table; each calls the owner's part.

@@ -63,14 +63,6 @@ void ChallengeCompletedPopup::StrokeText() {
     }
 }
 
-void ChallengeCompletedPopup::copyConfigurationFrom(const ChallengeCompletedPopup& other) {
-    _easyChallengeSprite = other._easyChallengeSprite;
-    _hardChallengeSprite = other._hardChallengeSprite;
-    _notCompletedColor = other._notCompletedColor;
-    _completedColor = other._completedColor;
-    _strokeDelay = other._strokeDelay;
-}
-
 TROVANIX_REGISTER_COMPONENT(ChallengeCompletedPopup) {
     fields.add("_easyChallengeSprite", &ChallengeCompletedPopup::_easyChallengeSprite);
     fields.add("_hardChallengeSprite", &ChallengeCompletedPopup::_hardChallengeSprite);

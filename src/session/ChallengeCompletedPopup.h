@@ -28,9 +28,6 @@ public:
     // The name above the second line turns to the completed colour, struck through.
     void StrokeText();
 
-    // Copies the configured values of another banner (a banner made from a template).
-    void copyConfigurationFrom(const ChallengeCompletedPopup& other);
-
     Label* nameLabel() const;
     Label* nameAboveLabel() const;
     Label* additionalTextLabel() const;

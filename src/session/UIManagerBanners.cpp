@@ -7,7 +7,6 @@
 #include "platform/ui/Tween.h"
 #include "platform/ui/Widget.h"
 #include "session/ChallengeCompletedPopup.h"
-#include "session/InterfaceCopy.h"
 #include "session/UIManager.h"
 
 namespace trovanix {
@@ -32,7 +31,7 @@ void UIManager::ShowChallengeCompletedPopup(const std::string& name, std::string
     }
     _challengeCurrentlyShowing = true;
     if (_challengePopupTemplate) {
-        GameObject& banner = CopyInterfaceObject(*_challengePopupTemplate, gameObject());
+        GameObject& banner = engine().Instantiate(*_challengePopupTemplate, &gameObject());
         banner.transform().setLocalPosition(kBannerAbove);
         if (auto* popup = banner.GetComponent<ChallengeCompletedPopup>())
             popup->SetupPopup(name, icon, additionalText, isHard);
@@ -70,7 +69,10 @@ void UIManager::AfterShowingChallenge() {
 
 void UIManager::ShowTickAfterPalletDelivered(GameObject& anchor) {
     if (!_tickAfterPalletDelivery) return;
-    GameObject& tick = CopyInterfaceObject(*_tickAfterPalletDelivery, gameObject());
+    GameObject& tick = engine().Instantiate(*_tickAfterPalletDelivery, &gameObject());
+    // Its tweens play from the start and wait out their delays, as the template's would.
+    for (Tween* t : tick.GetComponents<Tween>())
+        if (t->enabled()) t->Play(t->forward());
     if (Widget* w = tick.GetComponent<Widget>()) {
         w->anchor.enabled = true;
         w->anchor.target = &anchor;

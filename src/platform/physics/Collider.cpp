@@ -34,16 +34,11 @@ void Collider::OnDisable() {
 }
 
 namespace {
-// The base fields, for each concrete shape's table (member pointers of the base do not bind to a
-// table of the derived type).
+// The base fields, for each concrete shape's table.
 template <class T>
 void describeColliderFields(FieldTable<T>& fields) {
-    fields.addCustom("isTrigger", [](T& c, const Json& j, FieldContext& ctx) {
-        FieldCodec<bool>::read(j, c.isTrigger, ctx);
-    });
-    fields.addCustom("center", [](T& c, const Json& j, FieldContext& ctx) {
-        FieldCodec<Vector3>::read(j, c.center, ctx);
-    });
+    fields.add("isTrigger", &Collider::isTrigger);
+    fields.add("center", &Collider::center);
 }
 }  // namespace
 

@@ -34,13 +34,10 @@ void JointDrive::describeFields(FieldTable<JointDrive>& t) {
 }
 
 namespace {
-// A field of the joint base in a concrete joint's table (a member pointer of the base does not
-// bind to a table of the derived type).
+// A field of the joint base in a concrete joint's table.
 template <class T, class M>
 void addBase(FieldTable<T>& fields, std::string name, M Joint::*member) {
-    fields.addCustom(std::move(name), [member](T& joint, const Json& j, FieldContext& ctx) {
-        FieldCodec<M>::read(j, joint.*member, ctx);
-    });
+    fields.add(std::move(name), member);
 }
 
 template <class T>

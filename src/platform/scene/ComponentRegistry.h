@@ -6,7 +6,9 @@
 //       fields.add("pitch", &SoundManager::pitch);
 //   }
 //
-// The scene loader creates components by type name and fills their fields from the scene file.
+// The scene loader creates components by type name and fills their fields from the scene file;
+// `Engine::Instantiate` copies them field by field (references into the copied hierarchy are
+// moved to the copy, see CopyMap).
 // Field types: bool, integers, float, double, std::string, enums (as integers), Vector2, Vector3,
 // Quaternion (Euler degrees), Color, GameObject* and pointers to components (object paths),
 // std::vector of any of these, and structs that describe their own fields with
@@ -20,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -51,6 +54,26 @@ public:
 template <class S>
 class FieldTable;
 
+// Where the objects and components of a copied hierarchy went. A reference to one of them becomes
+// a reference to its copy; a reference to anything else is kept.
+class CopyMap {
+public:
+    void add(const GameObject& source, GameObject& copy);
+    void add(const Component& source, Component& copy);
+    // Once every pair is added, before the first lookup.
+    void seal();
+    GameObject* object(GameObject* source) const { return static_cast<GameObject*>(find(source)); }
+    template <class C>
+    C* component(C* source) const {
+        if (!source) return nullptr;
+        return static_cast<C*>(static_cast<Component*>(find(static_cast<Component*>(source))));
+    }
+
+private:
+    void* find(const void* source) const;
+    std::vector<std::pair<const void*, void*>> pairs_;
+};
+
 template <class M, class = void>
 struct FieldCodec;
 
@@ -59,6 +82,19 @@ std::string jsonKind(const Json& j);
 [[noreturn]] void expected(const char* what, const Json& j);
 float readFloat(const Json& j);
 std::vector<float> readFloats(const Json& j, std::size_t minCount, std::size_t maxCount, const char* what);
+}  // namespace detail
+
+namespace detail {
+// A field's value copied into a copy of its component: by the codec's own `copy` where it has one
+// (values that hold references), else assigned.
+template <class M>
+void copyValue(const M& from, M& to, const CopyMap& map) {
+    if constexpr (requires { FieldCodec<M>::copy(from, to, map); }) {
+        FieldCodec<M>::copy(from, to, map);
+    } else {
+        to = from;
+    }
+}
 }  // namespace detail
 
 template <>
@@ -149,6 +185,7 @@ struct FieldCodec<GameObject*> {
         GameObject** slot = &out;
         ctx.defer([slot, path, &ctx] { *slot = &ctx.resolveObject(path); });
     }
+    static void copy(GameObject* from, GameObject*& to, const CopyMap& map) { to = map.object(from); }
 };
 
 template <class C>
@@ -165,6 +202,7 @@ struct FieldCodec<C*, std::enable_if_t<std::is_base_of_v<Component, C>>> {
             *slot = c;
         });
     }
+    static void copy(C* from, C*& to, const CopyMap& map) { to = map.component(from); }
 };
 
 template <class E>
@@ -181,6 +219,10 @@ struct FieldCodec<std::vector<E>> {
             }
         }
     }
+    static void copy(const std::vector<E>& from, std::vector<E>& to, const CopyMap& map) {
+        to.resize(from.size());
+        for (std::size_t i = 0; i < from.size(); ++i) detail::copyValue(from[i], to[i], map);
+    }
 };
 
 template <class S>
@@ -190,23 +232,35 @@ concept DescribesFields = requires(FieldTable<S>& t) { S::describeFields(t); };
 template <class S>
 struct FieldCodec<S, std::enable_if_t<DescribesFields<S> && !std::is_base_of_v<Component, S>>> {
     static void read(const Json& j, S& out, FieldContext& ctx);
+    static void copy(const S& from, S& to, const CopyMap& map);
+    static const FieldTable<S>& table();
 };
 
 template <class S>
 class FieldTable {
 public:
     using Reader = std::function<void(S&, const Json&, FieldContext&)>;
+    using Copier = std::function<void(const S&, S&, const CopyMap&)>;
 
     template <class M>
     FieldTable& add(std::string name, M S::*member) {
-        fields_.push_back({std::move(name), [member](S& s, const Json& j, FieldContext& ctx) {
-                               FieldCodec<M>::read(j, s.*member, ctx);
+        fields_.push_back({std::move(name),
+                           [member](S& s, const Json& j, FieldContext& ctx) { FieldCodec<M>::read(j, s.*member, ctx); },
+                           [member](const S& from, S& to, const CopyMap& map) {
+                               detail::copyValue(from.*member, to.*member, map);
                            }});
         return *this;
     }
-    // A field with a reader of its own (for values the member types above do not cover).
-    FieldTable& addCustom(std::string name, Reader reader) {
-        fields_.push_back({std::move(name), std::move(reader)});
+    // A member of a base class, in the table of a derived type.
+    template <class M, class B>
+        requires(std::is_base_of_v<B, S> && !std::is_same_v<B, S>)
+    FieldTable& add(std::string name, M B::*member) {
+        return add(std::move(name), static_cast<M S::*>(member));
+    }
+    // A field with a reader of its own (for values the member types above do not cover) and the
+    // way a copy takes it over.
+    FieldTable& addCustom(std::string name, Reader reader, Copier copier) {
+        fields_.push_back({std::move(name), std::move(reader), std::move(copier)});
         return *this;
     }
     // Reads one field; false when the table has no field of that name.
@@ -218,6 +272,19 @@ public:
             }
         return false;
     }
+    // One field of `from` into `to`; false when the table has no field of that name.
+    bool copyField(const S& from, S& to, std::string_view name, const CopyMap& map) const {
+        for (auto& f : fields_)
+            if (f.name == name) {
+                f.copy(from, to, map);
+                return true;
+            }
+        return false;
+    }
+    // Every field of `from` into `to`, in registration order.
+    void copy(const S& from, S& to, const CopyMap& map) const {
+        for (auto& f : fields_) f.copy(from, to, map);
+    }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
         for (auto& f : fields_) out.push_back(f.name);
@@ -228,22 +295,35 @@ private:
     struct Field {
         std::string name;
         Reader read;
+        Copier copy;
     };
     std::vector<Field> fields_;
 };
 
 template <class S>
-void FieldCodec<S, std::enable_if_t<DescribesFields<S> && !std::is_base_of_v<Component, S>>>::read(
-    const Json& j, S& out, FieldContext& ctx) {
-    static const FieldTable<S> table = [] {
+const FieldTable<S>& FieldCodec<S, std::enable_if_t<DescribesFields<S> && !std::is_base_of_v<Component, S>>>::table() {
+    static const FieldTable<S> fields = [] {
         FieldTable<S> t;
         S::describeFields(t);
         return t;
     }();
+    return fields;
+}
+
+template <class S>
+void FieldCodec<S, std::enable_if_t<DescribesFields<S> && !std::is_base_of_v<Component, S>>>::copy(
+    const S& from, S& to, const CopyMap& map) {
+    table().copy(from, to, map);
+}
+
+template <class S>
+void FieldCodec<S, std::enable_if_t<DescribesFields<S> && !std::is_base_of_v<Component, S>>>::read(
+    const Json& j, S& out, FieldContext& ctx) {
+    const FieldTable<S>& fields = table();
     if (!j.is_object()) detail::expected("an object", j);
     for (auto& [key, value] : j.items()) {
         try {
-            if (!table.read(out, key, value, ctx)) throw FieldError("unknown field");
+            if (!fields.read(out, key, value, ctx)) throw FieldError("unknown field");
         } catch (const FieldError& e) {
             throw FieldError("'" + key + "': " + e.what());
         }
@@ -255,6 +335,8 @@ struct ComponentType {
     std::function<std::unique_ptr<Component>()> create;
     std::function<bool(Component&, std::string_view, const Json&, FieldContext&)> readField;
     std::function<std::vector<std::string>()> fieldNames;
+    // Every registered field of one component of this type into another of this type.
+    std::function<void(const Component&, Component&, const CopyMap&)> copyFields;
 };
 
 // The component types known to scene files. Registration happens once per type, before main().
@@ -280,7 +362,10 @@ struct ComponentRegistrar {
             [table](Component& c, std::string_view name, const Json& j, FieldContext& ctx) {
                 return table->read(static_cast<T&>(c), name, j, ctx);
             },
-            [table] { return table->names(); }});
+            [table] { return table->names(); },
+            [table](const Component& from, Component& to, const CopyMap& map) {
+                table->copy(static_cast<const T&>(from), static_cast<T&>(to), map);
+            }});
     }
 };
 

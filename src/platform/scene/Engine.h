@@ -106,6 +106,18 @@ public:
     void Destroy(Component& component);
     void DestroyImmediate(GameObject& object);
 
+    // ---- Copies -------------------------------------------------------------------------
+    // A copy of `source` with its children and every component with all its registered fields,
+    // under `parent` with the source's local pose (without one: a root of the active scene). The
+    // copy keeps the names, tags and own active flags; references to objects and components inside
+    // the source's hierarchy point into the copy, references outside it are kept. Its components
+    // wake once the whole copy is in place (see docs/architecture.md); a component whose type is
+    // not registered is left out, with a warning.
+    GameObject& Instantiate(const GameObject& source, GameObject* parent = nullptr);
+    // A copy of a template: one of the scene's own templates (the parent's scene, else the active
+    // one), else data/templates/<name>.json. Throws SceneLoadError for a bad or missing template.
+    GameObject& InstantiateTemplate(std::string_view name, GameObject* parent = nullptr);
+
     // Active objects only, by name or path.
     GameObject* Find(std::string_view nameOrPath) const;
     GameObject* FindWithTag(std::string_view tag) const;

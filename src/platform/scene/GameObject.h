@@ -49,6 +49,13 @@ public:
         localScale_ = s;
         invalidate();
     }
+    // Another transform's local pose, exactly as it stands (for a copy of its object).
+    void copyLocalPose(const Transform& other) {
+        localPosition_ = other.localPosition_;
+        localRotation_ = other.localRotation_;
+        localScale_ = other.localScale_;
+        invalidate();
+    }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void setLocalEulerAngles(Vector3 e) { setLocalRotation(Quaternion::euler(e)); }
 

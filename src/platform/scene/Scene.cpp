@@ -8,7 +8,29 @@ namespace trovanix {
 
 Scene::Scene(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
 
-Scene::~Scene() = default;
+Scene::~Scene() {
+    // The objects go first: their components may still look at the scene.
+    objects_.clear();
+    roots_.clear();
+}
+
+TemplateStore& Scene::templates() {
+    if (!templates_) templates_ = std::make_unique<TemplateStore>(*engine_);
+    return *templates_;
+}
+
+TemplateStore::TemplateStore(Engine& engine) : scene_(std::make_unique<Scene>(engine, "(templates)")) {
+    scene_->constructing_ = true;  // prototypes never wake
+}
+
+TemplateStore::~TemplateStore() = default;
+
+GameObject* TemplateStore::find(std::string_view name) const {
+    auto it = prototypes_.find(name);
+    return it == prototypes_.end() ? nullptr : it->second;
+}
+
+void TemplateStore::add(std::string name, GameObject& prototype) { prototypes_[std::move(name)] = &prototype; }
 
 GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));

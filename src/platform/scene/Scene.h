@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 namespace trovanix {
 
 class Engine;
+class TemplateStore;
 
 // A loaded scene: a named set of objects. The engine owns scenes; objects are owned by their scene
 // in creation order, and `roots()` keeps the order of top-level objects.
@@ -35,9 +37,13 @@ public:
     // when the whole scene is in place.
     bool constructing() const { return constructing_; }
 
+    // The prototypes of the templates this scene uses, made on first use.
+    TemplateStore& templates();
+
 private:
     friend class Engine;
     friend class GameObject;
+    friend class TemplateStore;
 
     void adoptRoot(GameObject& object);
     void dropRoot(GameObject& object);
@@ -49,6 +55,23 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     bool constructing_ = false;
+    std::unique_ptr<TemplateStore> templates_;
+};
+
+// Templates built once, in a scene of their own that never wakes, and copied for every use
+// (Engine::Instantiate): a scene file's own templates and those of data/templates/ it used.
+class TemplateStore {
+public:
+    explicit TemplateStore(Engine& engine);
+    ~TemplateStore();
+    // The scene the prototypes are built in.
+    Scene& scene() { return *scene_; }
+    GameObject* find(std::string_view name) const;
+    void add(std::string name, GameObject& prototype);
+
+private:
+    std::unique_ptr<Scene> scene_;
+    std::map<std::string, GameObject*, std::less<>> prototypes_;
 };
 
 }  // namespace trovanix

@@ -1,11 +1,13 @@
 #include "platform/scene/SceneFile.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/Instantiate.h"
 #include "platform/scene/Scene.h"
 
 namespace trovanix {
@@ -91,32 +93,80 @@ std::vector<std::string> ComponentRegistry::names() const {
 
 namespace {
 
+// Bounds on what one load may build: a file that asks for more is refused before it costs more.
+constexpr std::size_t kMaxObjectDepth = 100;
+constexpr std::size_t kMaxObjects = 20000;
+
+// What the builders of one load share: where templates come from and how much has been made.
+struct LoadState {
+    Engine& engine;
+    TemplateStore& store;
+    const Json* ownTemplates = nullptr;  // the scene file's "templates"
+    std::string ownSource;               // the scene file, for messages about its templates
+    std::vector<std::string> building;   // templates being built, outermost first
+    std::size_t objects = 0;             // objects made by this load
+};
+
 class Builder final : public FieldContext {
 public:
-    Builder(Engine& engine, Scene& scene, std::string source, const Json& templates)
-        : engine_(engine), scene_(scene), source_(std::move(source)), templates_(templates) {}
+    // Builds into `scene`; references resolve under `scope` (a template's root) or, when there
+    // is none, anywhere in the scene.
+    Builder(LoadState& state, Scene& scene, std::string source)
+        : state_(state), engine_(state.engine), scene_(scene), source_(std::move(source)) {}
 
     void defer(std::function<void()> resolve) override {
         deferred_.push_back({location_, std::move(resolve)});
     }
 
     GameObject& resolveObject(const std::string& path) override {
+        if (scope_) {
+            GameObject* found = nullptr;
+            const std::string_view p = path;
+            const std::size_t slash = p.find('/');
+            if (p.substr(0, slash) == scope_->name())
+                found = slash == std::string_view::npos ? scope_ : scope_->findChild(p.substr(slash + 1));
+            if (!found && slash == std::string_view::npos) found = findNamed(*scope_, p);
+            if (found) return *found;
+            throw FieldError("no object '" + path + "' in the template (a template refers only to itself)");
+        }
         if (GameObject* o = scene_.find(path)) return *o;
         throw FieldError("no object '" + path + "' in the scene");
     }
 
-    void buildObject(const Json& entry, GameObject* parent, const std::string& where) {
+    // Builds one entry of "objects" or "children" at `depth` (1 for a root).
+    // A template's root may leave its name to the entries that use it (`fallbackName`).
+    GameObject& buildObject(const Json& entry, GameObject* parent, const std::string& where, std::size_t depth,
+                            const std::string* fallbackName = nullptr) {
         if (!entry.is_object()) fail(where, "an object entry must be a JSON object");
-        Json merged = entry;
-        if (auto t = entry.find("template"); t != entry.end()) merged = applyTemplate(entry, *t, where);
-        auto nameIt = merged.find("name");
-        if (nameIt == merged.end() || !nameIt->is_string() || nameIt->get<std::string>().empty())
-            fail(where, "an object needs a \"name\" text");
-        const std::string name = nameIt->get<std::string>();
-        GameObject& object = scene_.CreateObject(name, parent);
+        GameObject* made = nullptr;
+        if (auto t = entry.find("template"); t != entry.end()) {
+            if (!t->is_string()) fail(where, "\"template\" must be a text");
+            const std::string name = t->get<std::string>();
+            GameObject& prototype = templatePrototype(name, where);
+            const HierarchySize size = MeasureHierarchy(prototype);
+            if (depth - 1 + size.depth > kMaxObjectDepth)
+                fail(where, "template '" + name + "' nests objects deeper than " + std::to_string(kMaxObjectDepth) +
+                                " levels");
+            countObjects(size.objects, where);
+            made = &CopyHierarchy(prototype, scene_, parent);
+        } else {
+            auto nameIt = entry.find("name");
+            if (!(nameIt == entry.end() && fallbackName) &&
+                (nameIt == entry.end() || !nameIt->is_string() || nameIt->get<std::string>().empty()))
+                fail(where, "an object needs a \"name\" text");
+            if (depth > kMaxObjectDepth)
+                fail(where, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+            countObjects(1, where);
+            made = &scene_.CreateObject(nameIt == entry.end() ? *fallbackName : nameIt->get<std::string>(), parent);
+        }
+        GameObject& object = *made;
+        if (auto nameIt = entry.find("name"); nameIt != entry.end()) {
+            if (!nameIt->is_string() || nameIt->get<std::string>().empty()) fail(where, "an object needs a \"name\" text");
+            object.setName(nameIt->get<std::string>());
+        }
         const std::string path = object.path();
 
-        for (auto& [key, value] : merged.items()) {
+        for (auto& [key, value] : entry.items()) {
             try {
                 if (key == "name" || key == "template" || key == "components" || key == "children" ||
                     key == "overrides")
@@ -151,16 +201,17 @@ public:
             }
         }
 
-        if (auto comps = merged.find("components"); comps != merged.end()) {
+        if (auto comps = entry.find("components"); comps != entry.end()) {
             if (!comps->is_array()) fail("object '" + path + "'", "\"components\" must be a list");
             for (auto& c : *comps) buildComponent(object, c, path);
         }
-        if (auto ov = merged.find("overrides"); ov != merged.end()) applyOverrides(object, *ov, path);
-        if (auto kids = merged.find("children"); kids != merged.end()) {
+        if (auto ov = entry.find("overrides"); ov != entry.end()) applyOverrides(object, *ov, path);
+        if (auto kids = entry.find("children"); kids != entry.end()) {
             if (!kids->is_array()) fail("object '" + path + "'", "\"children\" must be a list");
             for (std::size_t i = 0; i < kids->size(); ++i)
-                buildObject((*kids)[i], &object, "object '" + path + "': child " + std::to_string(i));
+                buildObject((*kids)[i], &object, "object '" + path + "': child " + std::to_string(i), depth + 1);
         }
+        return object;
     }
 
     void resolveAll() {
@@ -171,6 +222,7 @@ public:
                 throw SceneLoadError(source_ + ": " + d.location + ": " + e.what());
             }
         }
+        deferred_.clear();
     }
 
     // Each component's own check of its configuration, now that references are resolved.
@@ -189,6 +241,36 @@ public:
         throw SceneLoadError(source_ + ": " + where + ": " + what);
     }
 
+    // The prototype of a template, built on first use: from the scene file's own templates, else
+    // from data/templates/<name>.json.
+    GameObject& templatePrototype(const std::string& name, const std::string& where) {
+        if (GameObject* p = state_.store.find(name)) return *p;
+        if (std::find(state_.building.begin(), state_.building.end(), name) != state_.building.end()) {
+            std::string chain;
+            for (auto& b : state_.building) chain += b + " -> ";
+            fail(where, "template '" + name + "' uses itself (" + chain + name + ")");
+        }
+        const Json* own = nullptr;
+        if (state_.ownTemplates)
+            if (auto t = state_.ownTemplates->find(name); t != state_.ownTemplates->end()) own = &*t;
+        Json fromFile;
+        std::string source;
+        if (own) {
+            source = state_.ownSource + ": template '" + name + "'";
+        } else {
+            std::filesystem::path file;
+            fromFile = readTemplateFile(name, where, file);
+            own = &fromFile;
+            source = file.string();
+        }
+        state_.building.push_back(name);
+        Builder builder(state_, state_.store.scene(), source);
+        GameObject& prototype = builder.buildTemplate(*own, name);
+        state_.building.pop_back();
+        state_.store.add(name, prototype);
+        return prototype;
+    }
+
 private:
     struct NullContext final : FieldContext {
         void defer(std::function<void()>) override {}
@@ -201,38 +283,49 @@ private:
         std::function<void()> resolve;
     };
 
-    Json applyTemplate(const Json& entry, const Json& nameJson, const std::string& where) {
-        if (!nameJson.is_string()) fail(where, "\"template\" must be a text");
-        const std::string name = nameJson.get<std::string>();
-        Json merged;
-        if (auto t = templates_.find(name); t != templates_.end()) {
-            merged = *t;
-        } else {
-            merged = sharedTemplate(name, where);
+    GameObject& buildTemplate(const Json& body, const std::string& name) {
+        if (!body.is_object()) fail("template '" + name + "'", "a template is one object");
+        GameObject& root = buildObject(body, nullptr, "template '" + name + "'", 1, &name);
+        scope_ = &root;
+        resolveAll();
+        return root;
+    }
+
+    static GameObject* findNamed(GameObject& root, std::string_view name) {
+        std::vector<GameObject*> stack{&root};
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            if (o->name() == name) return o;
+            const auto& kids = o->children();
+            for (std::size_t i = kids.size(); i-- > 0;) stack.push_back(kids[i]);
         }
-        for (auto& [key, value] : entry.items())
-            if (key != "template") merged[key] = value;
-        return merged;
+        return nullptr;
+    }
+
+    void countObjects(std::size_t more, const std::string& where) {
+        if (state_.objects + more > kMaxObjects)
+            fail(where, "the scene makes more than " + std::to_string(kMaxObjects) + " objects");
+        state_.objects += more;
     }
 
     // A template of its own file, data/templates/<name>.json, shared by several scenes.
-    Json sharedTemplate(const std::string& name, const std::string& where) {
-        if (auto cached = loadedTemplates_.find(name); cached != loadedTemplates_.end()) return cached->second;
+    Json readTemplateFile(const std::string& name, const std::string& where, std::filesystem::path& file) {
         bool safeName = !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
         if (!safeName) fail(where, "unknown template '" + name + "'");
-        const std::filesystem::path file = engine_.options().contentDir / "templates" / (name + ".json");
+        file = engine_.options().contentDir / "templates" / (name + ".json");
         std::ifstream in(file, std::ios::binary);
         if (!in) fail(where, "unknown template '" + name + "' (not in the scene and no file " + file.string() + ")");
         std::stringstream buffer;
         buffer << in.rdbuf();
+        Json doc;
         try {
-            Json doc = Json::parse(buffer.str());
-            if (!doc.is_object()) fail(where, file.string() + ": a template file holds one object");
-            loadedTemplates_[name] = doc;
-            return doc;
+            doc = Json::parse(buffer.str());
         } catch (const Json::parse_error& e) {
             fail(where, file.string() + ": not valid JSON: " + e.what());
         }
+        if (!doc.is_object()) fail(where, file.string() + ": a template file holds one object");
+        return doc;
     }
 
     void buildComponent(GameObject& object, const Json& entry, const std::string& path) {
@@ -279,13 +372,13 @@ private:
         }
     }
 
+    LoadState& state_;
     Engine& engine_;
     Scene& scene_;
     std::string source_;
-    const Json& templates_;
+    GameObject* scope_ = nullptr;
     std::string location_;
     std::vector<Deferred> deferred_;
-    std::map<std::string, Json> loadedTemplates_;
 };
 
 }  // namespace
@@ -306,8 +399,7 @@ void SceneFileLoader::load(Scene& scene, const std::filesystem::path& file) {
 
 void SceneFileLoader::load(Scene& scene, const Json& doc, const std::string& source) {
     if (!doc.is_object()) throw SceneLoadError(source + ": a scene file holds one JSON object");
-    static const Json kNoTemplates = Json::object();
-    const Json* templates = &kNoTemplates;
+    const Json* templates = nullptr;
     for (auto& [key, value] : doc.items()) {
         if (key == "templates") {
             if (!value.is_object()) throw SceneLoadError(source + ": \"templates\" must be an object");
@@ -318,11 +410,23 @@ void SceneFileLoader::load(Scene& scene, const Json& doc, const std::string& sou
     }
     auto objects = doc.find("objects");
     if (objects == doc.end() || !objects->is_array()) throw SceneLoadError(source + ": a scene needs an \"objects\" list");
-    Builder builder(engine_, scene, source, *templates);
+    LoadState state{engine_, scene.templates(), templates, source, {}, 0};
+    Builder builder(state, scene, source);
+    // The scene's own templates are built whether used or not, so that a copy made at run time
+    // (Engine::InstantiateTemplate) finds them.
+    if (templates)
+        for (auto& [name, body] : templates->items()) builder.templatePrototype(name, "template '" + name + "'");
     for (std::size_t i = 0; i < objects->size(); ++i)
-        builder.buildObject((*objects)[i], nullptr, "object " + std::to_string(i));
+        builder.buildObject((*objects)[i], nullptr, "object " + std::to_string(i), 1);
     builder.resolveAll();
     builder.validateAll();
+}
+
+const GameObject& SceneFileLoader::prototype(Scene& scene, std::string_view name) {
+    LoadState state{engine_, scene.templates(), nullptr, scene.name(), {}, 0};
+    Builder builder(state, scene, scene.name());
+    const std::string n(name);
+    return builder.templatePrototype(n, "template '" + n + "'");
 }
 
 }  // namespace trovanix

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +27,9 @@ public:
     void load(Scene& scene, const std::filesystem::path& file);
     // Fills `scene` from an already parsed document; `source` names it in messages.
     void load(Scene& scene, const nlohmann::json& document, const std::string& source);
+    // The prototype of a template for `scene` (its own templates, else data/templates/<name>.json),
+    // built on first use; throws SceneLoadError.
+    const GameObject& prototype(Scene& scene, std::string_view name);
 
 private:
     Engine& engine_;

@@ -91,6 +91,14 @@ void invokeAll(std::vector<EventBinding>& bindings, GameObject* sender, float va
     for (std::size_t i = 0; i < bindings.size(); ++i) bindings[i].invoke(sender, value);
 }
 
+void FieldCodec<EventBinding>::copy(const EventBinding& from, EventBinding& to, const CopyMap& map) {
+    to = from;
+    to.target = map.object(from.target);
+    to.object = map.object(from.object);
+    to.reported_ = false;
+    if (from.resolved_) to.resolve();
+}
+
 void FieldCodec<EventBinding>::read(const Json& j, EventBinding& out, FieldContext& ctx) {
     if (!j.is_object()) detail::expected("a binding {\"target\", \"handler\"}", j);
     out = EventBinding{};

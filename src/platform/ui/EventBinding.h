@@ -125,6 +125,7 @@ public:
 
 private:
     Component* resolved_ = nullptr;
+    friend struct FieldCodec<EventBinding>;
     const HandlerEntry* entry_ = nullptr;
     bool reported_ = false;
 };
@@ -135,6 +136,8 @@ void invokeAll(std::vector<EventBinding>& bindings, GameObject* sender, float va
 template <>
 struct FieldCodec<EventBinding> {
     static void read(const Json& j, EventBinding& out, FieldContext& ctx);
+    // The copy calls the copied target when the target was copied with it.
+    static void copy(const EventBinding& from, EventBinding& to, const CopyMap& map);
 };
 
 }  // namespace trovanix

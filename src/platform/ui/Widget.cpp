@@ -457,11 +457,14 @@ TROVANIX_REGISTER_COMPONENT(Toggle) {
     fields.add("group", &Toggle::group);
     fields.add("checkmark", &Toggle::checkmark);
     fields.add("onValueChange", &Toggle::onValueChange);
-    fields.addCustom("value", [](Toggle& t, const Json& j, FieldContext& ctx) {
-        bool on = false;
-        FieldCodec<bool>::read(j, on, ctx);
-        t.setValueSilently(on);
-    });
+    fields.addCustom(
+        "value",
+        [](Toggle& t, const Json& j, FieldContext& ctx) {
+            bool on = false;
+            FieldCodec<bool>::read(j, on, ctx);
+            t.setValueSilently(on);
+        },
+        [](const Toggle& from, Toggle& to, const CopyMap&) { to.setValueSilently(from.value()); });
 }
 
 // ---- Grid ------------------------------------------------------------------------------------

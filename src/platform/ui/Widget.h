@@ -32,6 +32,10 @@ struct UIAnchor {
 template <>
 struct FieldCodec<UIAnchor> {
     static void read(const Json& j, UIAnchor& out, FieldContext& ctx);
+    static void copy(const UIAnchor& from, UIAnchor& to, const CopyMap& map) {
+        to = from;
+        to.target = map.object(from.target);
+    }
 };
 
 class Widget : public Component, public PointerHandler {
@@ -318,11 +322,14 @@ void ProgressBar::describeBarFields(FieldTable<W>& fields) {
     describeWidgetFields(fields);
     fields.add("foreground", static_cast<Sprite* W::*>(&ProgressBar::foreground));
     fields.add("onValueChange", static_cast<std::vector<EventBinding> W::*>(&ProgressBar::onValueChange));
-    fields.addCustom("value", [](W& w, const Json& j, FieldContext& ctx) {
-        float v = 0;
-        FieldCodec<float>::read(j, v, ctx);
-        w.setValueSilently(v);
-    });
+    fields.addCustom(
+        "value",
+        [](W& w, const Json& j, FieldContext& ctx) {
+            float v = 0;
+            FieldCodec<float>::read(j, v, ctx);
+            w.setValueSilently(v);
+        },
+        [](const W& from, W& to, const CopyMap&) { to.setValueSilently(from.value()); });
 }
 
 template <class W>
