@@ -8,6 +8,7 @@
 
 #include "alloc_counter.h"
 #include "core/AppStart.h"
+#include "core/Settings.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Widget.h"
 #include "profile/PlayerDataManager.h"
@@ -47,7 +48,7 @@ struct Level {
 
     explicit Level(bool gamepad) {
         PlayerDataManager* profile = PlayerDataManager::Instance(*engine);
-        profile->ChangePlayerSettings(2, gamepad ? 2 : 0);
+        profile->ChangePlayerSettings(settings::kControlScheme, gamepad ? 2 : 0);
         profile->_gamepadControlsDiscarded = true;
         engine->input().gamepad.connected = gamepad;
         engine->registerSceneBuilder("1", [](Scene& s) {

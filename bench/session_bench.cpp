@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "alloc_counter.h"
+#include "core/Settings.h"
 #include "platform/physics/ScriptedPhysics.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Widget.h"
@@ -19,7 +20,7 @@ namespace {
 void BM_SessionFrameTimerRunning(benchmark::State& state) {
     Engine engine;
     engine.setPhysics(std::make_unique<ScriptedPhysicsWorld>());
-    PlayerDataManager::Instance(engine)->ChangePlayerSettings(1, 1);  // music on: it fades in
+    PlayerDataManager::Instance(engine)->ChangePlayerSettings(settings::kMusic, 1);  // music on: it fades in
     engine.LoadScene("1");
     engine.Advance(0.05, 0.01);
     UIManager& ui = *UIManager::Instance(engine);

@@ -8,6 +8,7 @@
 
 #include "bot/ControlPanel.h"
 #include "bot/DrivingBot.h"
+#include "core/Settings.h"
 #include "level/LevelManager.h"
 #include "level/Pallet.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -19,10 +20,7 @@ namespace trovanix::bot {
 
 namespace {
 
-constexpr int kDifficultySetting = 6;
 constexpr int kZen = 3;
-constexpr int kControlSchemeSetting = 2;
-constexpr int kGamepadScheme = 2;
 constexpr const char* kDifficultyNames[] = {"normal", "hard", "easy", "zen", "extreme"};
 
 }  // namespace
@@ -62,11 +60,11 @@ void LevelRun::start() {
     if (!profile) throw std::runtime_error("the profile could not be loaded");
     // As the menu starts a level: the level id and the chosen difficulty go into the profile.
     profile->SetLevelId(o_.levelId);
-    if (o_.difficulty) profile->ChangePlayerSettings(kDifficultySetting, *o_.difficulty);
-    summary_.difficulty = profile->GetPlayerSettings(kDifficultySetting);
+    if (o_.difficulty) profile->ChangePlayerSettings(settings::kDifficulty, *o_.difficulty);
+    summary_.difficulty = profile->GetPlayerSettings(settings::kDifficulty);
     // A player who chose the gamepad scheme has a gamepad connected (without one the level
     // falls back to the on-screen wheel).
-    if (profile->GetPlayerSettings(kControlSchemeSetting) == kGamepadScheme) engine_.input().gamepad.connected = true;
+    if (profile->GetPlayerSettings(settings::kControlScheme) == settings::kSchemeGamepad) engine_.input().gamepad.connected = true;
     summary_.difficultyName = DifficultyName(summary_.difficulty);
     engine_.LoadScene(o_.scene);
     dt_ = engine_.time().fixedDeltaTimeAsDouble();

@@ -26,7 +26,7 @@ namespace trovanix::bot {
 struct PlayOptions {
     std::string scene;     // the level's scene name
     int levelId = 1;
-    std::optional<int> difficulty;  // profile setting 6; none: as the profile has it
+    std::optional<int> difficulty;  // the profile setting settings::kDifficulty; none: as the profile has it
     double maxSeconds = 600;        // of game time
     // A recorded run to replay; none: the bot drives.
     const ControlScript* replay = nullptr;

@@ -4,8 +4,8 @@
 
 #include "cloud/CloudSaveText.h"
 #include "cloud/GooglePlayCloudSaveProvider.h"
+#include "core/LocalisedText.h"
 #include "core/TextFormat.h"
-#include "level/LevelText.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "profile/PlayerDataManager.h"
 

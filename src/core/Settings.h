@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-namespace trovanix::setting {
+namespace trovanix::settings {
 
 inline constexpr std::size_t kCount = 30;
 
@@ -26,4 +26,4 @@ inline constexpr int kSchemeWheel = 0;
 inline constexpr int kSchemeButtons = 1;
 inline constexpr int kSchemeGamepad = 2;
 
-}  // namespace trovanix::setting
+}  // namespace trovanix::settings

@@ -3,11 +3,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/LocalisedText.h"
+#include "core/Settings.h"
 #include "core/Tags.h"
 #include "level/Checkpoint.h"
 #include "level/DeliveryTrigger.h"
 #include "level/LevelSession.h"
-#include "level/LevelText.h"
 #include "level/Pallet.h"
 #include "platform/anim/Animator.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -21,8 +22,6 @@ namespace {
 constexpr std::string_view kDelivered = "Delivered";
 constexpr std::string_view kFinalDestination = "FinalDestination";
 // Profile settings read here.
-constexpr int kSettingDifficulty = 6;   // 0 Normal, 1 Hard, 2 Easy, 3 Zen, 4 Extreme
-constexpr int kSettingSkipParking = 20;  // 0 off, 1 on
 constexpr int kDifficultyNormal = 0;
 constexpr int kDifficultyHard = 1;
 constexpr int kDifficultyEasy = 2;
@@ -189,7 +188,7 @@ void LevelManager::Start() {
         }
     }
 
-    const int difficulty = setting(engine(), kSettingDifficulty);
+    const int difficulty = setting(engine(), settings::kDifficulty);
     if (difficulty == kDifficultyNormal) {
         if (_hardModeToShow) _hardModeToShow->SetActive(false);
         _finishInTimeEasyChallenge = 2 * _finishInTimeHardChallenge;
@@ -348,7 +347,7 @@ void LevelManager::ShowFinishLocation() {
         engine().log().info("Please set finish location in Level Manager!");
         return;
     }
-    const bool skipParking = setting(engine(), kSettingSkipParking) != 0;
+    const bool skipParking = setting(engine(), settings::kSkipParking) != 0;
     if (!skipParking || IsAnyTraining()) {
         _finishLocation->SetActive(true);
         pointArrowAt(_finishLocation);

@@ -12,6 +12,7 @@
 #include <typeinfo>
 
 #include "profile/CloudSaveHooks.h"
+#include "core/Settings.h"
 #include "profile/PlayerDataManager.h"
 
 namespace trovanix {
@@ -46,7 +47,6 @@ constexpr LanguageEntry kLanguages[] = {
     {"Chinese (Simplified)", 12}, {"ChineseSimplified", 12},
     {"Czech", 13},     {"Turkish", 14},   {"Indonesian", 15}, {"Ukrainian", 16},
 };
-constexpr std::size_t kSettingLanguage = 4;
 constexpr Ticks kTicksPerMinute = 60 * kTicksPerSecond;
 
 // The save-time texts of `_collectBoxTime`: local now plus a delay, in the culture's form.
@@ -210,8 +210,8 @@ void PlayerDataManager::createFreshProfile() {
     profile._collectBoxTime = localTimeTextIn(engine().clock(), 15 * kTicksPerMinute);
     const std::string& language = engine().device().language;
     for (const LanguageEntry& entry : kLanguages)
-        if (entry.language == language) profile.playerSettingsDataTable[kSettingLanguage] = entry.setting;
-    profile.playerSettingsDataTable[kSettingFrameRateLimit] = 1;
+        if (entry.language == language) profile.playerSettingsDataTable[settings::kLanguage] = entry.setting;
+    profile.playerSettingsDataTable[settings::kFrameRateLimit] = 1;
     profile._currentSaveUtcTicks = engine().clock().utcNowTicks();
     SaveUserData();
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Settings.h"
+
 namespace trovanix {
 
 // A fixed-length array of int32; its length is set when the profile is created and never changes.
@@ -17,11 +19,8 @@ using IntTable = std::vector<std::int32_t>;
 inline constexpr std::size_t kLevelTableLength = 250;
 inline constexpr std::size_t kUnlockTableLength = 250;
 inline constexpr std::size_t kCustomizationTableLength = 15;
-inline constexpr std::size_t kSettingsTableLength = 30;
+inline constexpr std::size_t kSettingsTableLength = settings::kCount;
 inline constexpr std::size_t kAchievementsTableLength = 50;
-
-// Settings entry of the frame-rate limit, which a new profile sets to 1.
-inline constexpr std::size_t kSettingFrameRateLimit = 18;
 
 struct ProfileData {
     IntTable levelsSaveDataTable = IntTable(kLevelTableLength, 0);
@@ -56,7 +55,7 @@ struct ProfileData {
 
     static IntTable defaultSettings() {
         IntTable t(kSettingsTableLength, 0);
-        t[kSettingFrameRateLimit] = 1;
+        t[settings::kFrameRateLimit] = 1;
         return t;
     }
 };

@@ -1,5 +1,6 @@
 #pragma once
-// The five difficulties a level is played on (profile setting 6) and what each one allows.
+// The five difficulties a level is played on (the profile setting settings::kDifficulty) and what
+// each one allows.
 
 #include <cstdint>
 #include <string_view>
@@ -7,8 +8,6 @@
 namespace trovanix {
 
 enum class Difficulty : std::int32_t { Normal = 0, Hard = 1, Easy = 2, Zen = 3, Extreme = 4 };
-
-inline constexpr int kDifficultySetting = 6;
 
 // The stored setting as a difficulty. A value no menu writes (a damaged or foreign save) plays as
 // Normal, the profile's default.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/AppStart.h"
+#include "core/Settings.h"
 #include "level/LevelManager.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Tween.h"
@@ -50,7 +51,7 @@ void UIManager::TogglePauseWidget() {
         e.time().setTimeScale(1);
         if (_controls.controlledForklift()) _controls.controlledForklift()->ResumeAudioSources();
     } else {
-        show(_steeringButtonOnPause, setting(2) == 2);
+        show(_steeringButtonOnPause, setting(settings::kControlScheme) == settings::kSchemeGamepad);
         if (_pauseButtonsGrid) _pauseButtonsGrid->Reposition();
         if (_tempChallengePopup) _tempChallengePopup->SetActive(false);
         UpdatePauseSummary();
@@ -66,20 +67,20 @@ void UIManager::TogglePauseWidget() {
 }
 
 void UIManager::UpdateSteeringButtons() {
-    switch (setting(2)) {
-        case 0:
+    switch (setting(settings::kControlScheme)) {
+        case settings::kSchemeWheel:
             show(_ControlsWheelIcon, true);
             show(_ControlsButtonsIcon, false);
             show(_ControlsSliderIcon, false);
             break;
-        case 1:
+        case settings::kSchemeButtons:
             show(_ControlsButtonsIcon, true);
             show(_ControlsWheelIcon, false);
             show(_ControlsSliderIcon, false);
             break;
         default: break;
     }
-    switch (setting(17)) {
+    switch (setting(settings::kSteeringSensitivity)) {
         case 0:
             show(_ControlsNormalSensitivityIcon, true);
             show(_ControlsHiSensitivityIcon, false);

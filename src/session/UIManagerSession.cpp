@@ -8,6 +8,7 @@
 
 #include "core/AppStart.h"
 #include "core/LevelIds.h"
+#include "core/Settings.h"
 #include "core/TextFormat.h"
 #include "level/LevelManager.h"
 #include "platform/render/Camera.h"
@@ -29,10 +30,6 @@ namespace trovanix {
 namespace {
 
 constexpr float kCooldownSeconds = 0.1f;
-constexpr int kSettingSound = 0;
-constexpr int kSettingMusic = 1;
-constexpr int kSettingDifficulty = 6;
-constexpr int kSettingFrameRate = 18;
 constexpr int kNormal = 0;
 constexpr int kHard = 1;
 constexpr int kEasy = 2;
@@ -112,11 +109,11 @@ void UIManager::StartSession() {
     AdvertService& ads = AdvertService::of(e);
     if (ads.consentInitialized()) ads.TryLoadAdIfPreviousFailed();
 
-    const int rate = setting(kSettingFrameRate);
+    const int rate = setting(settings::kFrameRateLimit);
     if (rate >= 0 && rate < static_cast<int>(std::size(kFrameRates)))
         e.time().targetFrameRate = kFrameRates[rate];
 
-    _currentDifficulty = setting(kSettingDifficulty);
+    _currentDifficulty = setting(settings::kDifficulty);
     _thisLevelIsSpecial = false;
     if (isWinterLevel()) applyWinterLook();
 
@@ -206,8 +203,8 @@ void UIManager::applyHudForLevelKind() {
 }
 
 void UIManager::applySound() {
-    const int sound = setting(kSettingSound);
-    const int music = setting(kSettingMusic);
+    const int sound = setting(settings::kSoundEffects);
+    const int music = setting(settings::kMusic);
     if (_controls.controlledForklift()) {
         if (sound == 0) _controls.controlledForklift()->SetVolumeZero();
         else if (sound == 1) _controls.controlledForklift()->SetVolumeMax();

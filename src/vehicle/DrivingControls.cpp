@@ -113,13 +113,13 @@ void DrivingControls::Start() {
 }
 
 void DrivingControls::applySchemeFromSettings(bool gamepadOnlyWhenConnected) {
-    switch (setting(setting::kControlScheme)) {
-        case setting::kSchemeGamepad:
+    switch (setting(settings::kControlScheme)) {
+        case settings::kSchemeGamepad:
             if (!gamepadOnlyWhenConnected || gamepadConnected()) SetGamepadSteering();
             else SetWheelSteering();
             break;
-        case setting::kSchemeButtons: SetButtonsSteering(); break;
-        case setting::kSchemeWheel: SetWheelSteering(); break;
+        case settings::kSchemeButtons: SetButtonsSteering(); break;
+        case settings::kSchemeWheel: SetWheelSteering(); break;
         default: break;
     }
 }
@@ -167,9 +167,9 @@ void DrivingControls::ZeroButtonSliders() {
 
 float DrivingControls::GetUpDownSlider() {
     float v = 0;
-    if (setting(setting::kControlScheme) != setting::kSchemeGamepad) {
+    if (setting(settings::kControlScheme) != settings::kSchemeGamepad) {
         v = w_._upDownSlider ? w_._upDownSlider->value() : 0.0f;
-        if (setting(setting::kInvertVerticalAxis) != 0) v = 1.0f - v;
+        if (setting(settings::kInvertVerticalAxis) != 0) v = 1.0f - v;
     }
     // Called every physics step: the line is formatted on the stack and only when info lines
     // are kept at all.
@@ -266,7 +266,7 @@ void DrivingControls::ZeroSliderAfterTimeout() {
 
 void DrivingControls::ResolveUpDownSliderAction(float value) {
     if (!_upDownPressed) return;
-    const bool inverted = setting(setting::kInvertVerticalAxis) != 0;
+    const bool inverted = setting(settings::kInvertVerticalAxis) != 0;
     bool* chosen = nullptr;
     bool* opposite = nullptr;
     if (value < kSliderDownBelow) {
@@ -313,7 +313,7 @@ void DrivingControls::ReleaseControls() {
 }
 
 void DrivingControls::EnableControls(int _id) {
-    if (setting(setting::kControlScheme) == setting::kSchemeGamepad) return;
+    if (setting(settings::kControlScheme) == settings::kSchemeGamepad) return;
     switch (_id) {
         case 0:
             if (_buttonControl) {
@@ -424,7 +424,7 @@ void DrivingControls::ShowAllControls() {
         setGroups(false, false, true);
     } else if (_steeringWheelControl) {
         setGroups(false, true, false);
-    } else if (setting(setting::kControlScheme) == setting::kSchemeGamepad) {
+    } else if (setting(settings::kControlScheme) == settings::kSchemeGamepad) {
         setGroups(false, false, false);
         setOnScreenButtonsShown(false, true);
         setGamepadIcons(true);
@@ -473,9 +473,9 @@ void DrivingControls::SetWheelSteering() {
     _sliderControl = false;
     setOnScreenButtonsShown(true, true);
     setGroups(false, true, false);
-    changeSetting(setting::kControlScheme, setting::kSchemeWheel);
+    changeSetting(settings::kControlScheme, settings::kSchemeWheel);
     setGamepadIcons(false);
-    if (setting(setting::kSteeringSensitivity) != 0) SetWheelHiSensitivity();
+    if (setting(settings::kSteeringSensitivity) != 0) SetWheelHiSensitivity();
     else SetWheelNormalSensitivity();
 }
 
@@ -485,7 +485,7 @@ void DrivingControls::SetButtonsSteering() {
     _sliderControl = false;
     setOnScreenButtonsShown(true, true);
     setGroups(true, false, false);
-    changeSetting(setting::kControlScheme, setting::kSchemeButtons);
+    changeSetting(settings::kControlScheme, settings::kSchemeButtons);
     setGamepadIcons(false);
 }
 
@@ -495,7 +495,7 @@ void DrivingControls::SetGamepadSteering() {
     _sliderControl = false;
     setOnScreenButtonsShown(false, true);
     setGroups(false, false, false);
-    changeSetting(setting::kControlScheme, setting::kSchemeGamepad);
+    changeSetting(settings::kControlScheme, settings::kSchemeGamepad);
     engine().log().warning("Setting Gamepad Steering");
     setGamepadIcons(true);
     if (!host_.isTutorialScene()) show(w_._steeringPopupOnHUD, true);
@@ -507,14 +507,14 @@ void DrivingControls::SetSliderSteering() {
     _buttonControl = false;
     _sliderControl = true;
     setGroups(false, false, true);
-    changeSetting(setting::kControlScheme, setting::kSchemeWheel);
+    changeSetting(settings::kControlScheme, settings::kSchemeWheel);
 }
 
 void DrivingControls::SetControlsToWheel() {
     _steeringWheelControl = true;
     _buttonControl = false;
     _sliderControl = false;
-    changeSetting(setting::kControlScheme, setting::kSchemeWheel);
+    changeSetting(settings::kControlScheme, settings::kSchemeWheel);
     host_.HidePopup(nullptr);
 }
 
@@ -522,7 +522,7 @@ void DrivingControls::SetControlsToButtons() {
     _steeringWheelControl = false;
     _buttonControl = true;
     _sliderControl = false;
-    changeSetting(setting::kControlScheme, setting::kSchemeButtons);
+    changeSetting(settings::kControlScheme, settings::kSchemeButtons);
     host_.HidePopup(nullptr);
 }
 
@@ -530,7 +530,7 @@ void DrivingControls::SetControlsToSlider() {
     _steeringWheelControl = false;
     _buttonControl = false;
     _sliderControl = true;
-    changeSetting(setting::kControlScheme, setting::kSchemeWheel);
+    changeSetting(settings::kControlScheme, settings::kSchemeWheel);
     host_.HidePopup(nullptr);
 }
 
@@ -542,22 +542,22 @@ void DrivingControls::SetControlsToGamepad() {
 
 void DrivingControls::SteeringRight() {
     _settingsAreDirty = true;
-    const int scheme = setting(setting::kControlScheme);
-    if (scheme == setting::kSchemeWheel) SetButtonsSteering();
-    else if (scheme == setting::kSchemeButtons && gamepadConnected()) SetGamepadSteering();
+    const int scheme = setting(settings::kControlScheme);
+    if (scheme == settings::kSchemeWheel) SetButtonsSteering();
+    else if (scheme == settings::kSchemeButtons && gamepadConnected()) SetGamepadSteering();
     else SetWheelSteering();
     host_.UpdateSteeringButtons();
 }
 
 void DrivingControls::SteeringLeft() {
     _settingsAreDirty = true;
-    switch (setting(setting::kControlScheme)) {
-        case setting::kSchemeWheel:
+    switch (setting(settings::kControlScheme)) {
+        case settings::kSchemeWheel:
             if (gamepadConnected()) SetGamepadSteering();
             else SetButtonsSteering();
             break;
-        case setting::kSchemeButtons: SetWheelSteering(); break;
-        case setting::kSchemeGamepad: SetButtonsSteering(); break;
+        case settings::kSchemeButtons: SetWheelSteering(); break;
+        case settings::kSchemeGamepad: SetButtonsSteering(); break;
         default: break;
     }
     host_.UpdateSteeringButtons();
@@ -572,17 +572,17 @@ void DrivingControls::SteeringToggle() {
 
 void DrivingControls::SetWheelNormalSensitivity() {
     if (w_._sW) w_._sW->maxAngle = 360;
-    changeSetting(setting::kSteeringSensitivity, 0);
+    changeSetting(settings::kSteeringSensitivity, 0);
 }
 
 void DrivingControls::SetWheelHiSensitivity() {
     if (w_._sW) w_._sW->maxAngle = 180;
-    changeSetting(setting::kSteeringSensitivity, 1);
+    changeSetting(settings::kSteeringSensitivity, 1);
 }
 
 void DrivingControls::SteeringSensitivityToggle() {
     _settingsAreDirty = true;
-    if (setting(setting::kSteeringSensitivity) != 0) SetWheelNormalSensitivity();
+    if (setting(settings::kSteeringSensitivity) != 0) SetWheelNormalSensitivity();
     else SetWheelHiSensitivity();
     host_.UpdateSteeringButtons();
 }
@@ -662,7 +662,7 @@ void DrivingControls::UpdateJoystickControls() {
 
 void DrivingControls::OfferGamepadDetectedPopup() {
     if (host_.isTutorialScene() || !gamepadConnected()) return;
-    if (setting(setting::kControlScheme) == setting::kSchemeGamepad) return;
+    if (setting(settings::kControlScheme) == settings::kSchemeGamepad) return;
     if (!_pdM || _pdM->_gamepadControlsDiscarded) return;
     ShowGamepadDetectedPopup();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bot/ControlPanel.h"
+#include "core/Settings.h"
 #include "vehicle/SteeringWheel.h"
 #include "vehicle/controls_fixture.h"
 
@@ -93,7 +94,7 @@ TEST_F(BotFingers, TurnsTheOnScreenWheelBothWaysAcrossItsTop) {
 }
 
 TEST_F(BotFingers, ArrowButtonsInTheButtonsScheme) {
-    setting(2, 1);
+    setting(settings::kControlScheme, 1);
     start();
     ASSERT_EQ(panel->steering(), Steering::Buttons);
     ControlState s;
@@ -111,7 +112,7 @@ TEST_F(BotFingers, ArrowButtonsInTheButtonsScheme) {
 }
 
 TEST_F(BotFingers, TheGamepadSchemeTakesTheSameStatesThroughTheGamepad) {
-    setting(2, 2);
+    setting(settings::kControlScheme, 2);
     e->input().gamepad.connected = true;  // as the player who chose it has
     start();
     ASSERT_EQ(panel->steering(), Steering::Stick) << "the on-screen controls are hidden";

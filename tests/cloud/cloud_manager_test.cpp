@@ -2,7 +2,7 @@
 // the background upload, the start-up sync once per launch and loading the cloud into the profile.
 
 #include "cloud/cloud_test_support.h"
-#include "level/LevelText.h"
+#include "core/LocalisedText.h"
 
 namespace trovanix::cloudtest {
 namespace {

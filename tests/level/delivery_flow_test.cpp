@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "core/LocalisedText.h"
+#include "core/Settings.h"
 #include "level/Checkpoint.h"
 #include "level/DeliveryTrigger.h"
 #include "level/LevelManager.h"
-#include "level/LevelText.h"
 #include "level/Pallet.h"
 #include "level/level_rig.h"
 #include "platform/anim/Animator.h"
@@ -231,7 +232,7 @@ TEST(Delivery, APalletPassingThroughAPointLeavesTheCountTrueToWhatStandsOnIt) {
 TEST(Delivery, SkipParkingEndsTheLevelHalfASecondAfterTheLastDelivery) {
     LevelLayout layout;
     layout.pallets = 1;
-    LevelRig rig(layout, [](PlayerDataManager& p) { p.ChangePlayerSettings(20, 1); });
+    LevelRig rig(layout, [](PlayerDataManager& p) { p.ChangePlayerSettings(settings::kSkipParking, 1); });
     RecordingSession& session = rig.session();
     rig.pickUp(0);
     rig.setDown(0, 0);
@@ -250,7 +251,7 @@ TEST(Delivery, SkipParkingEndsTheLevelHalfASecondAfterTheLastDelivery) {
 TEST(Delivery, HidingTheFinishWithinTheHalfSecondCancelsTheSkipParkingEnd) {
     LevelLayout layout;
     layout.pallets = 0;
-    LevelRig rig(layout, [](PlayerDataManager& p) { p.ChangePlayerSettings(20, 1); });
+    LevelRig rig(layout, [](PlayerDataManager& p) { p.ChangePlayerSettings(settings::kSkipParking, 1); });
     // A level without a finish says so and goes on.
     rig.manager()._finishLocation = nullptr;
     rig.manager().ShowFinishLocation();
@@ -275,7 +276,7 @@ TEST(Delivery, HidingTheFinishWithinTheHalfSecondCancelsTheSkipParkingEnd) {
 TEST(Delivery, TrainingLevelsShowTheFinishEvenWithSkipParking) {
     LevelLayout layout;
     layout.pallets = 0;
-    LevelRig rig(layout, [](PlayerDataManager& p) { p.ChangePlayerSettings(20, 1); });
+    LevelRig rig(layout, [](PlayerDataManager& p) { p.ChangePlayerSettings(settings::kSkipParking, 1); });
     rig.manager()._thisIsChallengesTrainingTime = true;
     EXPECT_TRUE(rig.manager().AllPalletsDelivered()) << "a level without pallets is complete";
     rig.manager().ShowFinishLocation();

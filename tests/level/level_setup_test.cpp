@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Settings.h"
 #include "level/Checkpoint.h"
 #include "level/LevelManager.h"
 #include "level/Pallet.h"
@@ -26,7 +27,7 @@ TEST(LevelStart, DifficultySetsUpObstaclesAndTheFinishTime) {
         SCOPED_TRACE("difficulty " + std::to_string(c.difficulty));
         LevelLayout layout;
         layout.difficultyGroups = true;
-        LevelRig rig(layout, [&](PlayerDataManager& p) { p.ChangePlayerSettings(6, c.difficulty); });
+        LevelRig rig(layout, [&](PlayerDataManager& p) { p.ChangePlayerSettings(settings::kDifficulty, c.difficulty); });
         EXPECT_EQ(rig.object("EasyHides").activeSelf(), c.easyObstacle);
         EXPECT_EQ(rig.object("HardOnly").activeSelf(), c.hardObstacle);
         EXPECT_FLOAT_EQ(rig.manager()._finishInTimeEasyChallenge, c.finishInTimeEasy);
@@ -93,7 +94,7 @@ TEST(CheckpointCourse, CountsEachCheckpointOnceAndShowsTheFinishAfterTheLast) {
     LevelLayout layout;
     layout.pallets = 0;
     layout.checkpoints = 3;
-    LevelRig rig(layout, [](PlayerDataManager& p) { p.ChangePlayerSettings(20, 1); });
+    LevelRig rig(layout, [](PlayerDataManager& p) { p.ChangePlayerSettings(settings::kSkipParking, 1); });
     RecordingSession& session = rig.session();
     auto cp = [&](int i) -> GameObject& { return rig.object("Course/Checkpoint" + std::to_string(i)); };
     EXPECT_TRUE(cp(0).activeSelf());

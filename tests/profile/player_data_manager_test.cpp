@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Settings.h"
 #include "platform/services/GameServices.h"
 #include "profile/PlayerDataManager.h"
 #include "support/TestEngine.h"
@@ -45,7 +46,7 @@ TEST_F(ProfileTest, OutOfRangeIndicesAreIgnoredAndGettersHaveTheirDefaults) {
     EXPECT_EQ(pdm.GetLevelLootPalletProgress(300), 1);
     EXPECT_EQ(pdm.GetLevelProgress(300), 0);
     EXPECT_EQ(pdm.GetPlayerSettings(-5), 0);
-    EXPECT_EQ(pdm.GetPlayerSettings(18), 1);
+    EXPECT_EQ(pdm.GetPlayerSettings(settings::kFrameRateLimit), 1);
 }
 
 TEST_F(ProfileTest, CurrenciesExperienceAndPendingRewards) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Settings.h"
 #include "profile/CloudSaveHooks.h"
 #include "profile/lifecycle_support.h"
 
@@ -48,8 +49,8 @@ TEST_F(Lifecycle, FirstLaunchCreatesBothFilesAndTheNextSaveKeepsABackup) {
         PlayerDataManager& pdm = game.start();
         EXPECT_TRUE(game.log().contains(LogLevel::Info, "No save file, creating new one"));
         EXPECT_TRUE(pdm._justCreatedFirstSave && pdm.thisIsFirstSession && pdm._GoToTutorialFirst());
-        EXPECT_EQ(pdm.GetPlayerSettings(4), 4);
-        EXPECT_EQ(pdm.GetPlayerSettings(18), 1);
+        EXPECT_EQ(pdm.GetPlayerSettings(settings::kLanguage), 4);
+        EXPECT_EQ(pdm.GetPlayerSettings(settings::kFrameRateLimit), 1);
         EXPECT_EQ(pdm.profile._collectBoxTime, formatCultureDateTime(game.clock->localNowTicks() + 15 * kMinute));
 
         first = readFile(folder.preferred);
@@ -76,7 +77,7 @@ TEST_F(Lifecycle, FirstLaunchCreatesBothFilesAndTheNextSaveKeepsABackup) {
     EXPECT_FALSE(again.log().contains("No save file, creating new one"));
     EXPECT_FALSE(pdm._justCreatedFirstSave);
     EXPECT_EQ(pdm.GetCurrentCash(), 5);
-    EXPECT_EQ(pdm.GetPlayerSettings(4), 4) << "the device language only applies to a new profile";
+    EXPECT_EQ(pdm.GetPlayerSettings(settings::kLanguage), 4) << "the device language only applies to a new profile";
     EXPECT_EQ(again.log().count("Saving user data"), 0u) << "a valid save is not rewritten at load";
     pdm.RegisterLevelCompleted();
     pdm.RegisterLevelCompleted();
@@ -98,7 +99,7 @@ TEST(LifecycleLanguage, ANewProfileTakesTheDeviceLanguage) {
     for (const auto& [language, entry] : cases) {
         SaveFolder folder;
         Launch game(folder.data, language);
-        EXPECT_EQ(game.start().GetPlayerSettings(4), entry) << language;
+        EXPECT_EQ(game.start().GetPlayerSettings(settings::kLanguage), entry) << language;
     }
 }
 
@@ -149,7 +150,7 @@ TEST_F(Lifecycle, ATruncatedMainFileIsRestoredFromTheBackup) {
     EXPECT_TRUE(game.log().contains(LogLevel::Warning, "Recovered from backup after exception: Signed save valid."));
     EXPECT_FALSE(pdm._justCreatedFirstSave);
     EXPECT_EQ(pdm.GetCurrentCash(), 1234);
-    EXPECT_EQ(pdm.GetPlayerSettings(4), 3);
+    EXPECT_EQ(pdm.GetPlayerSettings(settings::kLanguage), 3);
     // The save that follows moves the unreadable bytes into ".bak" and writes the restored profile.
     EXPECT_EQ(readFile(folder.backup), truncated);
     const DecodedSave main = decodeFile(folder.preferred);
@@ -193,7 +194,7 @@ TEST_F(Lifecycle, AnUnreadableSaveWithoutAGoodBackupIsCopiedAsideAndAFreshProfil
         EXPECT_EQ(readFile(broken), truncated);
         EXPECT_TRUE(game.log().contains(LogLevel::Warning, "Creating fresh save after load failure."));
         EXPECT_TRUE(pdm._justCreatedFirstSave && pdm.thisIsFirstSession);
-        EXPECT_EQ(pdm.GetPlayerSettings(4), 0) << "the device language is not applied on this path";
+        EXPECT_EQ(pdm.GetPlayerSettings(settings::kLanguage), 0) << "the device language is not applied on this path";
         EXPECT_EQ(pdm.GetCurrentCash(), 0);
         EXPECT_EQ(pdm.profile._collectBoxTime, formatCultureDateTime(game.clock->localNowTicks() + 15 * kMinute));
         EXPECT_EQ(decodeFile(f.preferred).status, SaveValidationStatus::Valid);
@@ -254,8 +255,8 @@ TEST_F(Lifecycle, DeleteUserDataResetsTheProfileAndKeepsThePreviousAsBackup) {
     writeFile(folder.preferred, signedBytes(sampleProfile()));
     Launch game(folder.data, "German");
     PlayerDataManager& pdm = game.start();
-    ASSERT_EQ(pdm.GetPlayerSettings(4), 3);
-    pdm.ChangePlayerSettings(0, 1);
+    ASSERT_EQ(pdm.GetPlayerSettings(settings::kLanguage), 3);
+    pdm.ChangePlayerSettings(settings::kSoundEffects, 1);
     pdm.AddExperience(10);
     pdm.SetRewardsToBeAdded(1, 2, 3);
     pdm._printDebugData = true;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/Settings.h"
 #include "level/level_rig.h"
 #include "platform/audio/Audio.h"
 #include "platform/physics/ScriptedPhysics.h"
@@ -35,7 +36,7 @@ protected:
     // Loads the level scene `scene` as level `levelId` on the difficulty, with `pallets` to deliver.
     void load(const std::string& scene, int levelId, Difficulty difficulty, int pallets, float hardTime = 15) {
         profile->SetLevelId(levelId);
-        profile->ChangePlayerSettings(kDifficultySetting, static_cast<int>(difficulty));
+        profile->ChangePlayerSettings(settings::kDifficulty, static_cast<int>(difficulty));
         LevelLayout layout;
         layout.pallets = pallets;
         layout.finishInTimeHard = hardTime;

@@ -1,5 +1,6 @@
 // The delivered count and its label, the crash count, and the Extreme failure.
 
+#include "core/Settings.h"
 #include "level/Pallet.h"
 #include "platform/render/ParticleSystem.h"
 #include "session/session_fixture.h"
@@ -11,7 +12,7 @@ namespace {
 SessionLevelOptions difficulty(int value, std::string scene = "7") {
     SessionLevelOptions o;
     o.scene = std::move(scene);
-    o.profile = [value](PlayerDataManager& p) { p.ChangePlayerSettings(6, value); };
+    o.profile = [value](PlayerDataManager& p) { p.ChangePlayerSettings(settings::kDifficulty, value); };
     return o;
 }
 }  // namespace

@@ -1,6 +1,7 @@
 // Pausing, the confirmation panels, restarting, paging through the summary and returning to the
 // menu with the screen to open there.
 
+#include "core/Settings.h"
 #include "session/session_fixture.h"
 
 using namespace trovanix;
@@ -138,7 +139,7 @@ TEST(SessionLeaving, ContinuePagesToTheRewardsThenLeavesAndBackReturns) {
 TEST(SessionLeaving, ContinueAfterAFailureOrATrainingGoesStraightToTheMenu) {
     {
         SessionLevelOptions o = at("45", 45);
-        o.profile = [](PlayerDataManager& p) { p.ChangePlayerSettings(6, 4); };
+        o.profile = [](PlayerDataManager& p) { p.ChangePlayerSettings(settings::kDifficulty, 4); };
         SessionLevel level(o);
         level.ui->HidePopup(nullptr);
         level.ui->TimePenaltyOnCollision(&level.object("Pallet0"), 0);

@@ -2,6 +2,7 @@
 // the popup closes, the difficulty line, the frame-rate cap, the winter look and the sound levels.
 
 #include "core/AppStart.h"
+#include "core/Settings.h"
 #include "session/session_fixture.h"
 
 using namespace trovanix;
@@ -44,7 +45,7 @@ TEST(SessionStart, StartPopupHudAndObjectiveByLevelKind) {
         o.levelId = c.id;
         o.managerFields = c.fields.is_null() ? nlohmann::json::object() : c.fields;
         const int difficulty = c.difficulty;
-        o.profile = [difficulty](PlayerDataManager& p) { p.ChangePlayerSettings(6, difficulty); };
+        o.profile = [difficulty](PlayerDataManager& p) { p.ChangePlayerSettings(settings::kDifficulty, difficulty); };
         SessionLevel level(o);
         EXPECT_TRUE(level.shown(c.popup));
         EXPECT_TRUE(level.ui->controls().locked());
@@ -68,7 +69,7 @@ TEST(SessionStart, DifficultyLineTimeTaskAndSurvivalDifficulty) {
     const std::pair<int, const char*> lines[] = {{0, "Normal"}, {1, "Hard"}, {2, "Easy"}};
     for (auto [difficulty, text] : lines) {
         SessionLevelOptions o;
-        o.profile = [d = difficulty](PlayerDataManager& p) { p.ChangePlayerSettings(6, d); };
+        o.profile = [d = difficulty](PlayerDataManager& p) { p.ChangePlayerSettings(settings::kDifficulty, d); };
         SessionLevel level(o);
         EXPECT_EQ(level.text("DifficultyLabel"), text);
         EXPECT_EQ(level.ui->_currentDifficulty, difficulty);
@@ -86,7 +87,7 @@ TEST(SessionStart, DifficultyLineTimeTaskAndSurvivalDifficulty) {
         o.scene = "pp_2";
         o.levelId = 201;
         o.managerFields = {{"_survivalMode", true}};
-        o.profile = [](PlayerDataManager& p) { p.ChangePlayerSettings(6, 4); };
+        o.profile = [](PlayerDataManager& p) { p.ChangePlayerSettings(settings::kDifficulty, 4); };
         SessionLevel level(o);
         EXPECT_EQ(level.ui->_currentDifficulty, 0) << "survival levels play at Normal";
         EXPECT_EQ(level.text("PalletsDeliveryStatusLabel"), "0");
@@ -98,9 +99,9 @@ TEST(SessionStart, FrameRateCapAndSoundLevelsFromTheSettings) {
     for (auto [value, fps] : rates) {
         SessionLevelOptions o;
         o.profile = [v = value](PlayerDataManager& p) {
-            p.ChangePlayerSettings(18, v);
-            p.ChangePlayerSettings(0, 0);
-            p.ChangePlayerSettings(1, 1);
+            p.ChangePlayerSettings(settings::kFrameRateLimit, v);
+            p.ChangePlayerSettings(settings::kSoundEffects, 0);
+            p.ChangePlayerSettings(settings::kMusic, 1);
         };
         SessionLevel level(o);
         EXPECT_EQ(level.e->time().targetFrameRate, fps);
@@ -112,7 +113,7 @@ TEST(SessionStart, FrameRateCapAndSoundLevelsFromTheSettings) {
 
 TEST(SessionStart, MusicFadesInToSevenTenthsOfTheMusicVolume) {
     SessionLevelOptions o;
-    o.profile = [](PlayerDataManager& p) { p.ChangePlayerSettings(1, 1); };
+    o.profile = [](PlayerDataManager& p) { p.ChangePlayerSettings(settings::kMusic, 1); };
     SessionLevel level(o);
     AudioSource& music = *level.object("BackgroundMusic").GetComponent<AudioSource>();
     EXPECT_LT(music.volume, 0.01f);

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "controls_fixture.h"
+#include "core/Settings.h"
 #include "platform/ui/Tween.h"
 #include "vehicle/SteeringWheel.h"
 
@@ -47,7 +48,7 @@ TEST_F(ControlsTest, SchemeSettersSetFlagsGroupsButtonsAndTheStoredScheme) {
         EXPECT_EQ(activeSelf("ArrowControls"), c.arrowsShown);
         EXPECT_EQ(activeSelf("SteeringWheel"), c.wheelShown);
         EXPECT_EQ(activeSelf("SteeringSlider"), c.slidersShown);
-        EXPECT_EQ(setting(2), c.stored);
+        EXPECT_EQ(setting(settings::kControlScheme), c.stored);
         for (const char* b : kEightButtons) EXPECT_EQ(activeSelf(b), c.buttonsShown) << b;
         for (const char* i : kGamepadIcons) EXPECT_EQ(activeSelf(i), c.iconsShown) << i;
         EXPECT_EQ(activeSelf("SteeringPopupOnHUD"), c.iconsShown);
@@ -67,7 +68,7 @@ TEST_F(ControlsTest, SliderSchemeStoresTheWheelAndLeavesTheButtons) {
     EXPECT_FALSE(ui->controls().GetButtonControl());
     EXPECT_TRUE(activeSelf("SteeringSlider"));
     EXPECT_FALSE(activeSelf("ArrowControls"));
-    EXPECT_EQ(setting(2), 0);
+    EXPECT_EQ(setting(settings::kControlScheme), 0);
     EXPECT_FALSE(activeSelf("OnScreenButtons"));
 }
 
@@ -89,19 +90,19 @@ TEST_F(ControlsTest, SetControlsToSchemeClosesThePopupAndReappliesTheStoredSchem
     ui->controls().SetControlsToButtons();
     EXPECT_FALSE(ui->controls().locked());
     EXPECT_FALSE(shown("LevelStartPopup"));
-    EXPECT_EQ(setting(2), 1);
+    EXPECT_EQ(setting(settings::kControlScheme), 1);
     EXPECT_TRUE(ui->controls().GetButtonControl());
     EXPECT_TRUE(activeSelf("ArrowControls"));
 
     // The slider scheme is stored as the wheel's, so closing the popup brings the wheel back.
     ui->controls().SetControlsToSlider();
-    EXPECT_EQ(setting(2), 0);
+    EXPECT_EQ(setting(settings::kControlScheme), 0);
     EXPECT_TRUE(ui->controls().GetSteeringWheelControl());
     EXPECT_FALSE(ui->controls().GetSliderControl());
 
     e->input().gamepad.connected = true;
     ui->controls().SetControlsToGamepad();
-    EXPECT_EQ(setting(2), 2);
+    EXPECT_EQ(setting(settings::kControlScheme), 2);
     EXPECT_TRUE(ui->controls().usingJoystickControls());
 }
 
@@ -120,13 +121,13 @@ TEST_F(ControlsTest, SchemeCyclingFromThePausePanel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "from " << c.from << " gamepad " << c.gamepad);
-        setting(2, c.from);
+        setting(settings::kControlScheme, c.from);
         e->input().gamepad.connected = c.gamepad;
         loadLevel();
         ui->controls().setSettingsDirty(false);
         if (c.right) ui->controls().SteeringRight();
         else ui->controls().SteeringLeft();
-        EXPECT_EQ(setting(2), c.to);
+        EXPECT_EQ(setting(settings::kControlScheme), c.to);
         EXPECT_TRUE(ui->controls().settingsDirty());
     }
 }
@@ -140,7 +141,7 @@ TEST_F(ControlsTest, PausePanelCyclesTheSchemeThroughItsButtonsAndSavesOnClose) 
     EXPECT_TRUE(activeSelf("ControlsWheelIcon"));
 
     tap("SteeringRightButton");
-    EXPECT_EQ(setting(2), 1);
+    EXPECT_EQ(setting(settings::kControlScheme), 1);
     EXPECT_TRUE(ui->controls().GetButtonControl());
     EXPECT_TRUE(activeSelf("ControlsButtonsIcon"));
     EXPECT_FALSE(activeSelf("ControlsWheelIcon"));
@@ -153,7 +154,7 @@ TEST_F(ControlsTest, PausePanelCyclesTheSchemeThroughItsButtonsAndSavesOnClose) 
     EngineOptions options;
     options.dataDir = e->options().dataDir;
     trovanix::testing::TestEngine other(options);
-    EXPECT_EQ(PlayerDataManager::Instance(*other)->GetPlayerSettings(2), 1);
+    EXPECT_EQ(PlayerDataManager::Instance(*other)->GetPlayerSettings(settings::kControlScheme), 1);
 }
 
 TEST_F(ControlsTest, SteeringToggleSwapsWheelAndButtonsOnly) {
@@ -170,17 +171,17 @@ TEST_F(ControlsTest, SteeringToggleSwapsWheelAndButtonsOnly) {
 // ---- Scheme at scene start and when the start popup closes -----------------------------------
 
 TEST_F(ControlsTest, StoredGamepadSchemeNeedsAConnectedGamepadAtStart) {
-    setting(2, 2);
+    setting(settings::kControlScheme, 2);
     loadLevel();
     EXPECT_TRUE(ui->controls().GetSteeringWheelControl());
-    EXPECT_EQ(setting(2), 0);
+    EXPECT_EQ(setting(settings::kControlScheme), 0);
     EXPECT_FALSE(ui->controls().usingJoystickControls());
 
-    setting(2, 2);
+    setting(settings::kControlScheme, 2);
     e->input().gamepad.connected = true;
     loadLevel("2");
     EXPECT_FALSE(ui->controls().GetSteeringWheelControl());
-    EXPECT_EQ(setting(2), 2);
+    EXPECT_EQ(setting(settings::kControlScheme), 2);
     EXPECT_TRUE(ui->controls().usingJoystickControls());
 }
 
@@ -289,7 +290,7 @@ class GamepadControls : public ControlsTest {
 protected:
     GamepadState& pad() { return e->input().gamepad; }
     void startOnGamepad() {
-        setting(2, 2);
+        setting(settings::kControlScheme, 2);
         pad().connected = true;
         loadLevel();
         closeStartPopup();
@@ -373,7 +374,7 @@ TEST_F(GamepadControls, SticksSteerAndMoveTheForks) {
 }
 
 TEST_F(GamepadControls, PollingWaitsOutTheCooldownInGameTime) {
-    setting(2, 2);
+    setting(settings::kControlScheme, 2);
     pad().connected = true;
     loadLevel();
     pad().rightTrigger = 1;
@@ -435,7 +436,7 @@ TEST_F(ControlsTest, GamepadPopupIsOfferedOnlyWhenItShouldBe) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.level << " connected " << c.connected << " scheme " << c.scheme
                                           << " discarded " << c.discarded);
-        setting(2, c.scheme);
+        setting(settings::kControlScheme, c.scheme);
         e->input().gamepad.connected = c.connected;
         profile->_gamepadControlsDiscarded = c.discarded;
         loadLevel(c.level);
@@ -449,7 +450,7 @@ TEST_F(ControlsTest, GamepadPopupIsOfferedOnlyWhenItShouldBe) {
 }
 
 TEST_F(ControlsTest, GamepadPopupAnswersAreRememberedForTheRun) {
-    setting(2, 0);
+    setting(settings::kControlScheme, 0);
     e->input().gamepad.connected = true;
     loadLevel();
     closeStartPopup();
@@ -458,10 +459,10 @@ TEST_F(ControlsTest, GamepadPopupAnswersAreRememberedForTheRun) {
     tap("GamepadYesButton");
     EXPECT_FALSE(shown("GamepadDetectedPopup"));
     EXPECT_TRUE(profile->_gamepadControlsDiscarded);
-    EXPECT_EQ(setting(2), 2);
+    EXPECT_EQ(setting(settings::kControlScheme), 2);
     EXPECT_TRUE(ui->controls().usingJoystickControls());
 
-    setting(2, 0);
+    setting(settings::kControlScheme, 0);
     loadLevel("2");
     closeStartPopup();
     frames(55);
@@ -476,5 +477,5 @@ TEST_F(ControlsTest, GamepadPopupAnswersAreRememberedForTheRun) {
     tap("GamepadNoButton");
     EXPECT_FALSE(ui->controls().usingJoystickControls());
     EXPECT_TRUE(profile->_gamepadControlsDiscarded);
-    EXPECT_EQ(setting(2), 0);
+    EXPECT_EQ(setting(settings::kControlScheme), 0);
 }

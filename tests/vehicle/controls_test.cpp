@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "controls_fixture.h"
+#include "core/Settings.h"
 #include "vehicle/SteeringWheel.h"
 
 using namespace trovanix;
@@ -106,7 +107,7 @@ TEST_F(ControlsTest, ForkLeverDeadZoneAndInversion) {
     closeStartPopup();
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "value " << c.value << " inverted " << c.inverted);
-        setting(21, c.inverted ? 1 : 0);
+        setting(settings::kInvertVerticalAxis, c.inverted ? 1 : 0);
         touchDown(1, at("ForkLever", 0.5f, c.value));
         const ControlReading r = reads();
         EXPECT_EQ(r.up, c.up);
@@ -149,7 +150,7 @@ TEST_F(ControlsTest, ForkLeverWhileLockedClearsTheOppositeFlagButSetsNone) {
 }
 
 TEST_F(ControlsTest, InvertedAxisMakesTheUpButtonLiftAtFullSpeed) {
-    setting(21, 1);
+    setting(settings::kInvertVerticalAxis, 1);
     loadLevel();
     closeStartPopup();
     touchDown(1, at("UpButton"));
@@ -160,8 +161,8 @@ TEST_F(ControlsTest, InvertedAxisMakesTheUpButtonLiftAtFullSpeed) {
 }
 
 TEST_F(ControlsTest, ForkSliderReadsZeroOnTheGamepadScheme) {
-    setting(2, 2);
-    setting(21, 1);
+    setting(settings::kControlScheme, 2);
+    setting(settings::kInvertVerticalAxis, 1);
     e->input().gamepad.connected = true;
     loadLevel();
     EXPECT_FLOAT_EQ(reads().upDown, 0);
@@ -254,18 +255,18 @@ TEST_F(ControlsTest, WheelIsClampedToItsRangeAndItsInputRoundsHalfToEven) {
 }
 
 TEST_F(ControlsTest, SensitivitySetsTheWheelRange) {
-    setting(17, 1);
+    setting(settings::kSteeringSensitivity, 1);
     loadLevel();
     auto& wheel = *object("SteeringWheel").GetComponent<SteeringWheel>();
     EXPECT_FLOAT_EQ(wheel.maxAngle, 180);
     ui->controls().SteeringSensitivityToggle();
     EXPECT_FLOAT_EQ(wheel.maxAngle, 360);
-    EXPECT_EQ(setting(17), 0);
+    EXPECT_EQ(setting(settings::kSteeringSensitivity), 0);
     EXPECT_TRUE(ui->controls().settingsDirty());
     EXPECT_TRUE(activeSelf("NormalSensitivityIcon"));
     EXPECT_FALSE(activeSelf("HiSensitivityIcon"));
     ui->controls().SteeringSensitivityToggle();
     EXPECT_FLOAT_EQ(wheel.maxAngle, 180);
-    EXPECT_EQ(setting(17), 1);
+    EXPECT_EQ(setting(settings::kSteeringSensitivity), 1);
     EXPECT_TRUE(activeSelf("HiSensitivityIcon"));
 }

@@ -1,4 +1,4 @@
-#include "level/LevelText.h"
+#include "core/LocalisedText.h"
 
 #include "platform/scene/Engine.h"
 #include "platform/ui/Localization.h"

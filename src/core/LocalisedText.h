@@ -1,5 +1,5 @@
 #pragma once
-// Screen texts of the level by localisation key: from a text table registered with the engine's
+// Screen texts by localisation key: from a text table registered with the engine's
 // services when there is one (tests use it), else from the game's localisation table; an unknown
 // key stands for its text.
 
