@@ -318,6 +318,22 @@ TEST_F(ManagerTest, TheSaveLifecycleReachesTheManager) {
     EXPECT_EQ(FindCloudSaveHooks(*e), nullptr);
 }
 
+TEST_F(ManagerTest, TheUploadOnQuitLandsBeforeTheEngineIsTornDown) {
+    signIn();
+    setLocal(4321, 17, 99);
+    e->Quit();
+    const auto meta = slots->peekMetadata("main_save");
+    ASSERT_TRUE(meta) << "the quit-time upload reached the slot";
+    EXPECT_EQ(meta->description, "Background/pause cloud save");
+    std::int32_t version = 0, experience = 0, pallets = 0;
+    std::int64_t ticks = 0;
+    ASSERT_TRUE(TryReadSaveComparisonData(cloudBytes(), version, ticks, experience, pallets, gameSecret()));
+    EXPECT_EQ(experience, 4321);
+    EXPECT_EQ(pallets, 17);
+    EXPECT_TRUE(logged(LogLevel::Info, "Background cloud save success."));
+    EXPECT_EQ(MainThreadQueue::For(*e).pending(), 0u);
+}
+
 TEST_F(ManagerTest, StartupSyncRunsOncePerLaunch) {
     Recorder first, second;
     cloud->TryStartupSyncOnce(first.onResult(), first.onError());

@@ -6,6 +6,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/SceneFile.h"
+#include "platform/services/MainThreadQueue.h"
 #include "platform/time/Scheduler.h"
 
 namespace trovanix {
@@ -561,6 +562,9 @@ void Engine::Quit() {
         if (c->destroyed_ || !c->awoken_ || !c->owner_->activeInHierarchy_) continue;
         invokeSafely(*c, "OnApplicationQuit", [](Component& x) { x.OnApplicationQuit(); });
     }
+    // What the quit asked of outside services (the quit-time cloud upload) completes while the
+    // components it reports to are still alive.
+    if (MainThreadQueue* queue = services().get<MainThreadQueue>()) queue->drain();
     while (!scenes_.empty()) {
         unloadScene(*scenes_.back());
         scenes_.pop_back();

@@ -1,5 +1,6 @@
 #include "platform/services/MainThreadQueue.h"
 
+#include <limits>
 #include <string>
 
 #include "platform/scene/Engine.h"
@@ -41,6 +42,10 @@ void MainThreadQueue::deliver(std::uint64_t frame) {
         }
     }
     due_.clear();
+}
+
+void MainThreadQueue::drain(int rounds) {
+    for (int i = 0; i < rounds && !held_ && !items_.empty(); ++i) deliver(std::numeric_limits<std::uint64_t>::max());
 }
 
 void MainThreadQueue::reportFailure(const char* what) {

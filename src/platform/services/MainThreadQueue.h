@@ -27,6 +27,10 @@ public:
     // the rest still run.
     void deliver(std::uint64_t frame);
 
+    // Delivers everything posted, and what those completions post in turn, until nothing is left
+    // (at most `rounds` rounds): the engine's quit runs it before the scenes are torn down.
+    void drain(int rounds = 64);
+
     // While held, nothing is delivered: a test stands for a service that has not answered yet.
     void setHeld(bool held) { held_ = held; }
     bool held() const { return held_; }
