@@ -28,10 +28,14 @@ void UIManager::Update() {
 
 int UIManager::setting(int index) const { return _pdM ? _pdM->GetPlayerSettings(index) : 0; }
 
-void UIManager::describeParts(FieldTable<UIManager>& fields) { includePartFields(fields, &UIManager::_controls); }
+void UIManager::describeParts(FieldTable<UIManager>& fields) {
+    includePartFields(fields, &UIManager::_controls);
+    includePartFields(fields, &UIManager::_banners);
+}
 
 void UIManager::describeParts(HandlerTable<UIManager>& handlers) {
     includePartHandlers(handlers, &UIManager::_controls);
+    includePartHandlers(handlers, &UIManager::_banners);
 }
 
 TROVANIX_REGISTER_COMPONENT(UIManager) {

@@ -31,6 +31,7 @@
 #include "platform/math/Math.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/EventBinding.h"
+#include "session/BannerQueue.h"
 #include "session/Challenges.h"
 #include "session/Difficulty.h"
 #include "session/Scoring.h"
@@ -74,8 +75,12 @@ public:
     DrivingControls& controls() { return _controls; }
     const DrivingControls& controls() const { return _controls; }
     DrivingInput& drivingInput() override { return _controls; }
+    BannerQueue& banners() { return _banners; }
+    const BannerQueue& banners() const { return _banners; }
 
     PlayerDataManager* _pdM = nullptr;  // the profile, taken when the controller wakes
+    // Plays an interface sound through the sound manager.
+    void playSound(const AudioClip& clip);
 
     static void describeParts(FieldTable<UIManager>& fields);
     static void describeParts(HandlerTable<UIManager>& handlers);
@@ -126,14 +131,6 @@ public:
     bool _forkCollected = false;
     float _allLettersCollectTime = 0;
 
-    // ---- Banner queue ----------------------------------------------------------------------
-    bool _challengeCurrentlyShowing = false;
-    GameObject* _tempChallengePopup = nullptr;  // the banner on screen
-    std::vector<std::string> _challengeNamesQueue;
-    std::vector<std::string> _challengeIconsQueue;  // sprite names; empty for none
-    std::vector<std::string> _additionalTextQueue;
-    std::vector<bool> _challengeHardQueue;
-
     // ---- Found at start --------------------------------------------------------------------
     LevelManager* _lm = nullptr;
     GameObject* _rlm = nullptr;  // the scene object "RodeoLevelManager"
@@ -162,10 +159,7 @@ public:
     std::vector<GameObject*> _winterObjectsToEnable;
     GameObject* _crashPenaltyObject = nullptr;
     GameObject* CollisitonFXObject = nullptr;
-    GameObject* _tickAfterPalletDelivery = nullptr;  // tick template
-    GameObject* _challengePopupTemplate = nullptr;   // banner template
     GameObject* _rodeoFailMessage = nullptr;         // the failure banner
-    float _tickLifetime = 2;  // seconds a tick is kept (its animation has ended by then)
 
     // ---- Start popups --------------------------------------------------------------------
     GameObject* levelStartPopup = nullptr;
@@ -267,8 +261,6 @@ public:
     void SetDirectionalArrowTarget(GameObject* target) override;
     void ShowChallengeCompletedPopup(const std::string& name, std::string_view icon,
                                      const std::string& additionalText, bool isHard) override;
-    void TweenChallengePopupOut();
-    void AfterShowingChallenge();
     void ShowTickAfterPalletDelivered(GameObject& anchor) override;
     void PlayCheckpointCollectSound() override;
     // Reward box (joins with the garage's reward box) and pallet-pressure mode (joins with that
@@ -486,6 +478,7 @@ private:
     int setting(int index) const;
 
     DrivingControls _controls{*this, *this};  // the driving controls the forklift reads
+    BannerQueue _banners{*this};                // the banner popups and the delivery ticks
 
     // ---- Session: helpers ---------------------------------------------------------------------
     void UpdateSessionBeforeControls();
@@ -499,7 +492,6 @@ private:
     void showScoredSummary();
     void blink(Label* label, Color from);
     void saveDirtySettings();
-    void playSound(const AudioClip& clip);
     bool anyStartPopupShown() const;
     ProgressBar* activeSummaryBar() const;
     float palletsToDeliverNow() const;

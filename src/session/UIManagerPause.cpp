@@ -53,7 +53,7 @@ void UIManager::TogglePauseWidget() {
     } else {
         show(_steeringButtonOnPause, setting(settings::kControlScheme) == settings::kSchemeGamepad);
         if (_pauseButtonsGrid) _pauseButtonsGrid->Reposition();
-        if (_tempChallengePopup) _tempChallengePopup->SetActive(false);
+        _banners.hideCurrent();
         UpdatePauseSummary();
         // The sound and music icons of the pause panel's settings join here.
         UpdateSteeringButtons();

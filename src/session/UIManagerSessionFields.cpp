@@ -29,10 +29,7 @@ void UIManager::describeSessionFields(FieldTable<UIManager>& fields) {
     fields.add("_winterObjectsToEnable", &UIManager::_winterObjectsToEnable);
     fields.add("_crashPenaltyObject", &UIManager::_crashPenaltyObject);
     fields.add("CollisitonFXObject", &UIManager::CollisitonFXObject);
-    fields.add("_tickAfterPalletDelivery", &UIManager::_tickAfterPalletDelivery);
-    fields.add("_challengePopupTemplate", &UIManager::_challengePopupTemplate);
     fields.add("_rodeoFailMessage", &UIManager::_rodeoFailMessage);
-    fields.add("_tickLifetime", &UIManager::_tickLifetime);
     fields.add("levelStartPopup", &UIManager::levelStartPopup);
     fields.add("levelStartPopupZen", &UIManager::levelStartPopupZen);
     fields.add("levelStartPopupExtreme", &UIManager::levelStartPopupExtreme);

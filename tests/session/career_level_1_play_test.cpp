@@ -108,8 +108,8 @@ TEST(CareerLevel1Play, FromTheStartPopupToTheSummaryAndBackToTheMenu) {
     // The popup holds the forklift: a pedal press does nothing and the clock stands.
     level.tap("StartButton");
     EXPECT_FALSE(level.shown("LevelStartPopup"));
-    ASSERT_NE(level.ui->_tempChallengePopup, nullptr);
-    EXPECT_EQ(level.ui->_tempChallengePopup->findChild("Name")->GetComponent<Label>()->text, "Deliver the pallets");
+    ASSERT_NE(level.ui->banners().current(), nullptr);
+    EXPECT_EQ(level.ui->banners().current()->findChild("Name")->GetComponent<Label>()->text, "Deliver the pallets");
     level.run(3);
     EXPECT_EQ(level.text("TimerLabel"), "00:00");
 
@@ -136,8 +136,8 @@ TEST(CareerLevel1Play, FromTheStartPopupToTheSummaryAndBackToTheMenu) {
     GameObject* finish = level.e->Find("Finish");
     ASSERT_NE(finish, nullptr);
     EXPECT_EQ(level.ui->_directionalArrowTarget, finish);
-    ASSERT_NE(level.ui->_tempChallengePopup, nullptr);
-    EXPECT_EQ(level.ui->_tempChallengePopup->findChild("Name")->GetComponent<Label>()->text, "Park the forklift");
+    ASSERT_NE(level.ui->banners().current(), nullptr);
+    EXPECT_EQ(level.ui->banners().current()->findChild("Name")->GetComponent<Label>()->text, "Park the forklift");
 
     level.run(20);
     const float before = level.ui->timer;

@@ -8,7 +8,7 @@ using namespace trovanix;
 using namespace trovanix::testing;
 
 namespace {
-GameObject* currentBanner(SessionLevel& level) { return level.ui->_tempChallengePopup; }
+GameObject* currentBanner(SessionLevel& level) { return level.ui->banners().current(); }
 float bannerY(SessionLevel& level) { return currentBanner(level)->transform().localPosition().y; }
 }  // namespace
 
@@ -18,7 +18,7 @@ TEST(SessionBanners, BannersQueuedBehindOneAreShownNewestFirstEachForItsFullTime
     level.ui->ShowChallengeCompletedPopup("B", "", "", false);
     level.ui->ShowChallengeCompletedPopup("C", "", "", false);
     level.ui->ShowChallengeCompletedPopup("D", "", "", false);
-    EXPECT_EQ(level.ui->_challengeNamesQueue, (std::vector<std::string>{"B", "C", "D"}));
+    EXPECT_EQ(level.ui->banners().waiting(), (std::vector<std::string>{"B", "C", "D"}));
     ASSERT_NE(currentBanner(level), nullptr);
     EXPECT_EQ(currentBanner(level)->parent(), &level.ui->gameObject());
     EXPECT_FLOAT_EQ(bannerY(level), 500);
@@ -47,9 +47,9 @@ TEST(SessionBanners, BannersQueuedBehindOneAreShownNewestFirstEachForItsFullTime
     }
     EXPECT_EQ(order, (std::vector<std::string>{"A", "D", "C", "B"}));
     level.run(0.1);
-    EXPECT_FALSE(level.ui->_challengeCurrentlyShowing);
+    EXPECT_FALSE(level.ui->banners().showing());
     EXPECT_EQ(level.bannerCount(), 0) << "every banner is removed once it has left the screen";
-    EXPECT_TRUE(level.ui->_challengeNamesQueue.empty());
+    EXPECT_TRUE(level.ui->banners().waiting().empty());
     EXPECT_EQ(level.e->services().getOrCreate<UiSound>().history().countOf("challenge_completed"), 4u);
     EXPECT_TRUE(level.e.logSink->contains(LogLevel::Info, "ShowPopup Called... D"));
 }
@@ -83,7 +83,7 @@ TEST(SessionBanners, RandomLevelsShowNone) {
     o.levelId = 189;
     SessionLevel level(o);
     level.ui->ShowChallengeCompletedPopup("A", "", "", false);
-    EXPECT_FALSE(level.ui->_challengeCurrentlyShowing);
+    EXPECT_FALSE(level.ui->banners().showing());
     EXPECT_EQ(level.bannerCount(), 0);
 }
 

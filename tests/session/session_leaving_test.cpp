@@ -164,9 +164,9 @@ TEST(SessionLeaving, ContinueAfterAFailureOrATrainingGoesStraightToTheMenu) {
 TEST(SessionLeaving, PauseHidesTheBannerOnScreenAndPausesAndResumesTheForkliftSounds) {
     SessionLevel level;
     level.closeStartPopup();
-    ASSERT_NE(level.ui->_tempChallengePopup, nullptr);
+    ASSERT_NE(level.ui->banners().current(), nullptr);
     level.click("PauseButton");
-    EXPECT_FALSE(level.ui->_tempChallengePopup->activeSelf());
+    EXPECT_FALSE(level.ui->banners().current()->activeSelf());
     EXPECT_TRUE(level.ui->pauseWidgetVisible);
     EXPECT_FALSE(level.shown("ControlsGamepadIcon")) << "wheel scheme";
     level.click("ResumeButton");

@@ -54,7 +54,7 @@ TEST(SessionStart, StartPopupHudAndObjectiveByLevelKind) {
         EXPECT_FALSE(level.shown(c.popup));
         EXPECT_TRUE(level.shown("OnScreenButtons"));
         for (const char* group : c.hidden) EXPECT_FALSE(level.shown(group)) << group;
-        GameObject* banner = level.ui->_tempChallengePopup;
+        GameObject* banner = level.ui->banners().current();
         if (*c.objective) {
             ASSERT_NE(banner, nullptr);
             EXPECT_EQ(level.bannerName(*banner), c.objective);

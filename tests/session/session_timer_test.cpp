@@ -56,15 +56,15 @@ TEST(SessionTimer, PauseFreezesTheTimerAndTheTimedCallsAndResumeContinuesThem) {
     level.run(20);
     EXPECT_FLOAT_EQ(level.ui->timer, before);
     EXPECT_TRUE(level.ui->IsInvoking("TweenChallengePopupOut")) << "the banner's hold waits out the pause";
-    EXPECT_TRUE(level.ui->_challengeCurrentlyShowing);
+    EXPECT_TRUE(level.ui->banners().showing());
 
     level.click("ResumeButton");
     EXPECT_EQ(level.e->time().timeScale(), 1);
     level.run(1);
     EXPECT_NEAR(level.ui->timer, before + 1, 0.03);
-    EXPECT_TRUE(level.ui->_challengeCurrentlyShowing);
+    EXPECT_TRUE(level.ui->banners().showing());
     level.run(2);
-    EXPECT_FALSE(level.ui->_challengeCurrentlyShowing) << "the banner's timed calls ran on after the pause";
+    EXPECT_FALSE(level.ui->banners().showing()) << "the banner's timed calls ran on after the pause";
 }
 
 TEST(SessionTimer, StopsAtTheLevelEnd) {

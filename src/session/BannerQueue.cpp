@@ -1,6 +1,4 @@
-// The queued banner popups (one on screen at a time; while one is shown the next wait, and the
-// newest waiting one comes next) and the ticks over delivered pallets. Each banner and tick is made
-// from its template and removed once it has left the screen or faded out.
+#include "session/BannerQueue.h"
 
 #include "core/AppStart.h"
 #include "platform/scene/Engine.h"
@@ -18,10 +16,10 @@ constexpr float kSlideSeconds = 0.5f;
 constexpr float kHoldSeconds = 3.0f;
 }  // namespace
 
-void UIManager::ShowChallengeCompletedPopup(const std::string& name, std::string_view icon,
-                                            const std::string& additionalText, bool isHard) {
-    if (isRandomLevel()) return;
-    engine().log().info("ShowPopup Called... " + name);
+void BannerQueue::Show(const std::string& name, std::string_view icon, const std::string& additionalText,
+                       bool isHard) {
+    if (ui_.isRandomLevel()) return;
+    ui_.engine().log().info("ShowPopup Called... " + name);
     if (_challengeCurrentlyShowing) {
         _challengeNamesQueue.push_back(name);
         _challengeIconsQueue.emplace_back(icon);
@@ -31,28 +29,28 @@ void UIManager::ShowChallengeCompletedPopup(const std::string& name, std::string
     }
     _challengeCurrentlyShowing = true;
     if (_challengePopupTemplate) {
-        GameObject& banner = engine().Instantiate(*_challengePopupTemplate, &gameObject());
+        GameObject& banner = ui_.engine().Instantiate(*_challengePopupTemplate, &ui_.gameObject());
         banner.transform().setLocalPosition(kBannerAbove);
         if (auto* popup = banner.GetComponent<ChallengeCompletedPopup>())
             popup->SetupPopup(name, icon, additionalText, isHard);
         TweenPosition::Begin(banner, kSlideSeconds, kBannerShown).ease = TweenEase::EaseOut;
         _tempChallengePopup = &banner;
     }
-    playSound(_challengeSound);
-    Invoke("TweenChallengePopupOut", kHoldSeconds, [this] { TweenChallengePopupOut(); });
+    ui_.playSound(ui_._challengeSound);
+    ui_.Invoke("TweenChallengePopupOut", kHoldSeconds, [this] { TweenChallengePopupOut(); });
 }
 
-void UIManager::TweenChallengePopupOut() {
+void BannerQueue::TweenChallengePopupOut() {
     if (_tempChallengePopup)
         TweenPosition::Begin(*_tempChallengePopup, kSlideSeconds, kBannerAbove).ease = TweenEase::EaseOut;
-    Invoke("AfterShowingChallenge", kSlideSeconds, [this] { AfterShowingChallenge(); });
+    ui_.Invoke("AfterShowingChallenge", kSlideSeconds, [this] { AfterShowingChallenge(); });
 }
 
-void UIManager::AfterShowingChallenge() {
+void BannerQueue::AfterShowingChallenge() {
     _challengeCurrentlyShowing = false;
     // The banner has left the screen: it is not needed any more.
     if (_tempChallengePopup) {
-        engine().Destroy(*_tempChallengePopup);
+        ui_.engine().Destroy(*_tempChallengePopup);
         _tempChallengePopup = nullptr;
     }
     if (_challengeNamesQueue.empty() || _challengeIconsQueue.empty()) return;
@@ -64,12 +62,12 @@ void UIManager::AfterShowingChallenge() {
     _challengeIconsQueue.pop_back();
     if (!_additionalTextQueue.empty()) _additionalTextQueue.pop_back();
     if (!_challengeHardQueue.empty()) _challengeHardQueue.pop_back();
-    ShowChallengeCompletedPopup(name, icon, additional, hard);
+    Show(name, icon, additional, hard);
 }
 
-void UIManager::ShowTickAfterPalletDelivered(GameObject& anchor) {
+void BannerQueue::ShowTick(GameObject& anchor) {
     if (!_tickAfterPalletDelivery) return;
-    GameObject& tick = engine().Instantiate(*_tickAfterPalletDelivery, &gameObject());
+    GameObject& tick = ui_.engine().Instantiate(*_tickAfterPalletDelivery, &ui_.gameObject());
     // Its tweens play from the start and wait out their delays, as the template's would.
     for (Tween* t : tick.GetComponents<Tween>())
         if (t->enabled()) t->Play(t->forward());
@@ -83,7 +81,7 @@ void UIManager::ShowTickAfterPalletDelivered(GameObject& anchor) {
         w->UpdateAnchor();
     }
     // Removed once it has faded out; a tick that never fades goes after its lifetime.
-    Engine& e = engine();
+    Engine& e = ui_.engine();
     TweenAlpha* fade = tick.GetComponent<TweenAlpha>();
     if (fade && fade->enabled() && fade->style == TweenStyle::Once && fade->to <= 0) {
         GameObject* done = &tick;
@@ -92,6 +90,25 @@ void UIManager::ShowTickAfterPalletDelivered(GameObject& anchor) {
         e.Destroy(tick, _tickLifetime);
     }
 }
+
+void BannerQueue::hideCurrent() {
+    if (_tempChallengePopup) _tempChallengePopup->SetActive(false);
+}
+
+void BannerQueue::describeFields(FieldTable<BannerQueue>& fields) {
+    fields.add("_tickAfterPalletDelivery", &BannerQueue::_tickAfterPalletDelivery);
+    fields.add("_challengePopupTemplate", &BannerQueue::_challengePopupTemplate);
+    fields.add("_tickLifetime", &BannerQueue::_tickLifetime);
+}
+
+// ---- The controller's side -------------------------------------------------------------------
+
+void UIManager::ShowChallengeCompletedPopup(const std::string& name, std::string_view icon,
+                                            const std::string& additionalText, bool isHard) {
+    _banners.Show(name, icon, additionalText, isHard);
+}
+
+void UIManager::ShowTickAfterPalletDelivered(GameObject& anchor) { _banners.ShowTick(anchor); }
 
 void UIManager::PlayCheckpointCollectSound() { playSound(_challengeSound); }
 
