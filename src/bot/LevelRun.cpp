@@ -106,14 +106,14 @@ bool LevelRun::decide() {
             say(t, "level ended, summary shown");
         }
         panel_->apply(ControlState{});
-        if (ui->summaryFigures().finished) return false;
+        if (ui->summaries().figures().finished) return false;
         if (ui->_levelFailed) {
             // The failed screen instead of a summary: nothing is scored.
             summary_.stopReason = "the level failed (a crash on Extreme ends it)";
             return false;
         }
         // The count-up can be skipped by its button.
-        if (ui->updatingSummary && !ui->_skippingSummary) panel_->tap("SkipSummary");
+        if (ui->summaries().updating() && !ui->summaries().skipping()) panel_->tap("SkipSummary");
     } else if (ui && (driving_ || !ui->controls().locked())) {
         driving_ = true;
         ControlState s;
@@ -174,7 +174,7 @@ PlaySummary LevelRun::finish() {
         s.delivered = static_cast<int>(std::lround(ui->_totalPalletsDelivered));
         s.toDeliver = static_cast<int>(std::lround(ui->_totalPalletsToDeliver));
         s.crashes = static_cast<int>(std::lround(ui->_totalCrashesCount));
-        const UIManager::SummaryFigures& f = ui->summaryFigures();
+        const LevelSummaries::Figures& f = ui->summaries().figures();
         s.finished = f.finished;
         if (f.finished) {
             // Zen records three stars whatever the score; the others as the score reached.

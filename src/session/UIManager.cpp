@@ -31,11 +31,13 @@ int UIManager::setting(int index) const { return _pdM ? _pdM->GetPlayerSettings(
 void UIManager::describeParts(FieldTable<UIManager>& fields) {
     includePartFields(fields, &UIManager::_controls);
     includePartFields(fields, &UIManager::_banners);
+    includePartFields(fields, &UIManager::_summaries);
 }
 
 void UIManager::describeParts(HandlerTable<UIManager>& handlers) {
     includePartHandlers(handlers, &UIManager::_controls);
     includePartHandlers(handlers, &UIManager::_banners);
+    includePartHandlers(handlers, &UIManager::_summaries);
 }
 
 TROVANIX_REGISTER_COMPONENT(UIManager) {

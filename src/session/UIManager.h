@@ -34,6 +34,7 @@
 #include "session/BannerQueue.h"
 #include "session/Challenges.h"
 #include "session/Difficulty.h"
+#include "session/LevelSummaries.h"
 #include "session/Scoring.h"
 #include "vehicle/DrivingControls.h"
 
@@ -77,6 +78,8 @@ public:
     DrivingInput& drivingInput() override { return _controls; }
     BannerQueue& banners() { return _banners; }
     const BannerQueue& banners() const { return _banners; }
+    LevelSummaries& summaries() { return _summaries; }
+    const LevelSummaries& summaries() const { return _summaries; }
 
     PlayerDataManager* _pdM = nullptr;  // the profile, taken when the controller wakes
     // Plays an interface sound through the sound manager.
@@ -122,9 +125,7 @@ public:
     bool _forksCameraStillLocked = true;
     std::int32_t _currentTutorialPopup = 0;
     float _autoHideTime = 4;
-    float _cashAfterSummary = 0;          // cash of the level itself (written by the summaries)
     std::int32_t _nutcrackersCracked = 0;
-    float _targetProgressBarValue = 0;    // the summary's score bar eases towards it every frame
     GameObject* _directionalArrowTarget = nullptr;
     // Letters of the letters challenge (collected by the level's letter objects).
     bool _fCollected = false, _oCollected = false, _rCollected = false, _kCollected = false;
@@ -194,9 +195,7 @@ public:
     GameObject* _levelSummaryScreenTraining = nullptr;
     GameObject* _levelSummaryScreenTutorial = nullptr;
     GameObject* _levelFailedScreen = nullptr;
-    GameObject* summaryMovable = nullptr;       // ordinary summary pages: x 0 and x -2500
     GameObject* summaryRodeoMovable = nullptr;
-    ProgressBar* _summaryFinalPointsProgressBar = nullptr;
     ProgressBar* _summaryFinalPointsProgressBarRodeo = nullptr;
     ProgressBar* _summaryFinalPointsProgressBarSurvival = nullptr;
     GameObject* _clearCrashesButton = nullptr;
@@ -207,12 +206,6 @@ public:
     Label* _trainingExperienceLabel = nullptr;
     GameObject* _trainingFailedMark = nullptr;
     GameObject* _trainingCompletedMark = nullptr;
-    // Summary star sprites (tree sprites in winter levels).
-    std::string _greyCoinSprite = "coin_grey";
-    std::string _goldCoinSprite = "coin_gold";
-    std::string _greyTreeSprite = "tree_grey";
-    std::string _goldTreeSprite = "tree_gold";
-
     // ---- Colours ---------------------------------------------------------------------------
     Color _baseIconColor = Color::white();
     Color _blinkRedIconColor = Color::red();
@@ -233,7 +226,6 @@ public:
     AudioClip _collisionSound;
     AudioClip _summarySound;
     AudioSource* BgMusicPlayer = nullptr;       // background music
-    AudioSource* _countingSoundSource = nullptr;  // the summary's counting sound
     AudioSource* _audioSource = nullptr;          // the controller's own source
 
     // ---- Lifecycle and start popups ----------------------------------------------------------
@@ -371,72 +363,10 @@ public:
     // The big letter shown on a letter pick-up (its position tween replays).
     Label* _collectLetterLabel = nullptr;
 
-    // ---- Scoring configuration ---------------------------------------------------------------
-    float _deliveryScore = 250;
-    float _letterScore = 25;
-    float _allLettersBonusScore = 0;
-    float _crashPenalty = 50;
-    float palletDeliveryXP = 5;
-    float letterXp = 1;
-    float allLettersXp = 1;
-    float _summaryUpdateSpeedBase = 0.5f;  // seconds per 100 count-up steps
-
-    // ---- Summary widgets ---------------------------------------------------------------------
-    GameObject* _summaryOrdinaryPage = nullptr;  // the three summaries' own parts of the screen
-    GameObject* _summaryExtremePage = nullptr;
-    GameObject* _summaryZenPage = nullptr;
-    Sprite* _coin1 = nullptr;  // stars; each has a child label with its threshold
-    Sprite* _coin2 = nullptr;
-    Sprite* _coin3 = nullptr;
-    Sprite* _lootBox = nullptr;
-    std::string _greyBoxSprite = "box_grey";
-    std::string _goldBoxSprite = "box_gold";
-    Label* summaryDeliveredCount = nullptr;
-    Label* summaryDeliveryPoints = nullptr;
-    Label* summaryLettersCount = nullptr;
-    Label* summaryLetterPoints = nullptr;
-    Label* summaryCrashesCount = nullptr;
-    Label* summaryCrashPoints = nullptr;
-    Label* summaryTotalPoints = nullptr;
-    Label* summaryExperienceEarned = nullptr;
-    Label* summaryCashEarned = nullptr;
-    Label* summaryLettersEarned = nullptr;
-    GameObject* skipButton = nullptr;
-    GameObject* summaryContinueButton = nullptr;
-    GameObject* summaryChallengesScreen = nullptr;  // random levels: the challenges page is hidden
-    GameObject* summaryRewardsScreen = nullptr;
-    Label* summaryRandomExperience = nullptr;
-    Label* summaryRandomCash = nullptr;
-    Label* summaryRandomLetters = nullptr;
-    Label* _extremeDeliveredLabel = nullptr;
-    Label* _extremeTimeLabel = nullptr;
-    Label* _zenDeliveredLabel = nullptr;
-    AudioClip _starSound;
-
     // ---- Scoring state -----------------------------------------------------------------------
-    float _summaryUpdateSpeedCurrent = 0.5f;  // 0 after a skip: the count-up runs without waits
-    float _scoreForFirstRating = 0;
-    float _scoreForSecondRating = 0;
-    float _scoreForThirdRating = 0;
     float _cashEarnedForChallenges = 0;  // challenge cash paid during this level
-    float _cashRewards = 0;              // cash of the reward box opened on this summary
-    bool updatingSummary = false;
-    bool _skippingSummary = false;
     bool _cashRewardsSetForLevel = false;  // the level multiplier has been applied
     int _boxCollectPanelRequests = 0;      // times the reward box was asked for
-
-    // What the last summary of this level worked out, for programs and tests to read.
-    struct SummaryFigures {
-        bool finished = false;   // the routine ran to its end
-        int starsReached = 0;    // stars the score reached (0 in Extreme and Zen)
-        float score = 0;         // the level's score, before the floor at 0
-        float experience = 0;
-        float cash = 0;          // the level's own cash (`_cashAfterSummary`)
-        float letters = 0;       // letters reward
-        float cashShown = 0;     // cash + challenge cash + reward-box cash
-        bool rewardBoxOpened = false;
-    };
-    const SummaryFigures& summaryFigures() const { return _summaryFigures; }
 
     // ---- Challenges --------------------------------------------------------------------------
     bool CheckIfChallengeCompleted(int challengeID, bool hard) const;
@@ -460,16 +390,6 @@ public:
     Difficulty currentDifficulty() const { return DifficultyFromSetting(_currentDifficulty); }
     int lettersCollected() const;
 
-    // ---- Summaries ---------------------------------------------------------------------------
-    // Prepares the ordinary and Extreme summaries.
-    void UpdateSummaryBeforeShowing();
-    void UpdateTotalPoints(float totalScore, bool lastTime);
-    void SkipSummary();
-    // The count-up routines of the ordinary, Extreme and Zen summaries.
-    Routine UpdatingSummaryScreen();
-    Routine UpdatingSummaryScreenExtreme();
-    Routine UpdatingSummaryScreenZen();
-
     static void describeScoringFields(FieldTable<UIManager>& fields);
     static void describeScoringHandlers(HandlerTable<UIManager>& handlers);
 
@@ -479,6 +399,7 @@ private:
 
     DrivingControls _controls{*this, *this};  // the driving controls the forklift reads
     BannerQueue _banners{*this};                // the banner popups and the delivery ticks
+    LevelSummaries _summaries{*this};           // the level summaries and their rewards
 
     // ---- Session: helpers ---------------------------------------------------------------------
     void UpdateSessionBeforeControls();
@@ -505,7 +426,6 @@ private:
     RoutineHandle _summaryRoutine;
 
     // ---- Scoring: helpers ---------------------------------------------------------------------
-    ScoringValues scoringValues() const;
     ChallengeRun currentChallengeRun() const;
     ChallengeTexts challengeTexts() const;
     void fillChallengeLines(const std::vector<ChallengeLineWidgets>& lines, const ChallengeLine* order,
@@ -514,19 +434,6 @@ private:
     void payChallenge(float cash);
     std::string challengeName(const std::vector<std::string>& keys, int id) const;
     std::string challengeIcon(int id) const;
-    void showStarsFromProgress(int progress);
-    void setStarSprites(int stars);
-    void giveSummaryRewards(float xp, float cash, float letters);
-    void openRewardBoxOnSummary();
-    void slideSummaryIn();
-    void setCountingSound(bool on);
-    SummaryFigures _summaryFigures;
-    // Pending rewards already handed over by this level's summaries: a summary run again (after
-    // the crashes are cleared) hands over only what its new figures add.
-    float _summaryXpGiven = 0;
-    float _summaryCashGiven = 0;
-    float _summaryLettersGiven = 0;
-    bool _deliveredTotalCounted = false;
 };
 
 }  // namespace trovanix

@@ -378,4 +378,44 @@ void UIManager::CollectLetters(const std::string& letter) {
     if (_lm && _lm->_thisIsChallengesTrainingFork) _lm->ShowFinishLocation();
 }
 
+// ---- Scene fields and handlers -------------------------------------------------------------------
+
+void UIManager::describeScoringFields(FieldTable<UIManager>& fields) {
+    fields.add("_cashReward_EasyChallenge", &UIManager::_cashReward_EasyChallenge);
+    fields.add("_cashReward_NormalChallenge1", &UIManager::_cashReward_NormalChallenge1);
+    fields.add("_cashReward_NormalChallenge2", &UIManager::_cashReward_NormalChallenge2);
+    fields.add("_cashReward_NormalChallenge3", &UIManager::_cashReward_NormalChallenge3);
+    fields.add("_cashReward_HardChallenge1", &UIManager::_cashReward_HardChallenge1);
+    fields.add("_cashReward_HardChallenge2", &UIManager::_cashReward_HardChallenge2);
+    fields.add("_cashReward_ExtremeChallenge", &UIManager::_cashReward_ExtremeChallenge);
+    fields.add("_challengeEasyNames", &UIManager::_challengeEasyNames);
+    fields.add("_challengeHardNames", &UIManager::_challengeHardNames);
+    fields.add("_challengeIconSprites", &UIManager::_challengeIconSprites);
+    fields.add("_lockedChallengeSprite", &UIManager::_lockedChallengeSprite);
+    fields.add("_challengesNotCompletedColor", &UIManager::_challengesNotCompletedColor);
+    fields.add("_levelNameOnStart", &UIManager::_levelNameOnStart);
+    fields.add("_levelNameOnStartExtreme", &UIManager::_levelNameOnStartExtreme);
+    fields.add("_challengesOnStart", &UIManager::_challengesOnStart);
+    fields.add("_extremeChallengeOnStart", &UIManager::_extremeChallengeOnStart);
+    fields.add("_normalChall", &UIManager::_normalChall);
+    fields.add("_hardChall", &UIManager::_hardChall);
+    fields.add("_levelNameOnPause", &UIManager::_levelNameOnPause);
+    fields.add("_extremeLevelNameOnPause", &UIManager::_extremeLevelNameOnPause);
+    fields.add("_difficultyLabelOnPause", &UIManager::_difficultyLabelOnPause);
+    fields.add("_challengesContainerOnPause", &UIManager::_challengesContainerOnPause);
+    fields.add("_zenContainerOnPause", &UIManager::_zenContainerOnPause);
+    fields.add("_extremeContainerOnPause", &UIManager::_extremeContainerOnPause);
+    fields.add("_challengesOnPause", &UIManager::_challengesOnPause);
+    fields.add("_extremeChallengeOnPause", &UIManager::_extremeChallengeOnPause);
+    fields.add("_normalChallengesOnPause", &UIManager::_normalChallengesOnPause);
+    fields.add("_hardChallengesOnPause", &UIManager::_hardChallengesOnPause);
+    fields.add("_challengesOnSummary", &UIManager::_challengesOnSummary);
+    fields.add("_extremeChallengeOnSummary", &UIManager::_extremeChallengeOnSummary);
+    fields.add("_collectLetterLabel", &UIManager::_collectLetterLabel);
+}
+
+void UIManager::describeScoringHandlers(HandlerTable<UIManager>& handlers) {
+    handlers.add("UpdatePauseSummary", &UIManager::UpdatePauseSummary);
+}
+
 }  // namespace trovanix

@@ -133,7 +133,7 @@ void UIManager::RestartLevel() {
     timer = 0;
     _timerSeconds = 0;
     e.time().setTimeScale(1);
-    _cashAfterSummary = 0;
+    _summaries.clearLevelCash();
     _totalCrashesCount = 0;
     if (_CrashesUICountLabel) _CrashesUICountLabel->SetText("0");
     HideLevelSummaryScreen();
@@ -208,8 +208,8 @@ void UIManager::ContinueButtonOnSummary() {
     if (!_levelFailed && !_survivalFailed) {
         // The rodeo summary's continue joins with the rodeo mode.
         if (isRodeoLevel()) return;
-        if (summaryMovable && !onSecondPage(summaryMovable)) {
-            slide(*summaryMovable, {kSecondPageX, 67, 0});
+        if (_summaries.widgets().summaryMovable && !onSecondPage(_summaries.widgets().summaryMovable)) {
+            slide(*_summaries.widgets().summaryMovable, {kSecondPageX, 67, 0});
             return;
         }
     }
@@ -217,7 +217,7 @@ void UIManager::ContinueButtonOnSummary() {
 }
 
 void UIManager::GoBackOnSummary() {
-    if (onSecondPage(summaryMovable)) slide(*summaryMovable, {0, 67, 0});
+    if (onSecondPage(_summaries.widgets().summaryMovable)) slide(*_summaries.widgets().summaryMovable, {0, 67, 0});
     else if (onSecondPage(summaryRodeoMovable)) slide(*summaryRodeoMovable, {0, 67, 0});
 }
 

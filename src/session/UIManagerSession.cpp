@@ -153,8 +153,7 @@ void UIManager::StartSession() {
 void UIManager::applyWinterLook() {
     _thisLevelIsSpecial = true;
     for (GameObject* o : _winterObjectsToEnable) show(o, true);
-    _greyCoinSprite = _greyTreeSprite;
-    _goldCoinSprite = _goldTreeSprite;
+    _summaries.useWinterStars();
     if (_F) _F->SetText("X");
     if (_O) _O->SetText("M");
     if (_R) _R->SetText("A");
@@ -209,7 +208,7 @@ void UIManager::applySound() {
         if (sound == 0) _controls.controlledForklift()->SetVolumeZero();
         else if (sound == 1) _controls.controlledForklift()->SetVolumeMax();
     }
-    if (_countingSoundSource) _countingSoundSource->volume = static_cast<float>(sound);
+    _summaries.setCountingVolume(static_cast<float>(sound));
     if (_soundManager) {
         _soundManager->SetVolume(static_cast<float>(sound));
         _soundManager->SetMusicVolume(static_cast<float>(music));
@@ -382,14 +381,14 @@ void UIManager::UpdateSessionAfterControls() {
         if (ProgressBar* bar = activeSummaryBar()) {
             const float t = clamp01(engine().time().deltaTime() * 10);
             const float s = 3 * t * t - 2 * t * t * t;
-            bar->setValue(bar->value() * (1 - s) + _targetProgressBarValue * s);
+            bar->setValue(bar->value() * (1 - s) + _summaries.targetBarValue() * s);
         }
 }
 
 ProgressBar* UIManager::activeSummaryBar() const {
     if (_survivalLevel) return _summaryFinalPointsProgressBarSurvival;
     if (_rodeoLevel) return _summaryFinalPointsProgressBarRodeo;
-    return _summaryFinalPointsProgressBar;
+    return _summaries.widgets()._summaryFinalPointsProgressBar;
 }
 
 void UIManager::UpdateTimer() {
@@ -600,13 +599,13 @@ void UIManager::showScoredSummary() {
     show(_levelSummaryScreen, true);
     if (_summaryRoutine) StopCoroutine(_summaryRoutine);
     if (_currentDifficulty == kZen) {
-        _summaryRoutine = StartCoroutine(UpdatingSummaryScreenZen());
+        _summaryRoutine = StartCoroutine(_summaries.UpdatingSummaryScreenZen());
         return;
     }
-    UpdateSummaryBeforeShowing();
+    _summaries.UpdateSummaryBeforeShowing();
     if (!isRandomLevel()) UpdateChallenges();
-    _summaryRoutine = StartCoroutine(_currentDifficulty == kExtreme ? UpdatingSummaryScreenExtreme()
-                                                                    : UpdatingSummaryScreen());
+    _summaryRoutine = StartCoroutine(_currentDifficulty == kExtreme ? _summaries.UpdatingSummaryScreenExtreme()
+                                                                    : _summaries.UpdatingSummaryScreen());
 }
 
 void UIManager::HideLevelSummaryScreen() {
@@ -619,7 +618,7 @@ void UIManager::HideLevelSummaryScreen() {
                           _levelSummaryScreenRodeo, _levelSummaryScreenSurvival})
         show(s, false);
     show(_loadingScreen, true);
-    if (_summaryFinalPointsProgressBar) _summaryFinalPointsProgressBar->setValue(0);
+    if (_summaries.widgets()._summaryFinalPointsProgressBar) _summaries.widgets()._summaryFinalPointsProgressBar->setValue(0);
     if (_summaryFinalPointsProgressBarRodeo) _summaryFinalPointsProgressBarRodeo->setValue(0);
 }
 

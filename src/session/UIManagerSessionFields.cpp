@@ -58,9 +58,7 @@ void UIManager::describeSessionFields(FieldTable<UIManager>& fields) {
     fields.add("_levelSummaryScreenTraining", &UIManager::_levelSummaryScreenTraining);
     fields.add("_levelSummaryScreenTutorial", &UIManager::_levelSummaryScreenTutorial);
     fields.add("_levelFailedScreen", &UIManager::_levelFailedScreen);
-    fields.add("summaryMovable", &UIManager::summaryMovable);
     fields.add("summaryRodeoMovable", &UIManager::summaryRodeoMovable);
-    fields.add("_summaryFinalPointsProgressBar", &UIManager::_summaryFinalPointsProgressBar);
     fields.add("_summaryFinalPointsProgressBarRodeo", &UIManager::_summaryFinalPointsProgressBarRodeo);
     fields.add("_summaryFinalPointsProgressBarSurvival", &UIManager::_summaryFinalPointsProgressBarSurvival);
     fields.add("_clearCrashesButton", &UIManager::_clearCrashesButton);
@@ -71,10 +69,6 @@ void UIManager::describeSessionFields(FieldTable<UIManager>& fields) {
     fields.add("_trainingExperienceLabel", &UIManager::_trainingExperienceLabel);
     fields.add("_trainingFailedMark", &UIManager::_trainingFailedMark);
     fields.add("_trainingCompletedMark", &UIManager::_trainingCompletedMark);
-    fields.add("_greyCoinSprite", &UIManager::_greyCoinSprite);
-    fields.add("_goldCoinSprite", &UIManager::_goldCoinSprite);
-    fields.add("_greyTreeSprite", &UIManager::_greyTreeSprite);
-    fields.add("_goldTreeSprite", &UIManager::_goldTreeSprite);
     fields.add("_baseIconColor", &UIManager::_baseIconColor);
     fields.add("_blinkRedIconColor", &UIManager::_blinkRedIconColor);
     fields.add("_blinkGreenIconColor", &UIManager::_blinkGreenIconColor);
@@ -92,7 +86,6 @@ void UIManager::describeSessionFields(FieldTable<UIManager>& fields) {
     fields.add("_collisionSound", &UIManager::_collisionSound);
     fields.add("_summarySound", &UIManager::_summarySound);
     fields.add("BgMusicPlayer", &UIManager::BgMusicPlayer);
-    fields.add("_countingSoundSource", &UIManager::_countingSoundSource);
     fields.add("_audioSource", &UIManager::_audioSource);
     fields.add("_ControlsButtonsIcon", &UIManager::_ControlsButtonsIcon);
     fields.add("_ControlsWheelIcon", &UIManager::_ControlsWheelIcon);

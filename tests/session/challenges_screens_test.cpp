@@ -109,7 +109,7 @@ TEST_F(ChallengesScreensTest, FourthLetterPaysLettersAndHardLettersOnceAndTheSum
     ui->timer = 100;
     ASSERT_TRUE(finishLevel());
     EXPECT_FLOAT_EQ(ui->_cashEarnedForChallenges, 1650);
-    EXPECT_FLOAT_EQ(profile->GetCashToBeAdded(), 1650 + ui->summaryFigures().cash);
+    EXPECT_FLOAT_EQ(profile->GetCashToBeAdded(), 1650 + ui->summaries().figures().cash);
     EXPECT_EQ(summaryLines()[0], "[s]Collect the letters F O R K [$450][/s]");
     EXPECT_EQ(summaryLines()[3], "[s]Collect the letters within 00:30 [$1200][/s]");
 
@@ -184,5 +184,5 @@ TEST_F(ChallengesScreensTest, WinterLevelUsesItsOwnIdsAndNeverEarnsTimeOrCrashes
     EXPECT_EQ(profile->GetChallenge_2_Progress(122), 0);
     EXPECT_EQ(profile->GetChallenge_3_Progress(122), 0);
     // A special level's cash counts it as the third of its set.
-    EXPECT_FLOAT_EQ(ui->summaryFigures().cash, (250.0f + 100) * 3 / 3);
+    EXPECT_FLOAT_EQ(ui->summaries().figures().cash, (250.0f + 100) * 3 / 3);
 }

@@ -62,7 +62,7 @@ protected:
     // Ends the level and runs its summary to the end on the engine clock; false when it did not end.
     bool finishLevel(double maxSeconds = 10) {
         ui->AdBeforeSummary();
-        return e->AdvanceUntil([this] { return ui->summaryFigures().finished; }, maxSeconds);
+        return e->AdvanceUntil([this] { return ui->summaries().figures().finished; }, maxSeconds);
     }
 
     GameObject& object(const std::string& name) {

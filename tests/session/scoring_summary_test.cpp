@@ -38,7 +38,7 @@ protected:
 TEST_F(ScoringSummaryTest, CountUpTakesItsStepsOnTheEngineClock) {
     playFourPalletRun(Difficulty::Normal);
     ui->AdBeforeSummary();
-    EXPECT_TRUE(ui->updatingSummary);
+    EXPECT_TRUE(ui->summaries().updating());
     EXPECT_TRUE(object("SummarySkipButton").activeInHierarchy());
     AudioSource& counting = *object("SummaryCountingSound").GetComponent<AudioSource>();
     EXPECT_TRUE(counting.isPlaying());
@@ -48,10 +48,10 @@ TEST_F(ScoringSummaryTest, CountUpTakesItsStepsOnTheEngineClock) {
     EXPECT_EQ(text("SummaryLetterPoints"), "");
     EXPECT_EQ(profile->GetLevelProgress(kLevel), 0);  // stars are recorded at the end of the count-up
     e->Advance(1.1, 0.001);
-    EXPECT_FALSE(ui->summaryFigures().finished);
+    EXPECT_FALSE(ui->summaries().figures().finished);
     EXPECT_EQ(text("SummaryLetterPoints"), "100");
-    ASSERT_TRUE(e->AdvanceUntil([&] { return ui->summaryFigures().finished; }, 0.3, 0.001));
-    EXPECT_FALSE(ui->updatingSummary);
+    ASSERT_TRUE(e->AdvanceUntil([&] { return ui->summaries().figures().finished; }, 0.3, 0.001));
+    EXPECT_FALSE(ui->summaries().updating());
     EXPECT_FALSE(counting.isPlaying());
     // Three stars reached after the deliveries and again after the letters.
     EXPECT_EQ(e->services().getOrCreate<UiSound>().history().countOf("star"), 6u);
@@ -65,27 +65,27 @@ TEST_F(ScoringSummaryTest, CountUpTakesItsStepsOnTheEngineClock) {
               "800/900/1000");
     EXPECT_EQ(stars(), "coin_gold coin_gold coin_gold box_gold");
     EXPECT_EQ(profile->GetLevelProgress(kLevel), 3);
-    EXPECT_EQ(ui->summaryFigures().starsReached, 3);
-    EXPECT_FLOAT_EQ(ui->_targetProgressBarValue, 1000.0f / 1100.0f);
+    EXPECT_EQ(ui->summaries().figures().starsReached, 3);
+    EXPECT_FLOAT_EQ(ui->summaries().targetBarValue(), 1000.0f / 1100.0f);
 }
 
 TEST_F(ScoringSummaryTest, SkipRunsTheRestAtOnceWithTheSameFigures) {
     playFourPalletRun(Difficulty::Normal);
     ui->AdBeforeSummary();
     e->Advance(0.2, 0.001);
-    EXPECT_FALSE(ui->summaryFigures().finished);
-    ui->SkipSummary();
-    EXPECT_TRUE(ui->_skippingSummary);
-    EXPECT_FLOAT_EQ(ui->_summaryUpdateSpeedCurrent, 0);
-    ASSERT_TRUE(e->AdvanceUntil([&] { return ui->summaryFigures().finished; }, 0.02, 0.001));
+    EXPECT_FALSE(ui->summaries().figures().finished);
+    ui->summaries().SkipSummary();
+    EXPECT_TRUE(ui->summaries().skipping());
+    EXPECT_FLOAT_EQ(ui->summaries().countUpSpeed(), 0);
+    ASSERT_TRUE(e->AdvanceUntil([&] { return ui->summaries().figures().finished; }, 0.02, 0.001));
     EXPECT_EQ(text("SummaryDeliveryPoints"), "1000");
     EXPECT_EQ(text("SummaryLetterPoints"), "100");
     EXPECT_EQ(text("SummaryCrashPoints"), "-100");
     EXPECT_EQ(text("SummaryTotalPoints"), "1000");
     EXPECT_EQ(profile->GetLevelProgress(kLevel), 3);
     // Four pallets and four letters (with the extra unit) on level 35: 25 units x 3 x 100.
-    EXPECT_FLOAT_EQ(ui->summaryFigures().experience, 7500);
-    EXPECT_FLOAT_EQ(ui->summaryFigures().cash, 1000.0f * 35 / 3);
+    EXPECT_FLOAT_EQ(ui->summaries().figures().experience, 7500);
+    EXPECT_FLOAT_EQ(ui->summaries().figures().cash, 1000.0f * 35 / 3);
     EXPECT_FLOAT_EQ(profile->GetExperienceToBeAdded(), 7500);
     EXPECT_FLOAT_EQ(profile->GetLettersToBeAdded(), 4);
 }
@@ -117,12 +117,12 @@ TEST_F(ScoringSummaryTest, NegativeScoreShowsZeroAnEmptyBarAndPaysNoCash) {
     e->Advance(0.5);  // the bar eases every frame
     EXPECT_EQ(text("SummaryTotalPoints"), "0");
     EXPECT_EQ(text("SummaryCrashPoints"), "-500");
-    EXPECT_FLOAT_EQ(ui->_targetProgressBarValue, 0);
+    EXPECT_FLOAT_EQ(ui->summaries().targetBarValue(), 0);
     EXPECT_FLOAT_EQ(object("SummaryProgressBar").GetComponent<ProgressBar>()->value(), 0);
     EXPECT_EQ(stars(), "coin_grey coin_grey coin_grey box_grey");
     EXPECT_EQ(profile->GetLevelProgress(12), 0);
-    EXPECT_FLOAT_EQ(ui->summaryFigures().score, -250);
-    EXPECT_FLOAT_EQ(ui->summaryFigures().cash, 0);
+    EXPECT_FLOAT_EQ(ui->summaries().figures().score, -250);
+    EXPECT_FLOAT_EQ(ui->summaries().figures().cash, 0);
     EXPECT_EQ(text("SummaryCashEarned"), "0");
     EXPECT_FLOAT_EQ(profile->GetCashToBeAdded(), 0);
     EXPECT_FLOAT_EQ(profile->GetExperienceToBeAdded(), 5 * 1.5f * 100);  // the pallet's experience stays
@@ -136,10 +136,10 @@ TEST_F(ScoringSummaryTest, Level35HardFivePalletsExperienceAndCash) {
     ui->timer = 500;
     ASSERT_TRUE(finishLevel());
     // 25 units × 3 × 2 × 100; cash 1250 × 35 / 3 before the challenge cash (no crash: 1000 × 2).
-    EXPECT_FLOAT_EQ(ui->summaryFigures().experience, 15000);
+    EXPECT_FLOAT_EQ(ui->summaries().figures().experience, 15000);
     EXPECT_EQ(text("SummaryExperienceEarned"), "15,000");
-    EXPECT_FLOAT_EQ(ui->summaryFigures().cash, 1250.0f * 35 / 3);
-    EXPECT_FLOAT_EQ(ui->_cashAfterSummary, 1250.0f * 35 / 3);
+    EXPECT_FLOAT_EQ(ui->summaries().figures().cash, 1250.0f * 35 / 3);
+    EXPECT_FLOAT_EQ(ui->summaries().levelCash(), 1250.0f * 35 / 3);
     EXPECT_FLOAT_EQ(ui->_cashEarnedForChallenges, 2000);
     EXPECT_EQ(text("SummaryCashEarned"), "16,583");
     EXPECT_FLOAT_EQ(profile->GetExperienceToBeAdded(), 15000);
@@ -169,8 +169,8 @@ TEST_F(ScoringSummaryTest, ExtremeOnLevel45PaysItsExperienceCashAndTheChallengeO
         EXPECT_FALSE(object("SummaryOrdinary").activeInHierarchy());
         EXPECT_EQ(text("SummaryExtremeTime"), "00:16");
         EXPECT_EQ(text("SummaryExtremeDelivered"), "3");
-        EXPECT_FLOAT_EQ(ui->summaryFigures().experience, 7500);
-        EXPECT_FLOAT_EQ(ui->summaryFigures().cash, 22500);
+        EXPECT_FLOAT_EQ(ui->summaries().figures().experience, 7500);
+        EXPECT_FLOAT_EQ(ui->summaries().figures().cash, 22500);
         EXPECT_FLOAT_EQ(ui->_cashEarnedForChallenges, run == 0 ? 5000 : 0);
         EXPECT_EQ(text("SummaryCashEarned"), run == 0 ? "27,500" : "22,500");
         EXPECT_FLOAT_EQ(profile->GetCashToBeAdded() - cashBefore, run == 0 ? 27500 : 22500);
@@ -203,7 +203,7 @@ TEST_F(ScoringSummaryTest, RewardBoxOpensOnTheFirstThreeStarRunOnly) {
         ASSERT_TRUE(finishLevel());
         EXPECT_EQ(profile->GetLevelProgress(kLevel), 3);
         EXPECT_EQ(ui->_boxCollectPanelRequests, run == 0 ? 1 : 0);
-        EXPECT_EQ(ui->summaryFigures().rewardBoxOpened, run == 0);
+        EXPECT_EQ(ui->summaries().figures().rewardBoxOpened, run == 0);
         // The count-up is over: skip goes, continue comes.
         e->Advance(0.4);
         EXPECT_EQ(object("SummarySkipButton").transform().localPosition(), Vector3(600, -2000, 0));
@@ -222,7 +222,7 @@ TEST_F(ScoringSummaryTest, ClearingTheCrashesReplacesTheSummaryRewardsInsteadOfA
     EXPECT_FLOAT_EQ(profile->GetCashToBeAdded(), 900.0f * 35 / 3);
 
     ui->ClearCrashesAfterTimeout();
-    ASSERT_TRUE(e->AdvanceUntil([&] { return ui->summaryFigures().finished; }, 10));
+    ASSERT_TRUE(e->AdvanceUntil([&] { return ui->summaries().figures().finished; }, 10));
     EXPECT_EQ(text("SummaryCrashPoints"), "0");
     EXPECT_EQ(profile->GetLevelProgress(35), 3);
     EXPECT_EQ(ui->_boxCollectPanelRequests, 1);
@@ -242,7 +242,7 @@ TEST_F(ScoringSummaryTest, LettersAndWarehouseAchievementOnTheOrdinarySummary) {
     EXPECT_EQ(text("SummaryLettersEarned"), "3");
     EXPECT_FLOAT_EQ(profile->GetLettersToBeAdded(), 3);
     EXPECT_EQ(text("SummaryLetterPoints"), "75");
-    EXPECT_FLOAT_EQ(ui->summaryFigures().experience, (10 + 3) * 3 * 100);
+    EXPECT_FLOAT_EQ(ui->summaries().figures().experience, (10 + 3) * 3 * 100);
     EXPECT_EQ(profile->profile.achievementsSaveDataTable[5], 1);
     EXPECT_EQ(profile->profile.achievementsSaveDataTable[10], 0);
 }
@@ -282,8 +282,8 @@ TEST_F(ScoringSummaryTest, RandomLevelPaysFiveTimesAndDoubleLettersWithoutChalle
     EXPECT_FALSE(object("SummaryChallenges").activeSelf());
     EXPECT_TRUE(object("SummaryRandomRewards").activeSelf());
     // 550 points: experience 12 units x 5, cash 550 x 3 x 5, letters doubled.
-    EXPECT_FLOAT_EQ(ui->summaryFigures().experience, 60);
-    EXPECT_FLOAT_EQ(ui->summaryFigures().cash, 8250);
+    EXPECT_FLOAT_EQ(ui->summaries().figures().experience, 60);
+    EXPECT_FLOAT_EQ(ui->summaries().figures().cash, 8250);
     EXPECT_EQ(text("SummaryRandomCash"), "8,250");
     EXPECT_EQ(text("SummaryCashEarned"), "1,650");
     EXPECT_EQ(text("SummaryRandomLetters"), "4");

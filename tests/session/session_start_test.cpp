@@ -132,5 +132,5 @@ TEST(SessionStart, WinterLevelsSpellXmas) {
     EXPECT_TRUE(level.ui->_thisLevelIsSpecial);
     EXPECT_EQ(level.text("LetterF") + level.text("LetterO") + level.text("LetterR") + level.text("LetterK"), "XMAS");
     EXPECT_EQ(level.object("LetterK").transform().localPosition(), Vector3(138, 0, 0));
-    EXPECT_EQ(level.ui->_goldCoinSprite, level.ui->_goldTreeSprite);
+    EXPECT_EQ(level.ui->summaries().widgets()._goldCoinSprite, level.ui->summaries().widgets()._goldTreeSprite);
 }
