@@ -36,6 +36,23 @@ public:
     // on the floor.
     virtual void FailSurvivalMode(GameObject& pallet) = 0;
     virtual void PlayPalletDropFX(GameObject& pallet) = 0;
+
+    // ---- What the level's props and collectibles report --------------------------------------
+    // A crashable prop was hit: one crash over the anchor; `penalty` is the prop's configured time
+    // penalty, kept with the crash count (it does not change the timer).
+    virtual void TimePenaltyOnCollision(GameObject* anchor, float penalty) = 0;
+    // A rodeo level failed (a disqualification zone, the basketball); `culprit` is what failed it.
+    virtual void FailRodeoMode(GameObject& culprit) = 0;
+    // A letter of the letters challenge: "F", "O", "R" or "K".
+    virtual void CollectLetters(const std::string& letter) = 0;
+    // The level's safety poster was found / its panel was claimed and has gone.
+    virtual void CompletePostersChallenge() = 0;
+    virtual void AfterPosterClaimed() = 0;
+    // Winter levels: the snowball's size (metres) / one more nutcracker cracked.
+    virtual void SetSnowballSize(float size) = 0;
+    virtual void CompleteNutcrackersChallenge() = 0;
+    // Rodeo bowling: every pin of the level is down.
+    virtual void FinishBowlingMode() = 0;
 };
 
 // The session of the running level: the one on "UI Root", else the first in the loaded scenes.

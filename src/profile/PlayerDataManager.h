@@ -35,6 +35,7 @@ public:
     bool _newPaints = false;
     bool _newDrivers = false;
     bool _newOthers = false;
+    bool _newPoster = false;  // a level unlocked a poster the collection has not shown yet
     std::int32_t _newItemID = 0;
     bool _justCreatedFirstSave = false;
     bool thisIsFirstSession = false;

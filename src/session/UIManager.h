@@ -247,8 +247,8 @@ public:
     void UnregisterPalletDelivery() override;
     void RegisterCheckpointCollection() override;
     void UpdatePalletsDeliveryStatusUI(bool negative);
-    // A crashable prop was hit; `penalty` is not used.
-    void TimePenaltyOnCollision(GameObject* anchor, float penalty);
+    // A crashable prop was hit; `penalty` is summed beside the count and changes nothing else.
+    void TimePenaltyOnCollision(GameObject* anchor, float penalty) override;
     void FailExtremeMode();
     void SetDirectionalArrowTarget(GameObject* target) override;
     void ShowChallengeCompletedPopup(const std::string& name, std::string_view icon,
@@ -381,7 +381,7 @@ public:
     // Evaluates and records the challenges at the summary and fills its lines.
     void UpdateChallenges();
     // A letter of the letters challenge was collected ("F", "O", "R" or "K").
-    void CollectLetters(const std::string& letter);
+    void CollectLetters(const std::string& letter) override;
     // The level's challenge ids (winter levels have their own).
     ChallengeIds currentChallengeIds() const;
     ChallengeCash currentChallengeCash() const;
@@ -392,6 +392,28 @@ public:
 
     static void describeScoringFields(FieldTable<UIManager>& fields);
     static void describeScoringHandlers(HandlerTable<UIManager>& handlers);
+
+    // =========================================================================================
+    // Level contents: the poster, the winter and rodeo mini-challenges
+    // (src/session/UIManagerCollectibles.cpp; the poster panel itself is level/PosterPanel.h).
+    // =========================================================================================
+    float _timePenaltyTotal = 0;  // the crashes' configured penalties, summed
+    bool _posterFound = false, _postersFound = false;
+    std::int32_t _unlockedPosterId = 0;  // the poster item unlocked by this level; 0 for none
+    float _snowBallSize = 0;
+    bool _rodeoFailed = false;
+    double _rollingLoggedAt = -1e9;  // game time of the last "Rolling" line
+    void CompletePostersChallenge() override;
+    // Picks the poster to show and holds the level under its panel.
+    void ShowPoster();
+    void AfterPosterClaimed() override;
+    void SetSnowballSize(float size) override;
+    void CompleteNutcrackersChallenge() override;
+    void FailRodeoMode(GameObject& culprit) override;
+    void FinishBowlingMode() override;
+    void FinishBowlingMode2();
+    // The crash marker shown over an object, its animation restarted.
+    void showCrashMarkerOver(GameObject& anchor);
 
 private:
     void StartSession();

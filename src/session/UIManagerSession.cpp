@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "core/TextFormat.h"
 #include "level/LevelManager.h"
+#include "level/Props.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/Engine.h"
@@ -454,14 +455,20 @@ void UIManager::blink(Label* label, Color from) {
 
 // ---- Crashes ---------------------------------------------------------------------------------
 
-void UIManager::TimePenaltyOnCollision(GameObject* anchor, float) {
+void UIManager::showCrashMarkerOver(GameObject& anchor) {
+    if (!_crashPenaltyObject) return;
+    _crashPenaltyObject->SetActive(true);
+    anchorOver(*_crashPenaltyObject, anchor, -200, -200, 200, 200);
+    // A marker that times itself restarts its countdown with its tweens; a plain one its tweens.
+    if (auto* marker = _crashPenaltyObject->GetComponent<CrashPenaltyObject>()) marker->Activate();
+    else replayTweens(*_crashPenaltyObject);
+}
+
+void UIManager::TimePenaltyOnCollision(GameObject* anchor, float penalty) {
     playSound(_collisionSound);
-    if (_crashPenaltyObject && anchor) {
-        _crashPenaltyObject->SetActive(true);
-        anchorOver(*_crashPenaltyObject, *anchor, -200, -200, 200, 200);
-        replayTweens(*_crashPenaltyObject);
-    }
+    if (anchor) showCrashMarkerOver(*anchor);
     _totalCrashesCount += 1;
+    _timePenaltyTotal += penalty;
     if (_CrashesUICountLabel) {
         _CrashesUICountLabel->SetText(std::string(floatText(_totalCrashesCount).view()));
         blink(_CrashesUICountLabel, _blinkRedIconColor);

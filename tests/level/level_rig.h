@@ -39,6 +39,15 @@ public:
     int checkpointSounds = 0;
     std::vector<GameObject*> survivalFailures;
     std::vector<GameObject*> dropEffects;
+    std::vector<GameObject*> crashes;  // the anchors of the crashes counted
+    float penalties = 0;
+    std::vector<GameObject*> rodeoFailures;
+    std::string letters;  // in the order collected
+    int postersFound = 0;
+    int postersClaimed = 0;
+    std::vector<float> snowballSizes;
+    int nutcrackers = 0;
+    int bowlingFinishes = 0;
 
     void SetDirectionalArrowTarget(GameObject* target) override { arrowTarget = target; }
     void RegisterPalletDelivery() override { ++delivered; }
@@ -53,6 +62,17 @@ public:
     void ShowBoxCollectPanel() override { ++boxPanels; }
     void FailSurvivalMode(GameObject& pallet) override { survivalFailures.push_back(&pallet); }
     void PlayPalletDropFX(GameObject& pallet) override { dropEffects.push_back(&pallet); }
+    void TimePenaltyOnCollision(GameObject* anchor, float penalty) override {
+        crashes.push_back(anchor);
+        penalties += penalty;
+    }
+    void FailRodeoMode(GameObject& culprit) override { rodeoFailures.push_back(&culprit); }
+    void CollectLetters(const std::string& letter) override { letters += letter; }
+    void CompletePostersChallenge() override { ++postersFound; }
+    void AfterPosterClaimed() override { ++postersClaimed; }
+    void SetSnowballSize(float size) override { snowballSizes.push_back(size); }
+    void CompleteNutcrackersChallenge() override { ++nutcrackers; }
+    void FinishBowlingMode() override { ++bowlingFinishes; }
 };
 
 struct LevelLayout {

@@ -10,6 +10,7 @@ TROVANIX_REGISTER_COMPONENT(Renderer) {
     fields.add("material", &Renderer::material);
     fields.add("color", &Renderer::color);
     fields.add("layer", &Renderer::layer);
+    fields.add("textureOffset", &Renderer::textureOffset);
 }
 
 }  // namespace trovanix

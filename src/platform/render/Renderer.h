@@ -21,6 +21,8 @@ public:
     Color color = Color(1, 1, 1, 1);
     // Drawing layer 0..31: a camera draws the renderer when its culling mask has this bit.
     int layer = 0;
+    // Offset of the main texture's coordinates (scrolling belts, digit strips).
+    Vector2 textureOffset{};
 
     // Drawn now: enabled on an active object.
     bool isVisible() const { return isActiveAndEnabled(); }
