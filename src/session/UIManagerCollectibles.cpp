@@ -34,10 +34,10 @@ void UIManager::ShowPoster() {
         if (id > 0) _unlockedPosterId = id;
     }
     // The level waits under the panel until it is claimed.
-    ReleaseControls();
-    HideAllOnScreenButtons();
+    _controls.ReleaseControls();
+    _controls.HideAllOnScreenButtons();
     _timepaused = true;
-    _controlsLocked = true;
+    _controls.setLocked(true);
 }
 
 void UIManager::CompletePostersChallenge() {
@@ -70,8 +70,8 @@ void UIManager::CompletePostersChallenge() {
 
 void UIManager::AfterPosterClaimed() {
     _timepaused = false;
-    _controlsLocked = false;
-    ShowAllOnScreenButtons();
+    _controls.setLocked(false);
+    _controls.ShowAllOnScreenButtons();
 }
 
 // ---- Winter mini-challenges --------------------------------------------------------------------
@@ -138,11 +138,11 @@ void UIManager::FinishBowlingMode() {
 }
 
 void UIManager::FinishBowlingMode2() {
-    DisableControls(0);
-    DisableControls(1);
-    DisableControls(4);
-    TurnOffForkliftControls();
-    if (_fController) _fController->DeactivateControl();
+    _controls.DisableControls(0);
+    _controls.DisableControls(1);
+    _controls.DisableControls(4);
+    _controls.TurnOffForkliftControls();
+    if (Forklift_Controller* forklift = _controls.controlledForklift()) forklift->DeactivateControl();
     Invoke("AdBeforeSummary", 1.0, [this] { AdBeforeSummary(); });
 }
 

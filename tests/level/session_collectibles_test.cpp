@@ -44,7 +44,7 @@ TEST_F(SessionCollectibles, TheLastMissingPosterIsShownUnlockedAndPaidAndTheClai
     EXPECT_EQ(popups(), 1);
     // The level waits under the panel.
     EXPECT_TRUE(ui->_timepaused);
-    EXPECT_TRUE(ui->_controlsLocked);
+    EXPECT_TRUE(ui->controls().locked());
     const float timer = ui->timer;
     run(1.0);
     EXPECT_EQ(ui->timer, timer);
@@ -54,7 +54,7 @@ TEST_F(SessionCollectibles, TheLastMissingPosterIsShownUnlockedAndPaidAndTheClai
     run(0.2);
     EXPECT_FALSE(panelShown());
     EXPECT_FALSE(ui->_timepaused);
-    EXPECT_FALSE(ui->_controlsLocked);
+    EXPECT_FALSE(ui->controls().locked());
 }
 
 TEST_F(SessionCollectibles, WithEveryPosterHadARandomOneIsShownAndNoItemChanges) {
