@@ -170,8 +170,17 @@ TROVANIX_REGISTER_COMPONENT(InOutManager) {
 
 // ---- TruckBasic -----------------------------------------------------------------------------
 
+void TruckAxle::describeFields(FieldTable<TruckAxle>& t) {
+    t.add("leftWheel", &TruckAxle::leftWheel);
+    t.add("rightWheel", &TruckAxle::rightWheel);
+    t.add("leftWheelMesh", &TruckAxle::leftWheelMesh);
+    t.add("rightWheelMesh", &TruckAxle::rightWheelMesh);
+    t.add("motor", &TruckAxle::motor);
+    t.add("steering", &TruckAxle::steering);
+}
+
 void TruckBasic::FixedUpdate() {
-    for (const AxleInfo& axle : axleInfos) {
+    for (const TruckAxle& axle : axleInfos) {
         const std::pair<WheelCollider*, GameObject*> wheels[] = {{axle.leftWheel, axle.leftWheelMesh},
                                                                  {axle.rightWheel, axle.rightWheelMesh}};
         for (const auto& [wheel, mesh] : wheels) {

@@ -10,7 +10,7 @@
 
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
-#include "vehicle/Forklift_Controller.h"
+#include "platform/scene/ComponentRegistry.h"
 
 namespace trovanix {
 
@@ -22,6 +22,7 @@ class ParticleSystem;
 class Sprite;
 class TweenAlpha;
 class TweenPosition;
+class WheelCollider;
 
 // A crashable obstacle (a cone, a crate): knocked out of place by anything but the floor and the
 // walls, it counts one crash with the session, hands over the collectible it carries and vanishes
@@ -125,11 +126,23 @@ private:
     InsideOutsideView* camera_ = nullptr;
 };
 
+// One axle of a decorative vehicle: its two wheels and the meshes drawn for them (the fields of
+// the forklift's axle records; a truck reads only these).
+struct TruckAxle {
+    WheelCollider* leftWheel = nullptr;
+    WheelCollider* rightWheel = nullptr;
+    GameObject* leftWheelMesh = nullptr;
+    GameObject* rightWheelMesh = nullptr;
+    bool motor = false;
+    bool steering = false;
+    static void describeFields(FieldTable<TruckAxle>& t);
+};
+
 // A decorative vehicle: its wheel meshes follow its wheels every physics step.
 class TruckBasic : public Component {
     TROVANIX_COMPONENT(TruckBasic)
 public:
-    std::vector<AxleInfo> axleInfos;
+    std::vector<TruckAxle> axleInfos;
 
     void FixedUpdate() override;
 };
