@@ -2,11 +2,25 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 
 #include "platform/physics/bullet/BulletPhysicsWorld.h"
 #include "platform/services/SavedGames.h"
 
 namespace trovanix::app {
+
+bool parseSeed(std::string_view text, std::uint64_t& out) {
+    if (text.empty() || text.size() > 20) return false;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return false;
+        value = value * 10 + digit;
+    }
+    out = value;
+    return true;
+}
 
 std::filesystem::path defaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "trovanix";

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/log/Log.h"
 #include "platform/scene/Engine.h"
@@ -23,6 +24,10 @@ struct GlobalOptions {
     std::string logLevel = "warning";
     std::uint64_t seed = 1;
 };
+
+// A seed as given on the command line: decimal digits only, 0 to 2^64-1. False for anything else
+// (a sign, a fraction, a number past the range), leaving `out` as it was.
+bool parseSeed(std::string_view text, std::uint64_t& out);
 
 // $XDG_DATA_HOME/trovanix, else ~/.local/share/trovanix.
 std::filesystem::path defaultDataDir();

@@ -72,7 +72,13 @@ int runPlay(AppContext& context, const PlayArgs& args, bool seedGiven) {
         }
         if (script.level != options.scene)
             throw UsageError("--driver: the script was recorded on level " + script.level + ", not " + options.scene);
-        if (!options.difficulty && !script.difficulty.empty()) options.difficulty = bot::DifficultyFromName(script.difficulty);
+        if (!script.difficulty.empty()) {
+            const auto recorded = bot::DifficultyFromName(script.difficulty);
+            if (!recorded)
+                throw UsageError("--driver: the script's difficulty '" + script.difficulty +
+                                 "' is not one of normal, hard, easy, zen, extreme");
+            if (!options.difficulty) options.difficulty = recorded;
+        }
         if (!seedGiven) context.options.seed = script.seed;
         options.replay = &script;
     } else if (args.driver != "bot") {

@@ -85,8 +85,18 @@ bool LevelRun::decide() {
     const double t = engine_.time().timeAsDouble() - start_;
     if (t >= o_.maxSeconds) {
         char buf[160];
-        std::snprintf(buf, sizeof buf, "stopped after %.0f s of game time without finishing the level (%s)", o_.maxSeconds,
-                      o_.replay ? "the script ran out" : DrivingBot::name(bot_->phase()));
+        if (!o_.replay) {
+            std::snprintf(buf, sizeof buf, "stopped after %.0f s of game time without finishing the level (%s)",
+                          o_.maxSeconds, DrivingBot::name(bot_->phase()));
+        } else if (scriptStep_ >= o_.replay->steps.size()) {
+            std::snprintf(buf, sizeof buf, "stopped after %.0f s of game time without finishing the level (the script ran out)",
+                          o_.maxSeconds);
+        } else {
+            std::snprintf(buf, sizeof buf,
+                          "stopped after %.0f s of game time without finishing the level (the time limit cut the script "
+                          "at step %zu of %zu)",
+                          o_.maxSeconds, scriptStep_, o_.replay->steps.size());
+        }
         summary_.stopReason = buf;
         return false;
     }
@@ -181,7 +191,8 @@ PlaySummary LevelRun::finish() {
             s.stars = s.difficulty == kZen ? 3 : f.starsReached;
             s.score = f.score;
             s.experience = f.experience;
-            s.cash = f.cash;
+            // What the summary hands to the pending rewards: the level's cash and the challenges'.
+            s.cash = f.cash + ui->_cashEarnedForChallenges;
             s.letters = f.letters;
             char buf[200];
             std::snprintf(buf, sizeof buf, "summary: %d/%d delivered, %d crashes, time %s, %d stars, score %.0f",

@@ -49,7 +49,7 @@ struct PlaySummary {
     int stars = 0;
     float score = 0;
     float experience = 0;
-    float cash = 0;
+    float cash = 0;  // the level's cash and the challenges' cash, as handed to the pending rewards
     float letters = 0;
     bool finished = false;  // the summary ran to its end
     std::string stopReason;  // why the run stopped without a summary

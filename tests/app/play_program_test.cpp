@@ -56,6 +56,15 @@ TEST(PlayProgram, BadArgumentsAndRunsThatStopEarly) {
     const std::string data = (dir.path() / "data").string();
     const std::string notScript = (dir.path() / "notes.txt").string();
     std::ofstream(notScript) << "shopping list\n";
+    // Hand-written scripts: an unknown difficulty, and 10 s of standing still with 2 s of it played.
+    auto script = [&](const std::string& name, const std::string& difficulty, int steps) {
+        const std::string file = (dir.path() / name).string();
+        std::ofstream out(file);
+        out << "trovanix-controls 1\nlevel 1\ndifficulty " << difficulty << "\nseed 1\ndt 0.02\n";
+        for (int i = 0; i < steps; ++i) out << "0 0 0 0 0 0 0 0 0\n";
+        return "script:" + file;
+    };
+    const std::string brutal = script("brutal.txt", "brutal", 3), idle = script("idle.txt", "normal", 500);
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -72,6 +81,10 @@ TEST(PlayProgram, BadArgumentsAndRunsThatStopEarly) {
         {{"play", "1", "--max-seconds", "0"}, 2, "--max-seconds"},
         {{"play", "1", "--record", (dir.path() / "no" / "such" / "folder.txt").string()}, 2, "--record:"},
         {{"play", "1", "--max-seconds", "3"}, 1, "stopped after 3 s of game time"},
+        {{"play", "1", "--driver", brutal}, 2, "--driver: the script's difficulty 'brutal' is not one of normal"},
+        {{"play", "1", "--driver", brutal, "--difficulty", "hard"}, 2, "the script's difficulty 'brutal'"},
+        {{"play", "1", "--driver", idle, "--max-seconds", "3"}, 1, "(the time limit cut the script at step "},
+        {{"play", "1", "--driver", idle, "--max-seconds", "12"}, 1, "(the script ran out)"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--data-dir", data};
@@ -80,6 +93,9 @@ TEST(PlayProgram, BadArgumentsAndRunsThatStopEarly) {
         auto r = runProgram(args);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
+        if (c.status == 2) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "bot/LevelRun.h"
 #include "platform/physics/bullet/BulletPhysicsWorld.h"
+#include "profile/PlayerDataManager.h"
 #include "support/TestEngine.h"
 
 using namespace trovanix;
@@ -80,4 +81,20 @@ TEST(Replay, ARecordedRunOfLevel1GivesTheSameSummaryEveryTime) {
     EXPECT_FALSE(stopped.finished);
     EXPECT_NE(stopped.stopReason.find("the script ran out"), std::string::npos) << stopped.stopReason;
     EXPECT_LT(stopped.delivered, stopped.toDeliver);
+}
+
+TEST(Replay, TheSummaryCashIsWhatTheProfileHasPendingChallengeCashIncluded) {
+    TestEngine e;
+    e->setPhysics(std::make_unique<BulletPhysicsWorld>(*e));
+    PlayOptions o;
+    o.scene = "1";
+    o.levelId = 1;
+    o.difficulty = DifficultyFromName("hard");
+    o.maxSeconds = 300;
+    const PlaySummary s = PlayLevel(*e, o);
+    ASSERT_TRUE(s.finished) << s.stopReason;
+    const PlayerDataManager* profile = PlayerDataManager::Instance(*e);
+    ASSERT_NE(profile, nullptr);
+    EXPECT_GT(s.cash, 1000.0f) << "hard pays challenge cash on top of the level's";
+    EXPECT_FLOAT_EQ(s.cash, profile->GetCashToBeAdded());
 }
