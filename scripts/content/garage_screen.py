@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""Writes data/templates/GarageScreen.json: the main menu's garage screen (category tabs, one grid
+of tiles per category as data/config/garage_items.json lists them, the driver and forklift
+previews, buy, unlock and advert buttons, counters and the forklift stats).
+
+The menu scene adds it with one line, {"template": "GarageScreen"}; its handlers are the menu
+controller's on "UI Root", whose garage fields `--fields` prints. Run it again after changing the
+item table's counts:
+
+    scripts/content/garage_screen.py            # writes the template
+    scripts/content/garage_screen.py --fields   # the controller's garage fields, as JSON
+"""
+import json
+import pathlib
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+ITEMS = json.loads((ROOT / "data/config/garage_items.json").read_text())
+CATEGORIES = [("drivers", "Drivers", "SwitchDriver"), ("forklift_types", "ForkliftTypes", "SwitchType"),
+              ("paints", "Paints", "SwitchColor"), ("others", "Others", "ShowThisOther")]
+TILE = 150
+COLUMNS = 5
+
+
+def count(key):
+    return max(r["to"] for r in ITEMS["categories"][key]) + 1
+
+
+def on_click(handler, **bound):
+    binding = {"target": "UI Root", "handler": handler}
+    binding.update(bound)
+    return {"onClick": [binding]}
+
+
+def widget(kind, width, height, depth=1, **fields):
+    component = {"type": kind, "width": width, "height": height, "depth": depth}
+    component.update(fields)
+    return component
+
+
+def button(name, handler, position, label_key, width=300, height=90, active=True, **bound):
+    return {
+        "name": name, "active": active, "position": position,
+        "components": [dict(widget("Button", width, height, 3), **on_click(handler, **bound)),
+                       widget("Sprite", width, height, 3, spriteName="button_" + name.lower())],
+        "children": [
+            {"name": "SelectedBg", "components": [widget("Sprite", width, height, 3, spriteName="button_selected")]},
+            {"name": "NotSelectedBg", "active": False,
+             "components": [widget("Sprite", width, height, 3, spriteName="button_not_selected")]},
+            {"name": "Label", "components": [widget("Label", width, height, 4, key=label_key)]},
+            {"name": "Price", "position": [0, -30, 0], "components": [widget("Label", width, 40, 4, text="")]},
+        ],
+    }
+
+
+def tile(grid_path, number, handler):
+    path = f"{grid_path}/{number}"
+    state = lambda name, sprite, active=False: {
+        "name": name, "active": active, "components": [widget("Sprite", TILE, TILE, 2, spriteName=sprite)]}
+    col, row = number % COLUMNS, number // COLUMNS
+    return {
+        "name": str(number),
+        "position": [(col - (COLUMNS - 1) / 2) * (TILE + 10), -row * (TILE + 10), 0],
+        "components": [
+            dict(widget("Button", TILE, TILE, 2), **on_click(handler)),
+            {"type": "shopItem",
+             "_lockedState": f"{path}/Locked", "_unlockedState": f"{path}/Unlocked",
+             "_purchasedState": f"{path}/Purchased", "_usedState": f"{path}/Used",
+             "_priceLabel": f"{path}/Price", "_canBuyBg": f"{path}/CanBuy", "_cantBuyBg": f"{path}/CantBuy",
+             "_canBuyTextColor": "#FFD200FF", "_Ficon": f"{path}/Icon",
+             "_FiconYellow": "currency_yellow", "_FiconGrey": "currency_grey",
+             "_selection": f"{path}/Selection", "_selectionWhenLocked": f"{path}/SelectionLocked"},
+        ],
+        "children": [
+            {"name": "New", "active": False, "position": [55, 55, 0],
+             "components": [widget("Sprite", 36, 36, 5, spriteName="new_item")]},
+            state("Locked", "tile_locked", True), state("Unlocked", "tile_unlocked"),
+            state("Purchased", "tile_purchased"), state("Used", "tile_used"),
+            state("CanBuy", "price_can_buy"), state("CantBuy", "price_cant_buy"),
+            state("Selection", "tile_selection"), state("SelectionLocked", "tile_selection_locked"),
+            {"name": "Price", "position": [0, -55, 0], "components": [widget("Label", TILE, 36, 4, text="")]},
+            {"name": "Icon", "position": [-55, -55, 0], "components": [widget("Sprite", 30, 30, 4, spriteName="currency_yellow")]},
+            {"name": "Picture", "components": [widget("Sprite", TILE - 30, TILE - 30, 3, spriteName=f"{grid_path.split('/')[1].lower()}_{number}")]},
+        ],
+    }
+
+
+def grid(key, name, handler, index):
+    grid_path = f"GarageScreen/{name}/Scroll/Content"
+    return {
+        "name": name, "active": index == 0, "position": [-420, 250, 0],
+        "children": [{
+            "name": "Scroll",
+            "components": [widget("ScrollView", COLUMNS * (TILE + 10), 700, 1, movement=1, content=grid_path)],
+            "children": [{"name": "Content", "children": [tile(grid_path, n, handler) for n in range(count(key))]}],
+        }],
+    }
+
+
+def bar(name, position):
+    return {"name": name, "position": position, "components": [widget("ProgressBar", 300, 24, 2)]}
+
+
+def label(name, position, text="", key=None, width=300):
+    fields = {"key": key} if key else {"text": text}
+    return {"name": name, "position": position, "components": [widget("Label", width, 40, 4, **fields)]}
+
+
+def forklift_preview():
+    part = lambda name, size, position: {"name": name, "position": position,
+                                          "components": [{"type": "Renderer", "mesh": "box", "size": size, "material": "paint_0"}]}
+    item = lambda name, position: {"name": name, "active": False, "position": position,
+                                   "components": [{"type": "Renderer", "mesh": "box", "size": [0.3, 0.3, 0.3], "material": "paint_0"}]}
+    base = "GarageScreen/ForkliftPreview"
+    slot1 = [item(f"Slot1_{i}", [0, 2.4, 0.2 * i]) for i in range(4)]
+    slots = {s: [item(f"Slot{s}_{i}", [0.6, 1.5 + 0.2 * s, -0.4 + 0.2 * i]) for i in range(4)] for s in (2, 3, 4)}
+    exhausts = [item(f"Exhaust{i}", [-0.5, 2.1, -0.8]) for i in range(4)]
+    return {
+        "name": "ForkliftPreview", "active": False, "position": [500, -50, 0], "scale": [120, 120, 120],
+        "children": [part("Body", [1.2, 1.2, 2.2], [0, 0.8, 0]), part("Mast", [1.0, 2.4, 0.15], [0, 1.4, 1.2]),
+                     part("Forks", [0.9, 0.08, 1.0], [0, 0.2, 1.8])] + slot1 + slots[2] + slots[3] + slots[4] + exhausts + [
+            {"name": "Customization", "components": [{
+                "type": "CustomizationComponent",
+                "_specialsSlot1_1": [f"{base}/Slot1_0"], "_specialsSlot1_2": [f"{base}/Slot1_1"],
+                "_specialsSlot1_3": [f"{base}/Slot1_2"], "_specialsSlot1_4": [f"{base}/Slot1_3"],
+                "_specialsSlot2": [f"{base}/Slot2_{i}" for i in range(4)],
+                "_specialsSlot3": [f"{base}/Slot3_{i}" for i in range(4)],
+                "_specialsSlot4": [f"{base}/Slot4_{i}" for i in range(4)],
+                "_exhausts": [f"{base}/Exhaust{i}" for i in range(4)],
+                "_normalForkliftMaterials": [f"paint_{i}" for i in range(count("paints"))],
+                "_lockedMaterial": "locked"}]},
+        ],
+    }
+
+
+def driver_preview():
+    models = [{"name": f"Driver{n}", "active": n == 0, "position": [0, 0.9, 0],
+               "components": [{"type": "Renderer", "mesh": "cylinder", "size": [0.5, 1.8, 0.5], "material": f"driver_{n}"}]}
+              for n in range(count("drivers"))]
+    return {
+        "name": "DriverPreview", "position": [500, -50, 0], "scale": [120, 120, 120],
+        "components": [{"type": "Animator", "controller": "driver_preview"},
+                       {"type": "CustomizationComponent", "_isHuman": True, "_lockedMaterial": "locked",
+                        "_humanModels": [f"GarageScreen/DriverPreview/Driver{n}" for n in range(count("drivers"))]}],
+        "children": models,
+    }
+
+
+def screen():
+    tabs = []
+    for i, (key, name, _) in enumerate(CATEGORIES):
+        tab = button(str(i), "SelectCategory", [-800 + 190 * i, 420, 0], "Garage" + name, width=180)
+        tab["children"].insert(0, {"name": "Open"})  # the first child: the tab can be opened
+        tab["children"].append({"name": "NewIcon", "active": False, "position": [80, 35, 0],
+                                "components": [widget("Sprite", 36, 36, 5, spriteName="new_item")]})
+        tabs.append(tab)
+    return {
+        "name": "GarageScreen", "active": False,
+        "children": [
+            {"name": "Categories", "children": tabs},
+            *[grid(key, name, handler, i) for i, (key, name, handler) in enumerate(CATEGORIES)],
+            driver_preview(),
+            forklift_preview(),
+            {"name": "OthersCustomization", "active": False},
+            {"name": "OtherModels", "children": [{"name": f"OtherModel{i}", "active": i == 0} for i in range(4)]},
+            {"name": "Buttons", "children": [
+                button("BuyDriver", "BuyThisDriver", [500, -420, 0], "BuyLabel", active=False),
+                button("BuyPaint", "BuyThisPaint", [500, -420, 0], "BuyLabel", active=False),
+                button("BuyForklift", "BuyThisForklift", [500, -420, 0], "BuyLabel", active=False),
+                button("BuyOther", "BuyThisOther", [500, -420, 0], "BuyLabel", active=False),
+                button("AdDriver", "WatchAdToUnlockDriver", [500, -320, 0], "WatchAdToUnlock", active=False),
+                button("AdForklift", "WatchAdToUnlockForklift", [500, -320, 0], "WatchAdToUnlock", active=False),
+                button("AdPaint", "WatchAdToUnlockPaint", [500, -320, 0], "WatchAdToUnlock", active=False),
+                button("AdOther", "WatchAdToUnlockOther", [500, -320, 0], "WatchAdToUnlock", active=False),
+                button("FeeForklift", "PayCashToUnlockForklift", [820, -320, 0], "UnlockForCashLabel"),
+                button("FeePaint", "PayCashToUnlockPaint", [820, -220, 0], "UnlockForCashLabel"),
+                button("FeeOther", "PayCashToUnlockOther", [820, -120, 0], "UnlockForCashLabel"),
+                button("AdCash", "WatchAdtoGetCash", [-800, -460, 0], "GetCashByAdLabel"),
+                button("AdLetters", "WatchAdtoGetLetters", [-480, -460, 0], "GetLettersByAdLabel"),
+            ]},
+            {"name": "Counts", "children": [label(f"Owned{name}", [-420, 330, 0]) for _, name, _ in CATEGORIES]},
+            {"name": "Stats", "children": [
+                label("WeightLabel", [820, 260, 0]), label("MaxSpeedLabel", [820, 200, 0]),
+                label("LiftCapacityLabel", [820, 140, 0]),
+                bar("WeightBar", [820, 230, 0]), bar("MaxSpeedBar", [820, 170, 0]), bar("LiftCapacityBar", [820, 110, 0]),
+                bar("WeightBarChange", [820, 230, 0]), bar("MaxSpeedBarChange", [820, 170, 0]),
+                bar("LiftCapacityBarChange", [820, 110, 0]),
+            ]},
+        ],
+    }
+
+
+# The menu controller's garage fields, pointing into the screen.
+FIELDS = {
+    "_categoryButtons": [f"GarageScreen/Categories/{i}" for i in range(4)],
+    "_categoryGrids": [f"GarageScreen/{name}" for _, name, _ in CATEGORIES],
+    "_categoriesNewIcons": [f"GarageScreen/Categories/{i}/NewIcon" for i in range(3)],
+    "_driverMenuAnimator": "GarageScreen/DriverPreview",
+    "_forkliftCustomization": "GarageScreen/ForkliftPreview",
+    "_othersCustomization": "GarageScreen/OthersCustomization",
+    "_otherModels": [f"GarageScreen/OtherModels/OtherModel{i}" for i in range(4)],
+    "_customizationComponents": ["GarageScreen/ForkliftPreview/Customization"],
+    "_buyButton": "GarageScreen/Buttons/BuyDriver",
+    "_buyButtonColors": "GarageScreen/Buttons/BuyPaint",
+    "_buyButtonForklifts": "GarageScreen/Buttons/BuyForklift",
+    "_buyButtonOthers": "GarageScreen/Buttons/BuyOther",
+    "_unlockByWatchingAdButton": "GarageScreen/Buttons/AdDriver",
+    "_unlockByWatchingAdButtonForklifts": "GarageScreen/Buttons/AdForklift",
+    "_unlockByWatchingAdButtonPaints": "GarageScreen/Buttons/AdPaint",
+    "_unlockByWatchingAdButtonOthers": "GarageScreen/Buttons/AdOther",
+    "_getCashByWatchingAdButton": "GarageScreen/Buttons/AdCash",
+    "_getLettersByWatchingAdButton": "GarageScreen/Buttons/AdLetters",
+    "_totalDriversUnlocked": "GarageScreen/Counts/OwnedDrivers",
+    "_totalForkliftsUnlocked": "GarageScreen/Counts/OwnedForkliftTypes",
+    "_totalPaintsUnlocked": "GarageScreen/Counts/OwnedPaints",
+    "_totalOthersUnlocked": "GarageScreen/Counts/OwnedOthers",
+    "_weigthLabel": "GarageScreen/Stats/WeightLabel",
+    "_maxSpeedLabel": "GarageScreen/Stats/MaxSpeedLabel",
+    "_liftCapacityLabel": "GarageScreen/Stats/LiftCapacityLabel",
+    "_weigthPB": "GarageScreen/Stats/WeightBar",
+    "_maxSpeedPB": "GarageScreen/Stats/MaxSpeedBar",
+    "_liftCapacityPB": "GarageScreen/Stats/LiftCapacityBar",
+    "_weigthPBChange": "GarageScreen/Stats/WeightBarChange",
+    "_maxSpeedPBChange": "GarageScreen/Stats/MaxSpeedBarChange",
+    "_liftCapacityPBChange": "GarageScreen/Stats/LiftCapacityBarChange",
+}
+
+if __name__ == "__main__":
+    import sys
+    if sys.argv[1:] == ["--fields"]:
+        # What the menu scene's controller component takes, to paste beside its "type".
+        print(json.dumps(FIELDS, indent=2))
+        sys.exit(0)
+    out = ROOT / "data/templates/GarageScreen.json"
+    out.write_text(json.dumps(screen(), indent=1) + "\n")
+    print(f"wrote {out.relative_to(ROOT)}")
