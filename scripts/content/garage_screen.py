@@ -3,12 +3,15 @@
 of tiles per category as data/config/garage_items.json lists them, the driver and forklift
 previews, buy, unlock and advert buttons, counters and the forklift stats).
 
-The menu scene adds it with one line, {"template": "GarageScreen"}; its handlers are the menu
-controller's on "UI Root", whose garage fields `--fields` prints. Run it again after changing the
-item table's counts:
+The menu scene adds it with one line, {"template": "GarageScreen"}. The screen's root carries the
+`GarageScreen` component, whose handlers its buttons call; the menu controller on "UI Root" is its
+host. The menu's own forklift and driver join through the entry's overrides:
 
-    scripts/content/garage_screen.py            # writes the template
-    scripts/content/garage_screen.py --fields   # the controller's garage fields, as JSON
+    {"template": "GarageScreen", "overrides": {"GarageScreen": {
+        "_mainForkliftCustomizationComponents": ["MenuForklift/Customization"],
+        "_mainDriverCustomizationComponent": "MenuDriver"}}}
+
+Run it again after changing the item table's counts: scripts/content/garage_screen.py
 """
 import json
 import pathlib
@@ -26,7 +29,7 @@ def count(key):
 
 
 def on_click(handler, **bound):
-    binding = {"target": "UI Root", "handler": handler}
+    binding = {"target": "GarageScreen", "handler": handler}
     binding.update(bound)
     return {"onClick": [binding]}
 
@@ -153,8 +156,11 @@ def screen():
         tab["children"].append({"name": "NewIcon", "active": False, "position": [80, 35, 0],
                                 "components": [widget("Sprite", 36, 36, 5, spriteName="new_item")]})
         tabs.append(tab)
+    garage = {"type": "GarageScreen"}
+    garage.update(FIELDS)
     return {
         "name": "GarageScreen", "active": False,
+        "components": [garage],
         "children": [
             {"name": "Categories", "children": tabs},
             *[grid(key, name, handler, i) for i, (key, name, handler) in enumerate(CATEGORIES)],
@@ -189,7 +195,7 @@ def screen():
     }
 
 
-# The menu controller's garage fields, pointing into the screen.
+# The garage's fields, pointing into the screen.
 FIELDS = {
     "_categoryButtons": [f"GarageScreen/Categories/{i}" for i in range(4)],
     "_categoryGrids": [f"GarageScreen/{name}" for _, name, _ in CATEGORIES],
@@ -225,11 +231,6 @@ FIELDS = {
 }
 
 if __name__ == "__main__":
-    import sys
-    if sys.argv[1:] == ["--fields"]:
-        # What the menu scene's controller component takes, to paste beside its "type".
-        print(json.dumps(FIELDS, indent=2))
-        sys.exit(0)
     out = ROOT / "data/templates/GarageScreen.json"
     out.write_text(json.dumps(screen(), indent=1) + "\n")
     print(f"wrote {out.relative_to(ROOT)}")

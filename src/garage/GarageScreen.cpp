@@ -5,6 +5,9 @@
 #include "garage/CustomizationComponent.h"
 #include "garage/shopItem.h"
 #include "platform/anim/Animator.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/EventBinding.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Localization.h"
 #include "platform/ui/Widget.h"
@@ -40,10 +43,18 @@ void resetScrolls(GameObject* grid) {
 
 // ---- Wiring ---------------------------------------------------------------------------------
 
-void GarageScreen::Attach(GarageHost& host, PlayerDataManager& profile) {
-    host_ = &host;
-    profile_ = &profile;
-    Engine& engine = owner().engine();
+bool GarageScreen::Attach() {
+    if (rules_) return true;
+    GameObject* hostObject = _host ? _host : gameObject().scene().find("UI Root");
+    if (hostObject)
+        for (auto& c : hostObject->components())
+            if (auto* h = dynamic_cast<GarageHost*>(c.get())) host_ = h;
+    Engine& engine = this->engine();
+    if (!host_) {
+        engine.log().error("GarageScreen: no menu controller on " + (hostObject ? hostObject->path() : std::string("\"UI Root\"")));
+        return false;
+    }
+    profile_ = PlayerDataManager::Instance(engine);
     const auto file = engine.options().contentDir / "config" / "garage_items.json";
     try {
         catalogue_ = GarageCatalogue::load(file);
@@ -51,7 +62,7 @@ void GarageScreen::Attach(GarageHost& host, PlayerDataManager& profile) {
         engine.log().error(e.what());
         catalogue_ = GarageCatalogue{};
     }
-    rules_ = std::make_unique<GarageRules>(profile, *catalogue_);
+    rules_ = std::make_unique<GarageRules>(*profile_, *catalogue_);
     // The item table is the truth about prices; a tile it does not know is never for sale.
     for (int c = 0; c < kGarageCategoryCount; ++c) {
         const auto category = static_cast<GarageCategory>(c);
@@ -65,6 +76,7 @@ void GarageScreen::Attach(GarageHost& host, PlayerDataManager& profile) {
             }
         }
     }
+    return true;
 }
 
 std::vector<shopItem*> GarageScreen::tiles(GarageCategory category) const {
@@ -82,6 +94,7 @@ void GarageScreen::dressForklifts(bool includePreview) {
 }
 
 void GarageScreen::LoadCustomization() {
+    if (!Attach()) return;
     forkliftID_ = profile_->GetCurrentForkliftType();
     if (auto* t = first(_forkliftTypes)) t->SetActive(true);
     if (auto* t = first(_forkliftTypesCustomization)) t->SetActive(true);
@@ -91,6 +104,7 @@ void GarageScreen::LoadCustomization() {
 }
 
 void GarageScreen::ShopScreen() {
+    if (!Attach()) return;
     host_->PlayClickSound();
     host_->DeactivateAllScreens();
     UpdateShopBeforeShowing();
@@ -105,7 +119,7 @@ void GarageScreen::ShopScreen() {
 }
 
 void GarageScreen::SelectCategory(GameObject* button) {
-    if (!button) return;
+    if (!button || !Attach()) return;
     host_->PlayClickSound();
     if (si_) si_->DeselectMe();
     for (auto* b : _categoryButtons) host_->SelectMenuButton(b, false);
@@ -160,11 +174,12 @@ void GarageScreen::refreshTiles(GarageCategory category) {
     }
     Label* labels[] = {_totalDriversUnlocked, _totalForkliftsUnlocked, _totalPaintsUnlocked, _totalOthersUnlocked};
     if (Label* label = labels[static_cast<std::size_t>(category)])
-        label->SetText(Localization::of(owner().engine()).Get("OwnedLabel") + " " + std::to_string(owned) + "/" +
+        label->SetText(Localization::of(engine()).Get("OwnedLabel") + " " + std::to_string(owned) + "/" +
                        std::to_string(tileList.size()));
 }
 
 void GarageScreen::UpdateShopBeforeShowing() {
+    if (!Attach()) return;
     for (auto* b : {_unlockByWatchingAdButton, _unlockByWatchingAdButtonForklifts, _unlockByWatchingAdButtonPaints,
                     _unlockByWatchingAdButtonOthers})
         show(b, false);
@@ -187,7 +202,7 @@ void GarageScreen::UpdateShopBeforeShowing() {
 // ---- Selecting items ------------------------------------------------------------------------
 
 shopItem* GarageScreen::select(GameObject* tileObject, GarageCategory category) {
-    if (!tileObject) return nullptr;
+    if (!tileObject || !Attach()) return nullptr;
     auto* tile = tileObject->GetComponent<shopItem>();
     if (!tile) return nullptr;
     host_->PlayClickSound();
@@ -277,7 +292,7 @@ void GarageScreen::SwitchColor(GameObject* tileObject) {
     shopItem* tile = select(tileObject, GarageCategory::Paints);
     if (!tile) return;
     paintID_ = tile->itemNumber();
-    Engine& engine = owner().engine();
+    Engine& engine = this->engine();
     show(_unlockByWatchingAdButtonPaints, false);
     engine.log().info("switching color b4");
     auto* preview = first(_customizationComponents);
@@ -331,7 +346,7 @@ void GarageScreen::ShowThisOther(GameObject* tileObject) {
         show(_unlockByWatchingAdButtonOthers, true);
         show(_buyButtonOthers, false);
         previewOther(item, true);
-        owner().engine().log().info("Go Name " + tile->gameObject().name());
+        engine().log().info("Go Name " + tile->gameObject().name());
         return;
     }
     if (state == ItemState::Owned) show(_buyButtonOthers, false);
@@ -352,21 +367,23 @@ void GarageScreen::ShowThisOther(GameObject* tileObject) {
 // ---- Buying -----------------------------------------------------------------------------------
 
 void GarageScreen::BuyThisDriver() {
+    if (!Attach()) return;
     if (!si_ || rules_->Buy(GarageCategory::Drivers, driverID_) != BuyResult::Bought) return;
     si_->Buy();
-    owner().engine().log().info("Buy driver " + std::to_string(driverID_));
+    engine().log().info("Buy driver " + std::to_string(driverID_));
     SwitchDriver(&si_->gameObject());
     host_->UpdateExperienceCashAndLetters();
     UpdateShopBeforeShowing();
     if (_driverMenuAnimator)
         if (auto* animator = _driverMenuAnimator->GetComponent<Animator>())
-            animator->SetTrigger("BuyDriver" + std::to_string(owner().engine().random().Range(0, 4)));
+            animator->SetTrigger("BuyDriver" + std::to_string(engine().random().Range(0, 4)));
 }
 
 void GarageScreen::BuyThisForklift() {
+    if (!Attach()) return;
     if (!si_ || rules_->Buy(GarageCategory::ForkliftTypes, forkliftID_) != BuyResult::Bought) return;
     si_->Buy();
-    owner().engine().log().info("Buy forklift " + std::to_string(forkliftID_));
+    engine().log().info("Buy forklift " + std::to_string(forkliftID_));
     host_->UpdateExperienceCashAndLetters();
     for (auto* t : tiles(GarageCategory::ForkliftTypes)) {
         t->Use(false);
@@ -379,9 +396,10 @@ void GarageScreen::BuyThisForklift() {
 }
 
 void GarageScreen::BuyThisPaint() {
+    if (!Attach()) return;
     if (!si_ || rules_->Buy(GarageCategory::Paints, paintID_) != BuyResult::Bought) return;
     si_->Buy();
-    owner().engine().log().info("Unlocking save item number " + std::to_string(paintID_ + 10));
+    engine().log().info("Unlocking save item number " + std::to_string(paintID_ + 10));
     host_->UpdateExperienceCashAndLetters();
     for (auto* t : tiles(GarageCategory::Paints)) {
         t->Use(false);
@@ -392,7 +410,8 @@ void GarageScreen::BuyThisPaint() {
 }
 
 void GarageScreen::BuyThisOther() {
-    Engine& engine = owner().engine();
+    if (!Attach()) return;
+    Engine& engine = this->engine();
     if (!si_ || rules_->Buy(GarageCategory::Others, otherID_) != BuyResult::Bought) return;
     engine.log().info("Buying ID " + std::to_string(otherID_));
     si_->Buy();
@@ -408,29 +427,33 @@ void GarageScreen::BuyThisOther() {
 // ---- Unlocking --------------------------------------------------------------------------------
 
 void GarageScreen::watchAdToUnlock(GarageCategory category, int number) {
-    auto& ads = AdvertService::of(owner().engine());
+    if (!Attach()) return;
+    auto& ads = AdvertService::of(engine());
     if (!ads.IsRewardedReady()) return;
     ads.ShowRewardedInterstitialAd();
     pending_.request({PendingAdvertReward::Kind::UnlockItem, category, number});
 }
 
 void GarageScreen::WatchAdtoGetCash() {
-    auto& ads = AdvertService::of(owner().engine());
+    if (!Attach()) return;
+    auto& ads = AdvertService::of(engine());
     if (!ads.IsRewardedReady()) return;
     ads.ShowRewardedInterstitialAd();
     pending_.request({PendingAdvertReward::Kind::Cash, GarageCategory::Drivers, 0});
 }
 
 void GarageScreen::WatchAdtoGetLetters() {
-    auto& ads = AdvertService::of(owner().engine());
+    if (!Attach()) return;
+    auto& ads = AdvertService::of(engine());
     if (!ads.IsRewardedReady()) return;
     ads.ShowRewardedInterstitialAd();
     pending_.request({PendingAdvertReward::Kind::Letters, GarageCategory::Drivers, 0});
 }
 
 void GarageScreen::CheckAdvertReward() {
+    if (!Attach()) return;
     if (!pending_.pending()) return;  // a reward nobody here asked for belongs to someone else
-    auto& ads = AdvertService::of(owner().engine());
+    auto& ads = AdvertService::of(engine());
     if (!ads.rewardGranted()) return;
     ads.ResetRewardGranted();
     const auto request = pending_.take();
@@ -450,6 +473,7 @@ void GarageScreen::CheckAdvertReward() {
 }
 
 void GarageScreen::payFee(GarageCategory category, int number) {
+    if (!Attach()) return;
     if (unlockingNow(category)) return;
     // Charged and unlocked at once, so leaving the menu during the short reveal loses nothing;
     // only the reveal waits.
@@ -462,7 +486,7 @@ void GarageScreen::payFee(GarageCategory category, int number) {
 void GarageScreen::unlockLater(GarageCategory category, int number) {
     static constexpr const char* kNames[] = {"UnlockDriverAfterTimeout", "UnlockForkliftAfterTimeout",
                                              "UnlockPaintAfterTimeout", "UnlockOtherAfterTimeout"};
-    owner().Invoke(kNames[static_cast<std::size_t>(category)], 0.5, [this, category, number] {
+    Invoke(kNames[static_cast<std::size_t>(category)], 0.5, [this, category, number] {
         unlockingNow(category) = false;
         afterUnlock(category, number);
     });
@@ -528,7 +552,9 @@ void GarageScreen::SetForkliftStats(const std::string& type, bool bought) {
 
 // ---- Tables -----------------------------------------------------------------------------------
 
-void GarageScreen::describeFields(FieldTable<GarageScreen>& f) {
+TROVANIX_REGISTER_COMPONENT(GarageScreen) {
+    auto& f = fields;
+    f.add("_host", &GarageScreen::_host);
     f.add("_categoryButtons", &GarageScreen::_categoryButtons);
     f.add("_categoryGrids", &GarageScreen::_categoryGrids);
     f.add("_categoriesNewIcons", &GarageScreen::_categoriesNewIcons);
@@ -567,7 +593,8 @@ void GarageScreen::describeFields(FieldTable<GarageScreen>& f) {
     f.add("_liftCapacityPBChange", &GarageScreen::_liftCapacityPBChange);
 }
 
-void GarageScreen::describeHandlers(PartHandlerTable<GarageScreen>& h) {
+TROVANIX_REGISTER_HANDLERS(GarageScreen) {
+    auto& h = handlers;
     h.add("ShopScreen", &GarageScreen::ShopScreen);
     h.add("SelectCategory", &GarageScreen::SelectCategory);
     h.add("UpdateShopBeforeShowing", &GarageScreen::UpdateShopBeforeShowing);

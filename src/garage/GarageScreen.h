@@ -1,8 +1,9 @@
 #pragma once
 // The garage screen of the main menu: category tabs, the item grids, the previews, and buying,
-// unlocking and equipping through the garage rules. A part of the menu controller (its fields
-// and handlers join the controller's tables under these names); what it asks of the rest of the
-// menu is GarageHost.
+// unlocking and equipping through the garage rules. It sits on the root of the garage screen
+// (data/templates/GarageScreen.json), so the screen is one self-contained template whose buttons
+// call it by name; what it asks of the menu around it is GarageHost, which the menu controller
+// on "UI Root" implements.
 
 #include <cstdint>
 #include <memory>
@@ -10,13 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "core/ComponentParts.h"
+#include "platform/scene/Component.h"
 #include "garage/GarageCatalogue.h"
 #include "garage/GarageRules.h"
 
 namespace trovanix {
 
-class Component;
 class CustomizationComponent;
 class Label;
 class PlayerDataManager;
@@ -26,8 +26,6 @@ class shopItem;
 // What the garage asks of the menu around it.
 class GarageHost {
 public:
-    // The component that owns the garage (its timed calls, its engine).
-    virtual Component& garageOwner() = 0;
     virtual void PlayClickSound() = 0;
     virtual void DeactivateAllScreens() = 0;
     // The garage screen and the currency bar shown, the home decoration and background hidden.
@@ -44,7 +42,8 @@ protected:
     ~GarageHost() = default;
 };
 
-class GarageScreen {
+class GarageScreen : public Component {
+    TROVANIX_COMPONENT(GarageScreen)
 public:
     // ---- Scene fields ------------------------------------------------------------------------
     std::vector<GameObject*> _categoryButtons;  // named "0".."3"
@@ -57,6 +56,8 @@ public:
     std::vector<CustomizationComponent*> _customizationComponents;      // first: the preview forklift
     std::vector<CustomizationComponent*> _mainForkliftCustomizationComponents;  // first: the menu's forklift
     CustomizationComponent* _mainDriverCustomizationComponent = nullptr;
+    // The object whose component implements GarageHost; none: the scene object "UI Root".
+    GameObject* _host = nullptr;
     std::vector<GameObject*> _forkliftTypes;
     std::vector<GameObject*> _forkliftTypesCustomization;
     GameObject* _buyButton = nullptr;
@@ -84,14 +85,15 @@ public:
     ProgressBar* _maxSpeedPBChange = nullptr;
     ProgressBar* _liftCapacityPBChange = nullptr;
 
-    static void describeFields(FieldTable<GarageScreen>& fields);
-    static void describeHandlers(PartHandlerTable<GarageScreen>& handlers);
-
     // ---- Wiring -----------------------------------------------------------------------------
-    // Reads the item table (an error is logged and the garage stays empty) and prices the tiles.
-    void Attach(GarageHost& host, PlayerDataManager& profile);
-    bool attached() const { return rules_ != nullptr; }
-    GarageRules& rules() { return *rules_; }
+    // On first use (the screen may be hidden until then): finds the host and the profile, reads
+    // the item table (an error is logged and the garage stays empty) and prices the tiles. False
+    // when there is no host; the operations then do nothing.
+    bool Attach();
+    GarageRules& rules() {
+        Attach();
+        return *rules_;
+    }
 
     // ---- Operations -------------------------------------------------------------------------
     void LoadCustomization();
@@ -127,7 +129,6 @@ public:
     std::vector<shopItem*> tiles(GarageCategory category) const;
 
 private:
-    Component& owner() { return host_->garageOwner(); }
     shopItem* select(GameObject* tile, GarageCategory category);
     void refreshTiles(GarageCategory category);
     void showBuyButton(GameObject* button, const shopItem& tile);

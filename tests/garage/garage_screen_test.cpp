@@ -27,7 +27,6 @@ namespace {
 class GarageMenuStub : public Component, public GarageHost {
     TROVANIX_COMPONENT(GarageMenuStub)
 public:
-    GarageScreen garage;
     std::vector<std::string> calls;
     std::map<GameObject*, bool> selected;
     struct BuyButton {
@@ -36,10 +35,11 @@ public:
     };
     std::map<GameObject*, BuyButton> buyButtons;
 
-    void Awake() override { garage.Attach(*this, *PlayerDataManager::Instance(engine())); }
-    void Update() override { garage.CheckAdvertReward(); }
+    GarageScreen* garage = nullptr;
+    void Update() override {
+        if (garage) garage->CheckAdvertReward();
+    }
 
-    Component& garageOwner() override { return *this; }
     void PlayClickSound() override { calls.push_back("click"); }
     void DeactivateAllScreens() override { calls.push_back("DeactivateAllScreens"); }
     void ShowGarageScreen() override {
@@ -54,8 +54,7 @@ public:
         buyButtons[button] = {affordable, price};
     }
 };
-TROVANIX_REGISTER_COMPONENT(GarageMenuStub) { includePartFields(fields, &GarageMenuStub::garage); }
-TROVANIX_REGISTER_HANDLERS(GarageMenuStub) { includePartHandlers(handlers, &GarageMenuStub::garage); }
+TROVANIX_REGISTER_COMPONENT(GarageMenuStub) {}
 
 class ScriptedAdverts final : public AdvertService {
 public:
@@ -76,6 +75,7 @@ struct GarageScreenTest : ::testing::Test {
     std::shared_ptr<ScriptedAdverts> adverts = std::make_shared<ScriptedAdverts>();
     PlayerDataManager* pdm = nullptr;
     GarageMenuStub* menu = nullptr;
+    GarageScreen* garage = nullptr;
 
     void SetUp() override {
         e->services().set<AdvertService>(adverts);
@@ -86,8 +86,11 @@ struct GarageScreenTest : ::testing::Test {
         e->LoadScene("garage_menu");
         menu = e->activeScene()->find("UI Root")->GetComponent<GarageMenuStub>();
         ASSERT_NE(menu, nullptr);
-        menu->garage.rules().GrantStartingItems();
-        menu->garage.ShopScreen();
+        garage = e->activeScene()->find("GarageScreen")->GetComponent<GarageScreen>();
+        ASSERT_NE(garage, nullptr);
+        menu->garage = garage;
+        garage->rules().GrantStartingItems();
+        garage->ShopScreen();
         e->Step(0.02f);
     }
 
@@ -126,7 +129,7 @@ TEST_F(GarageScreenTest, OpeningShowsTheDriversWithTheirOwnedCount) {
     EXPECT_FALSE(object("GarageScreen/Drivers").activeSelf());
     EXPECT_TRUE(object("GarageScreen/ForkliftPreview").activeSelf());
     EXPECT_FALSE(object("GarageScreen/DriverPreview").activeSelf());
-    EXPECT_EQ(menu->garage.selectedCategory(), 2);
+    EXPECT_EQ(garage->selectedCategory(), 2);
 }
 
 TEST_F(GarageScreenTest, BuyingAPaintSpendsItsPriceEquipsItAndRepricesTheOthers) {
@@ -146,6 +149,7 @@ TEST_F(GarageScreenTest, BuyingAPaintSpendsItsPriceEquipsItAndRepricesTheOthers)
     EXPECT_TRUE(tile("Paints", 3)._used);
     EXPECT_FALSE(tile("Paints", 0)._used);
     EXPECT_EQ(object("GarageScreen/ForkliftPreview/Body").GetComponent<Renderer>()->material, "paint_3");
+    EXPECT_EQ(object("MenuForklift/Body").GetComponent<Renderer>()->material, "paint_3");  // the menu's own forklift
 
     // The purchase repriced the other tiles: 6000 is now out of reach.
     EXPECT_TRUE(object("GarageScreen/Paints/Scroll/Content/15/CantBuy").activeSelf());
@@ -220,13 +224,13 @@ TEST_F(GarageScreenTest, ARewardedAdvertUnlocksTheItemItWasWatchedForOnce) {
 
     adverts->ready = false;
     click("GarageScreen/Buttons/AdCash");
-    EXPECT_FALSE(menu->garage.pendingAdvertReward().pending());  // no advert ready: nothing asked
+    EXPECT_FALSE(garage->pendingAdvertReward().pending());  // no advert ready: nothing asked
 }
 
 TEST_F(GarageScreenTest, SelectingANewItemClearsItsMarks) {
     pdm->ChangeUnlockData(60, 1);
     pdm->SetNewItems(false, false, true, false, 60);
-    menu->garage.UpdateShopBeforeShowing();
+    garage->UpdateShopBeforeShowing();
     EXPECT_TRUE(object("GarageScreen/Drivers/Scroll/Content/10/New").activeSelf());
     EXPECT_TRUE(object("GarageScreen/Categories/0/NewIcon").activeSelf());
     clickTile("Drivers", 10);
