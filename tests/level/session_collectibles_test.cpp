@@ -21,7 +21,7 @@ protected:
         return p ? p->name() : "";
     }
     void run(double seconds) { e->Advance(seconds, 0.02); }
-    int popups() const { return static_cast<int>(ui->_challengeNamesQueue.size()) + (ui->_challengeCurrentlyShowing ? 1 : 0); }
+    int popups() const { return static_cast<int>(ui->banners().waiting().size()) + (ui->banners().showing() ? 1 : 0); }
 };
 
 }  // namespace
