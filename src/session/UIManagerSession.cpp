@@ -23,6 +23,7 @@
 #include "services/ReviewService.h"
 #include "services/WatchRewardedAdButton.h"
 #include "session/UIManager.h"
+#include "session/RewardBoxOffer.h"
 #include "vehicle/FloatText.h"
 #include "vehicle/Forklift_Controller.h"
 
@@ -495,7 +496,16 @@ void UIManager::FailExtremeMode() {
 // ---- Modes that join later -------------------------------------------------------------------
 
 // The reward box itself joins with the garage's reward box; until then the request is counted.
-void UIManager::ShowBoxCollectPanel() { ++_boxCollectPanelRequests; }
+void UIManager::ShowBoxCollectPanel() {
+    ++_boxCollectPanelRequests;
+    // The panel is looked for when asked: a box is offered at most a few times a level.
+    for (auto& object : gameObject().scene().objects())
+        for (auto& c : object->components())
+            if (auto* box = dynamic_cast<RewardBoxOffer*>(c.get()); box && !c->destroyed()) {
+                box->ShowBoxCollectPanel();
+                return;
+            }
+}
 void UIManager::FailSurvivalMode(GameObject&) {}
 void UIManager::PlayPalletDropFX(GameObject&) {}
 
