@@ -120,6 +120,7 @@ int runPlay(AppContext& context, const PlayArgs& args, bool seedGiven) {
         j["delivered"] = s.delivered;
         j["to_deliver"] = s.toDeliver;
         j["crashes"] = s.crashes;
+        j["time_penalty"] = s.timePenalty;
         j["stars"] = s.stars;
         j["score"] = s.score;
         j["experience"] = s.experience;
@@ -155,7 +156,7 @@ void addPlayCommands(CLI::App& program, AppContext& context, int& status) {
     play->add_option("--record", args->record, "Write the run's control states, one line per physics step, to FILE");
     play->add_flag("--json", args->json,
                    "Print the summary as one JSON object (level, difficulty, time, delivered, to_deliver, crashes, "
-                   "stars, score, experience, cash, letters) on standard output");
+                   "time_penalty, stars, score, experience, cash, letters) on standard output");
     play->add_flag("--trace", args->trace, "Print the bot's phases and positions on standard error as it drives");
     play->add_option("--max-seconds", args->maxSeconds, "Stop after this many seconds of game time")
         ->capture_default_str();

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "level/Collectibles.h"
 #include "level/LevelManager.h"
 #include "level/Pallet.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/Engine.h"
+#include "profile/PlayerDataManager.h"
 #include "session/UIManager.h"
 #include "vehicle/Forklift_Controller.h"
 
@@ -34,6 +36,8 @@ DrivingBot::DrivingBot(Engine& engine) : engine_(engine) {
         p->straight.points.reserve(4);
     }
     scratchRoute_.points.reserve(kRoutePoints);
+    collectRoute_.points.reserve(kRoutePoints);
+    collectCandidate_.points.reserve(kRoutePoints);
     follower_.reserve(kRoutePoints);
 }
 
@@ -41,6 +45,7 @@ const char* DrivingBot::name(Phase p) {
     switch (p) {
         case Phase::Waiting: return "waiting";
         case Phase::Choose: return "choosing";
+        case Phase::ToCollectible: return "to collectible";
         case Phase::ToPallet: return "to pallet";
         case Phase::Insert: return "forks in";
         case Phase::Lift: return "lifting";
@@ -221,6 +226,55 @@ int DrivingBot::nextPallet() {
         }
     }
     if (best >= 0) plan_ = bestPlan_;
+    return best;
+}
+
+bool DrivingBot::wanted(const CollectibleInfo& c) const {
+    if (!c.item || c.item->_collected || !c.item->gameObject().activeInHierarchy()) return false;
+    // A shown poster is one the level still asks for (it hides itself otherwise).
+    if (c.poster) return true;
+    // Letters while the letters challenge (or its hard form) is open for this level.
+    const PlayerDataManager* profile = PlayerDataManager::Instance(engine_);
+    return !profile || profile->GetChallenge_1_Progress(profile->LevelId()) < 2;
+}
+
+int DrivingBot::nextCollectible() {
+    if (passedBy_.size() != map_.collectibles.size()) passedBy_.assign(map_.collectibles.size(), false);
+    int best = -1;
+    float bestCost = 0;
+    bool gridBuilt = false;
+    for (std::size_t i = 0; i < map_.collectibles.size(); ++i) {
+        const CollectibleInfo& c = map_.collectibles[i];
+        if (passedBy_[i] || !wanted(c)) continue;
+        if (!gridBuilt) {
+            buildGrid(-1);
+            gridBuilt = true;
+        }
+        PlanLimits limits;
+        limits.blockedWithin = map_.shape.halfWidth + 0.7f;
+        limits.preferredClearance = limits.blockedWithin + 1.5f;
+        float cost = 0;
+        if (!planner_.plan(map_.axlePoint(), c.at, limits, collectCandidate_.points, &cost)) {
+            passedBy_[i] = true;  // no way there: not asked again
+            continue;
+        }
+        // Turning about first costs as on the way to a pallet.
+        if (collectCandidate_.points.size() >= 2) {
+            const P2 departure = (collectCandidate_.points[1] - collectCandidate_.points[0]).normalized();
+            cost += angleBetween(map_.forward(), departure) * kCornerCost * 0.5f;
+        }
+        if (best < 0 || cost < bestCost) {
+            best = static_cast<int>(i);
+            bestCost = cost;
+            collectRoute_.points = collectCandidate_.points;
+        }
+    }
+    if (best >= 0) {
+        // Driven through, not stopped at.
+        collectRoute_.reverse = false;
+        collectRoute_.cruiseSpeed = cruiseSpeed;
+        collectRoute_.endSpeed = approachSpeed;
+    }
     return best;
 }
 
@@ -473,7 +527,7 @@ ControlState DrivingBot::step(Steering steering) {
     }
 
     // No progress for a while although the route asks for motion: back off and plan again.
-    const bool moving = phase_ == Phase::ToPallet || phase_ == Phase::Insert || phase_ == Phase::ToPoint ||
+    const bool moving = phase_ == Phase::ToCollectible || phase_ == Phase::ToPallet || phase_ == Phase::Insert || phase_ == Phase::ToPoint ||
                         phase_ == Phase::Place || phase_ == Phase::BackOut || phase_ == Phase::Retreat ||
                         phase_ == Phase::ToFinish || phase_ == Phase::Unstick || phase_ == Phase::Turn;
     if (moving) {
@@ -513,6 +567,12 @@ ControlState DrivingBot::step(Steering steering) {
                 break;
             }
             forks(0, out);
+            // The letters and the poster first, while nothing is carried.
+            if (const int c = nextCollectible(); c >= 0) {
+                collectible_ = c;
+                beginRoute(collectRoute_, Phase::ToCollectible);
+                break;
+            }
             const int next = nextPallet();
             if (next < 0) {
                 giveUp("no pallet left that can be reached");
@@ -522,6 +582,25 @@ ControlState DrivingBot::step(Steering steering) {
             tries_ = 0;
             if (plan_.approach.points.empty()) beginRoute(plan_.straight, Phase::Insert);
             else beginRoute(plan_.approach, Phase::ToPallet);
+            break;
+        }
+        case Phase::ToCollectible: {
+            forks(0, out);
+            const CollectibleInfo& c = map_.collectibles[static_cast<std::size_t>(collectible_)];
+            if (!wanted(c)) {
+                // Collected (or gone): on to the next thing from here.
+                enter(Phase::Choose);
+                break;
+            }
+            const Guidance g = follow();
+            if (!g.finished) {
+                drive(g, out);
+                break;
+            }
+            // The route's end did not collect it: not tried again.
+            passedBy_[static_cast<std::size_t>(collectible_)] = true;
+            note("reached a collectible without collecting it");
+            enter(Phase::Choose);
             break;
         }
         case Phase::ToPallet:

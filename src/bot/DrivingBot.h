@@ -34,8 +34,8 @@ public:
     ControlState step(Steering steering);
 
     enum class Phase {
-        Waiting, Choose, ToPallet, Insert, Lift, ToPoint, Place, Lower, AwaitDelivery, BackOut,
-        Retreat, Unstick, Turn, ToFinish, Parked, GaveUp
+        Waiting, Choose, ToCollectible, ToPallet, Insert, Lift, ToPoint, Place, Lower, AwaitDelivery,
+        BackOut, Retreat, Unstick, Turn, ToFinish, Parked, GaveUp
     };
     Phase phase() const { return phase_; }
     static const char* name(Phase p);
@@ -87,6 +87,10 @@ private:
     void note(const char* what);
     void startUnstick();
     int nextPallet();
+    // The nearest (by path) letter or poster the level's challenges still ask for, with its route
+    // in `collectRoute_`; -1 for none.
+    int nextCollectible();
+    bool wanted(const CollectibleInfo& c) const;
     bool allDelivered() const;
     bool delivered(int index) const;
     // The route follower's guidance for where the vehicle stands now.
@@ -113,6 +117,9 @@ private:
     Steering steering_ = Steering::Wheel;
 
     int pallet_ = -1;  // the pallet being worked on
+    int collectible_ = -1;              // the letter or poster being driven to
+    std::vector<bool> passedBy_;        // collectibles a route reached without collecting them
+    Route collectRoute_, collectCandidate_;
     Plan plan_;
     int tries_ = 0;    // straight runs tried for this pallet or point
     int side_ = 0;     // approach side chosen (for pallets)

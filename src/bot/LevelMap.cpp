@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "level/Checkpoint.h"
+#include "level/Collectibles.h"
 #include "level/LevelManager.h"
 #include "level/Pallet.h"
 #include "platform/physics/Collider.h"
@@ -206,6 +207,9 @@ bool LevelMap::read(Engine& engine) {
     }
     finish = manager->_finishLocation;
     finishVolume = finish ? finish->GetComponent<BoxCollider>() : nullptr;
+    collectibles.clear();
+    for (CollectibleObject* c : engine.FindObjectsOfType<CollectibleObject>())
+        collectibles.push_back({c, c->_thisIsSafetyPoster, flat(c->transform().position())});
 
     // ---- Floor and obstacles --------------------------------------------------------------
     Extent floor;

@@ -10,6 +10,7 @@
 
 namespace trovanix {
 class BoxCollider;
+class CollectibleObject;
 class Collider;
 class Engine;
 class Forklift_Controller;
@@ -55,6 +56,13 @@ struct PalletInfo {
     float height() const;  // world height of the body's origin
 };
 
+// A letter or the safety poster on the floor, to be driven through.
+struct CollectibleInfo {
+    CollectibleObject* item = nullptr;
+    bool poster = false;
+    P2 at;  // where it stands
+};
+
 struct Obstacle {
     Collider* collider = nullptr;
     bool moves = false;  // has a non-kinematic body: read its pose again before planning
@@ -80,6 +88,9 @@ public:
     // Floor extent.
     float minX = 0, minZ = 0, maxX = 0, maxZ = 0;
     std::vector<Obstacle> obstacles;
+    // The letters and the poster the level shows (those hidden at its start are not listed), in
+    // scene order.
+    std::vector<CollectibleInfo> collectibles;
 
     // Poses of the moving obstacles brought up to date.
     void refreshMovingObstacles();

@@ -10,6 +10,7 @@
 #include "bot/DrivingBot.h"
 #include "core/Settings.h"
 #include "level/LevelManager.h"
+#include "level/PosterPanel.h"
 #include "level/Pallet.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Engine.h"
@@ -22,6 +23,11 @@ namespace {
 
 constexpr int kZen = 3;
 constexpr const char* kDifficultyNames[] = {"normal", "hard", "easy", "zen", "extreme"};
+
+bool posterPanelShown(Engine& engine) {
+    const PosterCollectPanel* panel = engine.FindObjectOfType<PosterCollectPanel>();
+    return panel && panel->_posterCollectPanel && panel->_posterCollectPanel->activeInHierarchy();
+}
 
 }  // namespace
 
@@ -124,6 +130,15 @@ bool LevelRun::decide() {
         }
         // The count-up can be skipped by its button.
         if (ui->summaries().updating() && !ui->summaries().skipping()) panel_->tap("SkipSummary");
+    } else if (ui && driving_ && posterPanelShown(engine_)) {
+        // A poster found: the level waits under its panel until it is claimed by its button. The
+        // driver sits out these frames (a script holds no steps for them).
+        if (!posterShown_) {
+            posterShown_ = true;
+            say(t, "poster found");
+        }
+        panel_->apply(ControlState{});
+        panel_->tap("ClaimPoster");
     } else if (ui && (driving_ || !ui->controls().locked())) {
         driving_ = true;
         ControlState s;
@@ -170,6 +185,13 @@ void LevelRun::observe() {
             delivered_ = delivered;
         }
     }
+    if (const UIManager* ui = panel_->ui()) {
+        const int letters = ui->lettersCollected();
+        if (letters != letters_) {
+            say(now, "letter collected (" + std::to_string(letters) + "/4)");
+            letters_ = letters;
+        }
+    }
     const bool finishShown = lm->_finishLocation && lm->_finishLocation->activeInHierarchy();
     if (finishShown && !finishShown_) say(now, "finish shown");
     finishShown_ = finishShown;
@@ -184,6 +206,7 @@ PlaySummary LevelRun::finish() {
         s.delivered = static_cast<int>(std::lround(ui->_totalPalletsDelivered));
         s.toDeliver = static_cast<int>(std::lround(ui->_totalPalletsToDeliver));
         s.crashes = static_cast<int>(std::lround(ui->_totalCrashesCount));
+        s.timePenalty = ui->_timePenaltyTotal;
         const LevelSummaries::Figures& f = ui->summaries().figures();
         s.finished = f.finished;
         if (f.finished) {

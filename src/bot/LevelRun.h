@@ -46,6 +46,7 @@ struct PlaySummary {
     int delivered = 0;
     int toDeliver = 0;
     int crashes = 0;
+    float timePenalty = 0;  // the crashed props' configured penalties, summed
     int stars = 0;
     float score = 0;
     float experience = 0;
@@ -114,6 +115,8 @@ private:
     int delivered_ = 0;
     bool finishShown_ = false;
     bool summaryShown_ = false;
+    bool posterShown_ = false;
+    int letters_ = 0;
 };
 
 // Plays the level from start to summary (or until it stops).
