@@ -58,7 +58,7 @@ struct Level {
         engine->LoadScene("1");
         ui = UIManager::Instance(*engine);
         engine->Step(0.02);
-        ui->HidePopup(nullptr);
+        ui->flow().HidePopup(nullptr);
         engine->Advance(1.5, 0.02);
     }
     Vector2 centre(const char* name) {

@@ -24,14 +24,14 @@ void BM_SessionFrameTimerRunning(benchmark::State& state) {
     engine.LoadScene("1");
     engine.Advance(0.05, 0.01);
     UIManager& ui = *UIManager::Instance(engine);
-    ui.HidePopup(nullptr);
+    ui.flow().HidePopup(nullptr);
     ui.controls().PressForward();
     engine.Advance(0.05, 0.01);
     ui.controls().ReleaseForward();
     ui.SetDirectionalArrowTarget(engine.Find("DeliveryPoints/DeliveryPoint0"));
     // Past the objective banner.
     engine.Advance(5.0, 0.01);
-    if (ui._levelFinished) state.SkipWithError("the timer did not start");
+    if (ui.flow().levelFinished()) state.SkipWithError("the timer did not start");
 
     const std::uint64_t before = bench::allocationCount();
     std::uint64_t frames = 0;
@@ -41,7 +41,7 @@ void BM_SessionFrameTimerRunning(benchmark::State& state) {
     }
     state.counters["allocs_per_frame"] =
         static_cast<double>(bench::allocationCount() - before) / static_cast<double>(frames);
-    state.counters["level_seconds"] = ui.timer;
+    state.counters["level_seconds"] = ui.flow().levelTime();
 }
 BENCHMARK(BM_SessionFrameTimerRunning)->Unit(benchmark::kMicrosecond);
 

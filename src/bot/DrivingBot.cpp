@@ -762,7 +762,7 @@ ControlState DrivingBot::step(Steering steering) {
         }
         case Phase::ToFinish: {
             const Guidance g = follow();
-            if (ui_->_summaryDisplayed) {
+            if (ui_->flow().summaryDisplayed()) {
                 enter(Phase::Parked);
                 break;
             }

@@ -112,10 +112,10 @@ bool LevelRun::decide() {
         announced_ = true;
         char buf[160];
         std::snprintf(buf, sizeof buf, "level %s (%s): %d pallets to deliver", o_.scene.c_str(),
-                      summary_.difficultyName.c_str(), static_cast<int>(std::lround(ui->_totalPalletsToDeliver)));
+                      summary_.difficultyName.c_str(), static_cast<int>(std::lround(ui->flow().toDeliver())));
         say(t, buf);
     }
-    if (ui && ui->_summaryDisplayed) {
+    if (ui && ui->flow().summaryDisplayed()) {
         if (!summaryShown_) {
             summaryShown_ = true;
             panel_->releaseAll();
@@ -123,7 +123,7 @@ bool LevelRun::decide() {
         }
         panel_->apply(ControlState{});
         if (ui->summaries().figures().finished) return false;
-        if (ui->_levelFailed) {
+        if (ui->flow().levelFailed()) {
             // The failed screen instead of a summary: nothing is scored.
             summary_.stopReason = "the level failed (a crash on Extreme ends it)";
             return false;
@@ -177,11 +177,11 @@ void LevelRun::observe() {
         picked_[i] = picked;
     }
     if (const UIManager* ui = panel_->ui()) {
-        const int delivered = static_cast<int>(std::lround(ui->_totalPalletsDelivered));
+        const int delivered = static_cast<int>(std::lround(ui->flow().delivered()));
         if (delivered != delivered_) {
             say(now, (delivered > delivered_ ? "pallet delivered (" : "pallet taken off its point (") +
                          std::to_string(delivered) + "/" +
-                         std::to_string(static_cast<int>(std::lround(ui->_totalPalletsToDeliver))) + ")");
+                         std::to_string(static_cast<int>(std::lround(ui->flow().toDeliver()))) + ")");
             delivered_ = delivered;
         }
     }
@@ -202,11 +202,11 @@ PlaySummary LevelRun::finish() {
     s.gameSeconds = engine_.time().timeAsDouble() - start_;
     s.physicsSteps = engine_.time().fixedStepCount() - firstStep_;
     if (const UIManager* ui = panel_->ui()) {
-        s.time = ui->timer;
-        s.delivered = static_cast<int>(std::lround(ui->_totalPalletsDelivered));
-        s.toDeliver = static_cast<int>(std::lround(ui->_totalPalletsToDeliver));
-        s.crashes = static_cast<int>(std::lround(ui->_totalCrashesCount));
-        s.timePenalty = ui->_timePenaltyTotal;
+        s.time = ui->flow().levelTime();
+        s.delivered = static_cast<int>(std::lround(ui->flow().delivered()));
+        s.toDeliver = static_cast<int>(std::lround(ui->flow().toDeliver()));
+        s.crashes = static_cast<int>(std::lround(ui->flow().crashes()));
+        s.timePenalty = ui->flow().timePenaltyTotal();
         const LevelSummaries::Figures& f = ui->summaries().figures();
         s.finished = f.finished;
         if (f.finished) {
@@ -219,7 +219,7 @@ PlaySummary LevelRun::finish() {
             s.letters = f.letters;
             char buf[200];
             std::snprintf(buf, sizeof buf, "summary: %d/%d delivered, %d crashes, time %s, %d stars, score %.0f",
-                          s.delivered, s.toDeliver, s.crashes, UIManager::ConvertFloatToTime(s.time).c_str(), s.stars,
+                          s.delivered, s.toDeliver, s.crashes, LevelFlow::ConvertFloatToTime(s.time).c_str(), s.stars,
                           s.score);
             say(s.gameSeconds, buf);
         }

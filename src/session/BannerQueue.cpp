@@ -18,7 +18,7 @@ constexpr float kHoldSeconds = 3.0f;
 
 void BannerQueue::Show(const std::string& name, std::string_view icon, const std::string& additionalText,
                        bool isHard) {
-    if (ui_.isRandomLevel()) return;
+    if (ui_.flow().isRandomLevel()) return;
     ui_.engine().log().info("ShowPopup Called... " + name);
     if (_challengeCurrentlyShowing) {
         _challengeNamesQueue.push_back(name);
@@ -36,7 +36,7 @@ void BannerQueue::Show(const std::string& name, std::string_view icon, const std
         TweenPosition::Begin(banner, kSlideSeconds, kBannerShown).ease = TweenEase::EaseOut;
         _tempChallengePopup = &banner;
     }
-    ui_.playSound(ui_._challengeSound);
+    ui_.flow().playSound(ui_.flow().widgets()._challengeSound);
     ui_.Invoke("TweenChallengePopupOut", kHoldSeconds, [this] { TweenChallengePopupOut(); });
 }
 
@@ -99,22 +99,6 @@ void BannerQueue::describeFields(FieldTable<BannerQueue>& fields) {
     fields.add("_tickAfterPalletDelivery", &BannerQueue::_tickAfterPalletDelivery);
     fields.add("_challengePopupTemplate", &BannerQueue::_challengePopupTemplate);
     fields.add("_tickLifetime", &BannerQueue::_tickLifetime);
-}
-
-// ---- The controller's side -------------------------------------------------------------------
-
-void UIManager::ShowChallengeCompletedPopup(const std::string& name, std::string_view icon,
-                                            const std::string& additionalText, bool isHard) {
-    _banners.Show(name, icon, additionalText, isHard);
-}
-
-void UIManager::ShowTickAfterPalletDelivered(GameObject& anchor) { _banners.ShowTick(anchor); }
-
-void UIManager::PlayCheckpointCollectSound() { playSound(_challengeSound); }
-
-void UIManager::SetDirectionalArrowTarget(GameObject* target) {
-    _directionalArrowTarget = target;
-    if (_controls.directionalArrow()) _controls.directionalArrow()->SetActive(target != nullptr);
 }
 
 }  // namespace trovanix

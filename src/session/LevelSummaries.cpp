@@ -72,10 +72,10 @@ void LevelSummaries::UpdateSummaryBeforeShowing() {
     _skippingSummary = false;
     _summaryUpdateSpeedCurrent = _summaryUpdateSpeedBase;
     if (w_.summaryMovable) w_.summaryMovable->transform().setLocalPosition(kPanelAbove);
-    const int level = ui_._pdM ? ui_._pdM->LevelId() : 0;
-    showStarsFromProgress(ui_._pdM ? ui_._pdM->GetLevelProgress(level) : 0);
+    const int level = ui_.profile() ? ui_.profile()->LevelId() : 0;
+    showStarsFromProgress(ui_.profile() ? ui_.profile()->GetLevelProgress(level) : 0);
 
-    const StarThresholds t = StarThresholdsFor(ui_.currentDifficulty(), ui_._totalPalletsToDeliver, scoringValues());
+    const StarThresholds t = StarThresholdsFor(ui_.flow().difficulty(), ui_.flow().toDeliver(), scoringValues());
     _scoreForFirstRating = t.first;
     _scoreForSecondRating = t.second;
     _scoreForThirdRating = t.third;
@@ -88,7 +88,7 @@ void LevelSummaries::UpdateSummaryBeforeShowing() {
                      w_.summaryCashEarned, w_.summaryLettersEarned})
         setText(l, "");
     if (w_._summaryFinalPointsProgressBar) w_._summaryFinalPointsProgressBar->setValue(0);
-    if (ui_.isRandomLevel()) {
+    if (ui_.flow().isRandomLevel()) {
         show(w_.summaryChallengesScreen, false);
         show(w_.summaryRewardsScreen, true);
     }
@@ -97,29 +97,29 @@ void LevelSummaries::UpdateSummaryBeforeShowing() {
 void LevelSummaries::UpdateTotalPoints(float totalScore, bool lastTime) {
     const float s = std::max(totalScore, 0.0f);
     setText(w_.summaryTotalPoints, ShortestNumberText(s));
-    _targetProgressBarValue = ScoreBarTarget(s, ui_._totalPalletsToDeliver, scoringValues());
+    _targetProgressBarValue = ScoreBarTarget(s, ui_.flow().toDeliver(), scoringValues());
 
-    const int level = ui_._pdM ? ui_._pdM->LevelId() : 0;
-    const int stored = std::clamp(ui_._pdM ? ui_._pdM->GetLevelProgress(level) : 0, 0, 3);
+    const int level = ui_.profile() ? ui_.profile()->LevelId() : 0;
+    const int stored = std::clamp(ui_.profile() ? ui_.profile()->GetLevelProgress(level) : 0, 0, 3);
     const StarThresholds t{_scoreForFirstRating, _scoreForSecondRating, _scoreForThirdRating};
     const int reached = StarsReached(s, t);
     setStarSprites(std::max(stored, reached));
 
     if (!lastTime) {
-        for (int i = 0; i < reached; ++i) ui_.playSound(w_._starSound);
+        for (int i = 0; i < reached; ++i) ui_.flow().playSound(w_._starSound);
         return;
     }
-    if (!ui_._pdM) return;
-    const bool extreme = ui_.currentDifficulty() == Difficulty::Extreme;
-    if (reached >= 1) ui_._pdM->ChangeLevelProgress(level, 1);
-    if (reached >= 2) ui_._pdM->ChangeLevelProgress(level, 2);
-    if (reached >= 3 && !extreme) ui_._pdM->ChangeLevelProgress(level, 3);
-    if (extreme && ui_.CheckIfChallengeCompleted(kExtremeChallengeId, true)) ui_._pdM->ChangeLevelProgress(level, 4);
-    ui_._pdM->SaveUserData();
+    if (!ui_.profile()) return;
+    const bool extreme = ui_.flow().difficulty() == Difficulty::Extreme;
+    if (reached >= 1) ui_.profile()->ChangeLevelProgress(level, 1);
+    if (reached >= 2) ui_.profile()->ChangeLevelProgress(level, 2);
+    if (reached >= 3 && !extreme) ui_.profile()->ChangeLevelProgress(level, 3);
+    if (extreme && ui_.CheckIfChallengeCompleted(kExtremeChallengeId, true)) ui_.profile()->ChangeLevelProgress(level, 4);
+    ui_.profile()->SaveUserData();
 }
 
 void LevelSummaries::SkipSummary() {
-    ui_.playSound(ui_._clickSound);
+    ui_.flow().playSound(ui_.flow().widgets()._clickSound);
     _skippingSummary = true;
     _summaryUpdateSpeedCurrent = 0;
     slide(w_.skipButton, kSkipHidden);
@@ -129,7 +129,7 @@ void LevelSummaries::SkipSummary() {
 
 void LevelSummaries::giveSummaryRewards(float xp, float cash, float letters) {
     // A summary run again for the same level end replaces what the earlier run handed over.
-    if (ui_._pdM) ui_._pdM->SetRewardsToBeAdded(xp - _summaryXpGiven, cash - _summaryCashGiven, letters - _summaryLettersGiven);
+    if (ui_.profile()) ui_.profile()->SetRewardsToBeAdded(xp - _summaryXpGiven, cash - _summaryCashGiven, letters - _summaryLettersGiven);
     _summaryXpGiven = xp;
     _summaryCashGiven = cash;
     _summaryLettersGiven = letters;
@@ -160,13 +160,13 @@ void LevelSummaries::setCountingSound(bool on) {
 // ---- The ordinary summary ----------------------------------------------------------------------
 
 Routine LevelSummaries::UpdatingSummaryScreen() {
-    const int level = ui_._pdM ? ui_._pdM->LevelId() : 0;
-    const bool random = ui_.isRandomLevel();
+    const int level = ui_.profile() ? ui_.profile()->LevelId() : 0;
+    const bool random = ui_.flow().isRandomLevel();
     const ScoringValues v = scoringValues();
-    const Difficulty difficulty = ui_.currentDifficulty();
-    const bool boxAlreadyClaimed = ui_._pdM && ui_._pdM->GetLevelProgress(level) > 2;
-    const float delivered = ui_._totalPalletsDelivered;
-    const float crashes = ui_._totalCrashesCount;
+    const Difficulty difficulty = ui_.flow().difficulty();
+    const bool boxAlreadyClaimed = ui_.profile() && ui_.profile()->GetLevelProgress(level) > 2;
+    const float delivered = ui_.flow().delivered();
+    const float crashes = ui_.flow().crashes();
 
     _summaryFigures = {};
     show(w_._summaryOrdinaryPage, true);
@@ -240,26 +240,26 @@ Routine LevelSummaries::UpdatingSummaryScreen() {
     updatingSummary = false;
     if (!(_targetProgressBarValue > 0) && w_._summaryFinalPointsProgressBar) w_._summaryFinalPointsProgressBar->setValue(0);
 
-    if (ui_._pdM) {
+    if (ui_.profile()) {
         // The delivered pallets of one level end count once towards the total and the leaderboard.
         if (!_deliveredTotalCounted) {
             _deliveredTotalCounted = true;
-            ui_._pdM->PalletsDeliveredIcrement(static_cast<std::int32_t>(delivered));
+            ui_.profile()->PalletsDeliveredIcrement(static_cast<std::int32_t>(delivered));
         }
-        if (const auto achievement = WarehouseAchievement(level)) ui_._pdM->UnlockAchievement(*achievement);
+        if (const auto achievement = WarehouseAchievement(level)) ui_.profile()->UnlockAchievement(*achievement);
         const auto recordOf = [this](int id) {
-            return LevelRecord{ui_._pdM->GetLevelProgress(id), ui_._pdM->GetChallenge_1_Progress(id),
-                               ui_._pdM->GetChallenge_2_Progress(id), ui_._pdM->GetChallenge_3_Progress(id),
-                               ui_._pdM->GetChallenge_4_Progress(id)};
+            return LevelRecord{ui_.profile()->GetLevelProgress(id), ui_.profile()->GetChallenge_1_Progress(id),
+                               ui_.profile()->GetChallenge_2_Progress(id), ui_.profile()->GetChallenge_3_Progress(id),
+                               ui_.profile()->GetChallenge_4_Progress(id)};
         };
-        if (LevelHasEveryChallenge(recordOf(level))) ui_._pdM->UnlockAchievement(kChallengeConquerorAchievement);
+        if (LevelHasEveryChallenge(recordOf(level))) ui_.profile()->UnlockAchievement(kChallengeConquerorAchievement);
         bool everyLevelMastered = true;
         for (int id = 1; id <= kCareerLevels && everyLevelMastered; ++id) everyLevelMastered = LevelMastered(recordOf(id));
-        if (everyLevelMastered) ui_._pdM->UnlockAchievement(kExtremeMasteryAchievement);
+        if (everyLevelMastered) ui_.profile()->UnlockAchievement(kExtremeMasteryAchievement);
     }
 
     if (!random) {
-        if (ui_._pdM && ui_._pdM->GetLevelProgress(level) == 3 && !boxAlreadyClaimed) openRewardBoxOnSummary();
+        if (ui_.profile() && ui_.profile()->GetLevelProgress(level) == 3 && !boxAlreadyClaimed) openRewardBoxOnSummary();
     } else if (std::max(score, 0.0f) >= _scoreForThirdRating) {
         openRewardBoxOnSummary();
     }
@@ -271,9 +271,9 @@ Routine LevelSummaries::UpdatingSummaryScreen() {
 // ---- The Extreme and Zen summaries -------------------------------------------------------------
 
 Routine LevelSummaries::UpdatingSummaryScreenExtreme() {
-    const int level = ui_._pdM ? ui_._pdM->LevelId() : 0;
+    const int level = ui_.profile() ? ui_.profile()->LevelId() : 0;
     const ScoringValues v = scoringValues();
-    const float delivered = ui_._totalPalletsDelivered;
+    const float delivered = ui_.flow().delivered();
 
     _summaryFigures = {};
     show(w_._summaryOrdinaryPage, false);
@@ -282,19 +282,19 @@ Routine LevelSummaries::UpdatingSummaryScreenExtreme() {
     slideSummaryIn();
     updatingSummary = true;
     setText(w_._extremeDeliveredLabel, ShortestNumberText(delivered));
-    setText(w_._extremeTimeLabel, ui_.ConvertFloatToTime(ui_.timer));
+    setText(w_._extremeTimeLabel, LevelFlow::ConvertFloatToTime(ui_.flow().levelTime()));
 
     // No star comes from the score here: the Extreme challenge alone raises the progress to 4.
     UpdateTotalPoints(0, true);
 
     const int letters = ui_.lettersCollected();
-    const float xp = ExtremeExperience(ExperienceUnits(delivered, letters, v), level, ui_.isRandomLevel());
+    const float xp = ExtremeExperience(ExperienceUnits(delivered, letters, v), level, ui_.flow().isRandomLevel());
     _cashAfterSummary += ExtremeCash(delivered, level, v);
     _summaryFigures.cashShown = _cashAfterSummary + ui_._cashEarnedForChallenges;
     setText(w_.summaryCashEarned, formatN0(static_cast<double>(_summaryFigures.cashShown)));
     setText(w_.summaryExperienceEarned, formatN0(static_cast<double>(xp)));
     giveSummaryRewards(xp, _cashAfterSummary, static_cast<float>(letters));
-    if (ui_._pdM) ui_._pdM->SaveUserData();
+    if (ui_.profile()) ui_.profile()->SaveUserData();
     updatingSummary = false;
 
     show(w_.skipButton, false);
@@ -307,19 +307,19 @@ Routine LevelSummaries::UpdatingSummaryScreenExtreme() {
 }
 
 Routine LevelSummaries::UpdatingSummaryScreenZen() {
-    const int level = ui_._pdM ? ui_._pdM->LevelId() : 0;
+    const int level = ui_.profile() ? ui_.profile()->LevelId() : 0;
     _summaryFigures = {};
     show(w_._summaryOrdinaryPage, false);
     show(w_._summaryExtremePage, false);
     show(w_._summaryZenPage, true);
     slideSummaryIn();
     updatingSummary = true;
-    setText(w_._zenDeliveredLabel, ShortestNumberText(ui_._totalPalletsDelivered));
-    if (ui_._pdM) {
-        if (const auto achievement = WarehouseAchievement(level)) ui_._pdM->UnlockAchievement(*achievement);
+    setText(w_._zenDeliveredLabel, ShortestNumberText(ui_.flow().delivered()));
+    if (ui_.profile()) {
+        if (const auto achievement = WarehouseAchievement(level)) ui_.profile()->UnlockAchievement(*achievement);
         // Zen always records three stars and gives no rewards.
-        ui_._pdM->ChangeLevelProgress(level, 3);
-        ui_._pdM->SaveUserData();
+        ui_.profile()->ChangeLevelProgress(level, 3);
+        ui_.profile()->SaveUserData();
     }
     updatingSummary = false;
     show(w_.skipButton, false);

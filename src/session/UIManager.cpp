@@ -15,40 +15,38 @@ void UIManager::OnDisable() { _controls.OnDisable(); }
 
 void UIManager::Start() {
     _controls.Start();
-    StartSession();
+    _flow.Start();
 }
 
 void UIManager::Update() {
     // The timer starts from the previous frame's touch, so the session's first steps run before
     // the controls take this frame's; the arrow and the summary bar follow them.
-    UpdateSessionBeforeControls();
+    _flow.UpdateBeforeControls();
     _controls.Update();
-    UpdateSessionAfterControls();
+    _flow.UpdateAfterControls();
 }
-
-int UIManager::setting(int index) const { return _pdM ? _pdM->GetPlayerSettings(index) : 0; }
 
 void UIManager::describeParts(FieldTable<UIManager>& fields) {
     includePartFields(fields, &UIManager::_controls);
+    includePartFields(fields, &UIManager::_flow);
     includePartFields(fields, &UIManager::_banners);
     includePartFields(fields, &UIManager::_summaries);
 }
 
 void UIManager::describeParts(HandlerTable<UIManager>& handlers) {
     includePartHandlers(handlers, &UIManager::_controls);
+    includePartHandlers(handlers, &UIManager::_flow);
     includePartHandlers(handlers, &UIManager::_banners);
     includePartHandlers(handlers, &UIManager::_summaries);
 }
 
 TROVANIX_REGISTER_COMPONENT(UIManager) {
     UIManager::describeParts(fields);
-    UIManager::describeSessionFields(fields);
     UIManager::describeScoringFields(fields);
 }
 
 TROVANIX_REGISTER_HANDLERS(UIManager) {
     UIManager::describeParts(handlers);
-    UIManager::describeSessionHandlers(handlers);
     UIManager::describeScoringHandlers(handlers);
 }
 

@@ -33,14 +33,14 @@ void UIManager::ChallengeLineWidgets::describeFields(FieldTable<ChallengeLineWid
 // ---- The run and the level as the rules see them ---------------------------------------------
 
 ChallengeIds UIManager::currentChallengeIds() const {
-    if (isWinterLevel()) return kWinterChallengeIds;
+    if (_flow.isWinterLevel()) return kWinterChallengeIds;
     if (!_pdM) return {};
     return {_pdM->_level_challegne_1, _pdM->_level_challegne_2, _pdM->_level_challegne_3, _pdM->_level_challegne_4};
 }
 
 ChallengeLimits UIManager::currentChallengeLimits() const {
-    if (!_lm) return {};
-    return {_lm->_forkCollectTimeHardChallenge, _lm->_finishInTimeEasyChallenge, _lm->_finishInTimeHardChallenge};
+    if (!_flow.levelManager()) return {};
+    return {_flow.levelManager()->_forkCollectTimeHardChallenge, _flow.levelManager()->_finishInTimeEasyChallenge, _flow.levelManager()->_finishInTimeHardChallenge};
 }
 
 ChallengeCash UIManager::currentChallengeCash() const {
@@ -58,11 +58,11 @@ ChallengeRecord UIManager::currentChallengeRecord() const {
 
 ChallengeRun UIManager::currentChallengeRun() const {
     ChallengeRun run;
-    run.difficulty = currentDifficulty();
+    run.difficulty = _flow.difficulty();
     run.allLettersCollected = _forkCollected;
     run.allLettersCollectTime = _allLettersCollectTime;
-    run.timer = timer;
-    run.crashes = _totalCrashesCount;
+    run.timer = _flow.levelTime();
+    run.crashes = _flow.crashes();
     run.limits = currentChallengeLimits();
     return run;
 }
@@ -120,7 +120,7 @@ ChallengeTexts UIManager::challengeTexts() const {
 
 void UIManager::fillChallengeLines(const std::vector<ChallengeLineWidgets>& lines, const ChallengeLine* order,
                                    bool resetColours, bool lockedIconOnSecondChild) {
-    const Difficulty d = currentDifficulty();
+    const Difficulty d = _flow.difficulty();
     const ChallengeRecord record = currentChallengeRecord();
     const ChallengeTexts texts = challengeTexts();
     const ChallengeLimits limits = currentChallengeLimits();
@@ -134,7 +134,7 @@ void UIManager::fillChallengeLines(const std::vector<ChallengeLineWidgets>& line
         if (w.label) {
             w.label->SetText(DisplayedLineText(line, state, texts, limits, cash));
             if (state == LineState::Completed)
-                w.label->color = _challengesCompletedColor;
+                w.label->color = _flow.widgets()._challengesCompletedColor;
             else if (resetColours || state == LineState::Locked)
                 w.label->color = _challengesNotCompletedColor;
         }
@@ -163,7 +163,7 @@ void UIManager::fillExtremeLine(const ChallengeLineWidgets& w) {
     const std::string text = ExtremeLineText(challengeTexts(), currentChallengeLimits(), currentChallengeCash());
     if (ExtremeRecorded(currentChallengeRecord())) {
         w.label->SetText(strikeThrough(text));
-        w.label->color = _challengesCompletedColor;
+        w.label->color = _flow.widgets()._challengesCompletedColor;
     } else {
         w.label->SetText(text);
         w.label->color = _challengesNotCompletedColor;
@@ -171,18 +171,18 @@ void UIManager::fillExtremeLine(const ChallengeLineWidgets& w) {
 }
 
 void UIManager::SetChallengesToDifficulty() {
-    const Difficulty d = currentDifficulty();
+    const Difficulty d = _flow.difficulty();
     fillChallengeLines(_challengesOnStart, kStartAndPauseLineOrder.data(), false, false);
-    if (_hardChall && HardGroupUnavailable(d)) _hardChall->color = _challengesCompletedColor;
-    if (_normalChall && NormalGroupUnavailable(d)) _normalChall->color = _challengesCompletedColor;
+    if (_hardChall && HardGroupUnavailable(d)) _hardChall->color = _flow.widgets()._challengesCompletedColor;
+    if (_normalChall && NormalGroupUnavailable(d)) _normalChall->color = _flow.widgets()._challengesCompletedColor;
 }
 
 void UIManager::SetChallengesToDifficultyOnPause() {
-    const Difficulty d = currentDifficulty();
-    fillChallengeLines(_challengesOnPause, kStartAndPauseLineOrder.data(), false, isWinterLevel());
-    if (_hardChallengesOnPause && HardGroupUnavailable(d)) _hardChallengesOnPause->color = _challengesCompletedColor;
+    const Difficulty d = _flow.difficulty();
+    fillChallengeLines(_challengesOnPause, kStartAndPauseLineOrder.data(), false, _flow.isWinterLevel());
+    if (_hardChallengesOnPause && HardGroupUnavailable(d)) _hardChallengesOnPause->color = _flow.widgets()._challengesCompletedColor;
     if (_normalChallengesOnPause && NormalGroupUnavailable(d))
-        _normalChallengesOnPause->color = _challengesCompletedColor;
+        _normalChallengesOnPause->color = _flow.widgets()._challengesCompletedColor;
 }
 
 namespace {
@@ -196,9 +196,9 @@ std::string levelName(Engine& engine, int levelId, bool winter) {
 }  // namespace
 
 void UIManager::UpdateLevelStartPopup() {
-    if (isTrainingLevel()) return;
+    if (_flow.isTrainingLevel()) return;
     SetRewardsBasedOnCurrentLevel();
-    const std::string name = levelName(engine(), _pdM ? _pdM->LevelId() : 0, isWinterLevel());
+    const std::string name = levelName(engine(), _pdM ? _pdM->LevelId() : 0, _flow.isWinterLevel());
     if (_levelNameOnStart) _levelNameOnStart->SetText(name);
     if (_levelNameOnStartExtreme) _levelNameOnStartExtreme->SetText(name);
     SetChallengesToDifficulty();
@@ -207,12 +207,12 @@ void UIManager::UpdateLevelStartPopup() {
 
 void UIManager::UpdatePauseSummary() {
     const char* modeKey = nullptr;
-    if (isTutorialScene()) modeKey = "TutorialLabel";
-    else if (isRodeoLevel()) modeKey = "ForkliftRodeoGameMode";
-    else if (isTrainingLevel()) modeKey = "TrainingLabel";
-    else if (isSandboxLevel()) modeKey = "SandboxMode";
-    else if (isSurvivalLevel()) modeKey = "UI_PalletPressure";
-    else if (isRandomLevel()) modeKey = "RandomDeliveryMode";
+    if (_flow.isTutorialScene()) modeKey = "TutorialLabel";
+    else if (_flow.isRodeoLevel()) modeKey = "ForkliftRodeoGameMode";
+    else if (_flow.isTrainingLevel()) modeKey = "TrainingLabel";
+    else if (_flow.isSandboxLevel()) modeKey = "SandboxMode";
+    else if (_flow.isSurvivalLevel()) modeKey = "UI_PalletPressure";
+    else if (_flow.isRandomLevel()) modeKey = "RandomDeliveryMode";
     if (modeKey) {
         // A mode without level challenges: only its title.
         if (_levelNameOnPause) _levelNameOnPause->SetKey(modeKey);
@@ -222,16 +222,16 @@ void UIManager::UpdatePauseSummary() {
         return;
     }
 
-    const Difficulty d = currentDifficulty();
-    const std::string name = levelName(engine(), _pdM ? _pdM->LevelId() : 0, isWinterLevel());
+    const Difficulty d = _flow.difficulty();
+    const std::string name = levelName(engine(), _pdM ? _pdM->LevelId() : 0, _flow.isWinterLevel());
     if (_difficultyLabelOnPause) {
         _difficultyLabelOnPause->SetKey(std::string(DifficultyLabelKey(d)));
         switch (d) {
-            case Difficulty::Normal: _difficultyLabelOnPause->color = _normalColor; break;
-            case Difficulty::Hard: _difficultyLabelOnPause->color = _hardColor; break;
-            case Difficulty::Easy: _difficultyLabelOnPause->color = _easyColor; break;
-            case Difficulty::Zen: _difficultyLabelOnPause->color = _zencolor; break;
-            case Difficulty::Extreme: _difficultyLabelOnPause->color = _extremeColor; break;
+            case Difficulty::Normal: _difficultyLabelOnPause->color = _flow.widgets()._normalColor; break;
+            case Difficulty::Hard: _difficultyLabelOnPause->color = _flow.widgets()._hardColor; break;
+            case Difficulty::Easy: _difficultyLabelOnPause->color = _flow.widgets()._easyColor; break;
+            case Difficulty::Zen: _difficultyLabelOnPause->color = _flow.widgets()._zencolor; break;
+            case Difficulty::Extreme: _difficultyLabelOnPause->color = _flow.widgets()._extremeColor; break;
         }
     }
     show(_zenContainerOnPause, d == Difficulty::Zen);
@@ -262,7 +262,7 @@ void UIManager::UpdateChallenges() {
     if (!_pdM) return;
     const int level = _pdM->LevelId();
     const ChallengeIds ids = currentChallengeIds();
-    const bool winter = isWinterLevel();
+    const bool winter = _flow.isWinterLevel();
     const ChallengeTexts texts = challengeTexts();
     const ChallengeLimits limits = currentChallengeLimits();
     const ChallengeCash cash = currentChallengeCash();
@@ -296,7 +296,7 @@ void UIManager::UpdateChallenges() {
             payChallenge(cash.extreme);
             if (_extremeChallengeOnSummary.label) {
                 _extremeChallengeOnSummary.label->SetText(strikeThrough(text));
-                _extremeChallengeOnSummary.label->color = _challengesCompletedColor;
+                _extremeChallengeOnSummary.label->color = _flow.widgets()._challengesCompletedColor;
             }
         }
         _pdM->UnlockChallenge2(level, 2);
@@ -314,7 +314,7 @@ void UIManager::UpdateChallenges() {
 }
 
 void UIManager::CollectLetters(const std::string& letter) {
-    const bool winter = isWinterLevel();
+    const bool winter = _flow.isWinterLevel();
     std::string shown = letter;
     if (winter) {
         if (letter == "F") shown = "X";
@@ -324,7 +324,7 @@ void UIManager::CollectLetters(const std::string& letter) {
     }
     if (_collectLetterLabel) {
         _collectLetterLabel->SetText(shown);
-        if (winter) _collectLetterLabel->color = _specialLettersCollectedColor;
+        if (winter) _collectLetterLabel->color = _flow.widgets()._specialLettersCollectedColor;
         if (auto* tween = _collectLetterLabel->gameObject().GetComponent<TweenPosition>()) {
             tween->ResetToBeginning();
             tween->PlayForward();
@@ -332,27 +332,27 @@ void UIManager::CollectLetters(const std::string& letter) {
     }
     Label* small = nullptr;
     bool* flag = nullptr;
-    if (letter == "F") small = _F, flag = &_fCollected;
-    else if (letter == "O") small = _O, flag = &_oCollected;
-    else if (letter == "R") small = _R, flag = &_rCollected;
-    else if (letter == "K") small = _K, flag = &_kCollected;
+    if (letter == "F") small = _flow.widgets()._F, flag = &_fCollected;
+    else if (letter == "O") small = _flow.widgets()._O, flag = &_oCollected;
+    else if (letter == "R") small = _flow.widgets()._R, flag = &_rCollected;
+    else if (letter == "K") small = _flow.widgets()._K, flag = &_kCollected;
     if (!flag) return;
     if (small) {
-        Color c = winter ? _specialLettersCollectedColor : _lettersCollectedColor;
+        Color c = winter ? _flow.widgets()._specialLettersCollectedColor : _flow.widgets()._lettersCollectedColor;
         c.a = 1;
         small->color = c;
     }
     *flag = true;
     // The set completes once; a letter met again later changes nothing.
     if (lettersCollected() < 4 || _forkCollected) return;
-    _allLettersCollectTime = timer;
+    _allLettersCollectTime = _flow.levelTime();
     _forkCollected = true;
     engine().log().info("fork collected full");
 
     if (_pdM) {
         const int level = _pdM->LevelId();
         const ChallengeIds ids = currentChallengeIds();
-        const bool pays = !isTrainingLevel() && !isTutorialScene();
+        const bool pays = !_flow.isTrainingLevel() && !_flow.isTutorialScene();
         const int nameIndex = winter ? 3 : 0;
         const std::string completed = Localization::of(engine()).Get("CompletedLabel");
         const std::string icon = challengeIcon(0);
@@ -375,7 +375,7 @@ void UIManager::CollectLetters(const std::string& letter) {
             _pdM->SaveUserData();
         }
     }
-    if (_lm && _lm->_thisIsChallengesTrainingFork) _lm->ShowFinishLocation();
+    if (_flow.levelManager() && _flow.levelManager()->_thisIsChallengesTrainingFork) _flow.levelManager()->ShowFinishLocation();
 }
 
 // ---- Scene fields and handlers -------------------------------------------------------------------

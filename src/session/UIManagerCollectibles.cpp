@@ -1,6 +1,6 @@
-// What the level's collectibles and mini-challenges ask of the in-level controller: the poster
-// found (its panel is level/PosterPanel.h), the winter snowball and nutcrackers, the rodeo
-// failure and the bowling finish. The letters are UIManagerChallenges.cpp.
+// The challenges the level's collectibles complete: the poster found (its panel is
+// level/PosterPanel.h) and the winter snowball. The letters are UIManagerChallenges.cpp; the
+// poster's hold on the level, the nutcrackers and the rodeo are LevelFlowContents.cpp.
 
 #include "level/LevelManager.h"
 #include "level/PosterPanel.h"
@@ -10,7 +10,6 @@
 #include "profile/PlayerDataManager.h"
 #include "session/UIManager.h"
 #include "vehicle/FloatText.h"
-#include "vehicle/Forklift_Controller.h"
 
 namespace trovanix {
 
@@ -20,7 +19,6 @@ constexpr int kPosterAchievement = 0;
 constexpr int kAllPostersAchievement = 1;
 constexpr int kPosterChallengeId = 3;
 constexpr int kSnowballChallengeId = 4;
-constexpr int kNutcrackersChallengeId = 5;
 constexpr int kWinterIcon = 4;
 constexpr int kLastLevelWithPoster = 79;
 
@@ -33,11 +31,7 @@ void UIManager::ShowPoster() {
         const std::int32_t id = panel->ShowPoster(_pdM);
         if (id > 0) _unlockedPosterId = id;
     }
-    // The level waits under the panel until it is claimed.
-    _controls.ReleaseControls();
-    _controls.HideAllOnScreenButtons();
-    _timepaused = true;
-    _controls.setLocked(true);
+    _flow.holdForPoster();
 }
 
 void UIManager::CompletePostersChallenge() {
@@ -68,14 +62,6 @@ void UIManager::CompletePostersChallenge() {
     if (everyPoster) _pdM->UnlockAchievement(kAllPostersAchievement);
 }
 
-void UIManager::AfterPosterClaimed() {
-    _timepaused = false;
-    _controls.setLocked(false);
-    _controls.ShowAllOnScreenButtons();
-}
-
-// ---- Winter mini-challenges --------------------------------------------------------------------
-
 void UIManager::SetSnowballSize(float size) {
     // Reported every physics step while the ball rolls: the log says so once a second at most.
     const double now = engine().time().timeAsDouble();
@@ -101,49 +87,6 @@ void UIManager::SetSnowballSize(float size) {
         _pdM->UnlockChallenge2(level, 2);
         _pdM->SaveUserData();
     }
-}
-
-void UIManager::CompleteNutcrackersChallenge() {
-    if (!isWinterLevel() || _nutcrackersCracked >= 2) return;
-    ++_nutcrackersCracked;
-    engine().log().info("Nutcrackers cracked +1");
-    if (_nutcrackersCracked < 2 || !_pdM) return;
-    const int level = _pdM->LevelId();
-    if (_pdM->GetChallenge_3_Progress(level) != 0) return;
-    engine().log().info("Nutcrackers completed!");
-    ShowChallengeCompletedPopup(challengeName(_challengeEasyNames, kNutcrackersChallengeId), challengeIcon(kWinterIcon),
-                                Localization::of(engine()).Get("CompletedLabel"), false);
-    _pdM->UnlockChallenge3(level, 1);
-    _pdM->SaveUserData();
-}
-
-// ---- Rodeo -----------------------------------------------------------------------------------
-
-void UIManager::FailRodeoMode(GameObject& culprit) {
-    if (_ended || isSandboxLevel()) return;
-    _ended = true;
-    DeactivateBeforeSummary();
-    playSound(_collisionSound);
-    showCrashMarkerOver(culprit);
-    if (_rodeoFailMessage) _rodeoFailMessage->SetActive(true);
-    _rodeoFailed = true;
-    if (CollisitonFXObject) CollisitonFXObject->SetActive(false);
-    Invoke("AdBeforeSummary", 3.0, [this] { AdBeforeSummary(); });
-}
-
-void UIManager::FinishBowlingMode() {
-    if (_ended) return;
-    _ended = true;
-    Invoke("FinishBowlingMode2", 2.0, [this] { FinishBowlingMode2(); });
-}
-
-void UIManager::FinishBowlingMode2() {
-    _controls.DisableControls(0);
-    _controls.DisableControls(1);
-    _controls.DisableControls(4);
-    _controls.TurnOffForkliftControls();
-    if (Forklift_Controller* forklift = _controls.controlledForklift()) forklift->DeactivateControl();
-    Invoke("AdBeforeSummary", 1.0, [this] { AdBeforeSummary(); });
 }
 
 }  // namespace trovanix

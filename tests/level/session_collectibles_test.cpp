@@ -29,7 +29,7 @@ protected:
 TEST_F(SessionCollectibles, TheLastMissingPosterIsShownUnlockedAndPaidAndTheClaimGivesTheLevelBack) {
     load("3", 3, Difficulty::Normal, 2);
     for (int id = kFirstPosterItem; id < kFirstPosterItem + kPosterCount - 1; ++id) profile->ChangeUnlockData(id, 1);
-    ui->_timepaused = false;
+    ui->flow().setTimerHeld(false);
     ui->CompletePostersChallenge();
     EXPECT_TRUE(panelShown());
     EXPECT_EQ(shownPoster(), "Poster191") << "the one poster not had yet";
@@ -43,17 +43,17 @@ TEST_F(SessionCollectibles, TheLastMissingPosterIsShownUnlockedAndPaidAndTheClai
     EXPECT_TRUE(e.logSink->contains("Posters challenge completed"));
     EXPECT_EQ(popups(), 1);
     // The level waits under the panel.
-    EXPECT_TRUE(ui->_timepaused);
+    EXPECT_TRUE(ui->flow().timerHeld());
     EXPECT_TRUE(ui->controls().locked());
-    const float timer = ui->timer;
+    const float timer = ui->flow().levelTime();
     run(1.0);
-    EXPECT_EQ(ui->timer, timer);
+    EXPECT_EQ(ui->flow().levelTime(), timer);
     panel().ClaimPoster();
     run(0.2);
     EXPECT_TRUE(panelShown()) << "it slides out first";
     run(0.2);
     EXPECT_FALSE(panelShown());
-    EXPECT_FALSE(ui->_timepaused);
+    EXPECT_FALSE(ui->flow().timerHeld());
     EXPECT_FALSE(ui->controls().locked());
 }
 
@@ -108,7 +108,7 @@ TEST_F(SessionCollectibles, TwoNutcrackersCompleteTheWinterChallengeAndTheThirdD
     EXPECT_EQ(profile->GetChallenge_3_Progress(121), 1);
     EXPECT_TRUE(e.logSink->contains("Nutcrackers completed!"));
     ui->CompleteNutcrackersChallenge();
-    EXPECT_EQ(ui->_nutcrackersCracked, 2);
+    EXPECT_EQ(ui->flow().nutcrackersCracked(), 2);
     EXPECT_EQ(e.logSink->count("Nutcrackers cracked +1"), 2u);
 }
 
@@ -116,7 +116,7 @@ TEST_F(SessionCollectibles, NutcrackersOutsideWinterLevelsAreIgnored) {
     load("3", 3, Difficulty::Normal, 1);
     ui->CompleteNutcrackersChallenge();
     ui->CompleteNutcrackersChallenge();
-    EXPECT_EQ(ui->_nutcrackersCracked, 0);
+    EXPECT_EQ(ui->flow().nutcrackersCracked(), 0);
     EXPECT_EQ(profile->GetChallenge_3_Progress(3), 0);
 }
 
@@ -125,13 +125,13 @@ TEST_F(SessionCollectibles, ARodeoFailureEndsTheLevelThreeSecondsLaterOnce) {
     GameObject& culprit = e->activeScene()->CreateObject("Cone");
     ui->FailRodeoMode(culprit);
     ui->FailRodeoMode(culprit);
-    EXPECT_TRUE(ui->_ended);
-    EXPECT_TRUE(ui->_rodeoFailed);
+    EXPECT_TRUE(ui->flow().ended());
+    EXPECT_TRUE(ui->flow().rodeoFailed());
     EXPECT_TRUE(object("FailMessage").activeSelf());
     run(2.9);
-    EXPECT_FALSE(ui->_summaryDisplayed);
+    EXPECT_FALSE(ui->flow().summaryDisplayed());
     run(0.2);
-    EXPECT_TRUE(ui->_summaryDisplayed);
+    EXPECT_TRUE(ui->flow().summaryDisplayed());
     EXPECT_FALSE(object("FailMessage").activeSelf()) << "the summary hides the failure banner";
 }
 
@@ -140,13 +140,13 @@ TEST_F(SessionCollectibles, TheBowlingFinishTurnsTheForkliftOffAfterTwoSecondsAn
     ui->FinishBowlingMode();
     ui->FinishBowlingMode();
     run(1.9);
-    EXPECT_FALSE(ui->_summaryDisplayed);
+    EXPECT_FALSE(ui->flow().summaryDisplayed());
     run(0.2);
-    EXPECT_FALSE(ui->_summaryDisplayed);
+    EXPECT_FALSE(ui->flow().summaryDisplayed());
     run(0.85);
-    EXPECT_FALSE(ui->_summaryDisplayed);
+    EXPECT_FALSE(ui->flow().summaryDisplayed());
     run(0.1);
-    EXPECT_TRUE(ui->_summaryDisplayed);
+    EXPECT_TRUE(ui->flow().summaryDisplayed());
 }
 
 TEST_F(SessionCollectibles, CrashesKeepTheirPenaltiesBesideTheCount) {
@@ -154,7 +154,7 @@ TEST_F(SessionCollectibles, CrashesKeepTheirPenaltiesBesideTheCount) {
     GameObject& cone = e->activeScene()->CreateObject("Cone");
     ui->TimePenaltyOnCollision(&cone, 5);
     ui->TimePenaltyOnCollision(&cone, 2.5f);
-    EXPECT_FLOAT_EQ(ui->_totalCrashesCount, 2);
-    EXPECT_FLOAT_EQ(ui->_timePenaltyTotal, 7.5f);
+    EXPECT_FLOAT_EQ(ui->flow().crashes(), 2);
+    EXPECT_FLOAT_EQ(ui->flow().timePenaltyTotal(), 7.5f);
     EXPECT_TRUE(object("CrashPenaltyMarker").activeSelf());
 }

@@ -117,13 +117,13 @@ TEST(CareerLevel1Play, FromTheStartPopupToTheSummaryAndBackToTheMenu) {
     level.run(0.5);
     EXPECT_TRUE(level.ui->controls().GetControls("forward"));
     level.release();
-    EXPECT_GT(level.ui->timer, 0.4f);
+    EXPECT_GT(level.ui->flow().levelTime(), 0.4f);
 
     level.lift(1);
     level.deliver(1);
     EXPECT_EQ(level.text("PalletsDeliveryStatusLabel"), "1/2");
     level.lift(0);
-    EXPECT_EQ(level.ui->_directionalArrowTarget, &marker0);
+    EXPECT_EQ(level.ui->flow().arrowTarget(), &marker0);
     // The arrow over the forklift points at the marker's spot, level with itself.
     GameObject& arrow = *level.ui->controls().directionalArrow();
     EXPECT_TRUE(arrow.activeInHierarchy());
@@ -135,22 +135,22 @@ TEST(CareerLevel1Play, FromTheStartPopupToTheSummaryAndBackToTheMenu) {
     EXPECT_EQ(level.text("PalletsDeliveryStatusLabel"), "2/2");
     GameObject* finish = level.e->Find("Finish");
     ASSERT_NE(finish, nullptr);
-    EXPECT_EQ(level.ui->_directionalArrowTarget, finish);
+    EXPECT_EQ(level.ui->flow().arrowTarget(), finish);
     ASSERT_NE(level.ui->banners().current(), nullptr);
     EXPECT_EQ(level.ui->banners().current()->findChild("Name")->GetComponent<Label>()->text, "Park the forklift");
 
     level.run(20);
-    const float before = level.ui->timer;
+    const float before = level.ui->flow().levelTime();
     level.physics->enterTrigger(*finish->GetComponent<Collider>(), *level.finishProbe);
     level.run(0.05);
-    EXPECT_TRUE(level.ui->_summaryDisplayed);
+    EXPECT_TRUE(level.ui->flow().summaryDisplayed());
     EXPECT_TRUE(level.shown("LevelSummaryScreen"));
     EXPECT_FALSE(level.shown("ForkliftControls"));
     EXPECT_FALSE(forklift._isControlled);
     level.run(2);
-    EXPECT_NEAR(level.ui->timer, before, 0.1f) << "the clock stopped with the level";
-    EXPECT_EQ(level.ui->_totalPalletsDelivered, 2);
-    EXPECT_EQ(level.ui->_totalCrashesCount, 0);
+    EXPECT_NEAR(level.ui->flow().levelTime(), before, 0.1f) << "the clock stopped with the level";
+    EXPECT_EQ(level.ui->flow().delivered(), 2);
+    EXPECT_EQ(level.ui->flow().crashes(), 0);
 
     // Continue pages to the rewards, then leaves for the first warehouse's screen.
     level.tap("SummaryContinueButton");

@@ -25,9 +25,9 @@ protected:
     }
     std::vector<std::string> startLines() { return lines("StartLine", kStartAndPauseLineOrder); }
     std::vector<std::string> pauseLines() {
-        ui->TogglePauseWidget();
+        ui->flow().TogglePauseWidget();
         std::vector<std::string> out = lines("PauseLine", kStartAndPauseLineOrder);
-        ui->TogglePauseWidget();
+        ui->flow().TogglePauseWidget();
         return out;
     }
     std::vector<std::string> summaryLines() { return lines("SummaryLine", kSummaryLineOrder); }
@@ -44,8 +44,8 @@ TEST_F(ChallengesScreensTest, Level40NormalReadsTheSameOnEveryScreen) {
     EXPECT_EQ(sprite("StartLineHardTimeIcon"), "challenge_locked");
     EXPECT_EQ(sprite("StartLineCrashesIcon"), "challenge_locked");
     EXPECT_EQ(sprite("StartLineTimeIcon"), "challenge_time");
-    EXPECT_EQ(label("StartHardHeader").color, ui->_challengesCompletedColor);
-    EXPECT_NE(label("StartNormalHeader").color, ui->_challengesCompletedColor);
+    EXPECT_EQ(label("StartHardHeader").color, ui->flow().widgets()._challengesCompletedColor);
+    EXPECT_NE(label("StartNormalHeader").color, ui->flow().widgets()._challengesCompletedColor);
 
     EXPECT_EQ(pauseLines(), start);
     EXPECT_EQ(text("PauseLevelName"), "Level 40");
@@ -55,12 +55,12 @@ TEST_F(ChallengesScreensTest, Level40NormalReadsTheSameOnEveryScreen) {
     EXPECT_EQ(text("PauseExtremeLine"), "Finish in 00:15 without a crash [$15000]");
 
     // Filling the popup again must not scale the amounts again.
-    ui->ShowStartPopup();
+    ui->flow().ShowStartPopup();
     EXPECT_EQ(startLines(), start);
     EXPECT_FLOAT_EQ(ui->_cashReward_EasyChallenge, 900);
 
     deliver(2);
-    ui->timer = 100;  // nothing earned
+    ui->flow().setLevelTime(100);  // nothing earned
     ASSERT_TRUE(finishLevel());
     EXPECT_EQ(summaryLines(), (std::vector<std::string>{start[0], start[1], start[3], start[2], "Locked", "Locked"}));
     EXPECT_FLOAT_EQ(ui->_cashEarnedForChallenges, 0);
@@ -77,8 +77,8 @@ TEST_F(ChallengesScreensTest, RecordedChallengesAreStruckOnEveryScreenAndEasyLoc
                                             "[s]Finish fast in 00:20 [$1500][/s]",
                                             "Locked"};
     EXPECT_EQ(startLines(), start);
-    EXPECT_EQ(label("StartLineLetters").color, ui->_challengesCompletedColor);
-    EXPECT_EQ(label("StartNormalHeader").color, ui->_challengesCompletedColor);
+    EXPECT_EQ(label("StartLineLetters").color, ui->flow().widgets()._challengesCompletedColor);
+    EXPECT_EQ(label("StartNormalHeader").color, ui->flow().widgets()._challengesCompletedColor);
     EXPECT_EQ(pauseLines(), start);
     EXPECT_EQ(sprite("PauseLinePosterIcon"), "challenge_locked");
     EXPECT_EQ(sprite("PauseLinePosterBadge"), "challenge_badge");  // the second icon is a winter look
@@ -86,7 +86,7 @@ TEST_F(ChallengesScreensTest, RecordedChallengesAreStruckOnEveryScreenAndEasyLoc
 
 TEST_F(ChallengesScreensTest, FourthLetterPaysLettersAndHardLettersOnceAndTheSummaryPaysNoLetters) {
     load("12", 12, Difficulty::Normal, 1);  // multiplier 1.5
-    ui->timer = 10;
+    ui->flow().setLevelTime(10);
     collect("FOR");
     EXPECT_FLOAT_EQ(profile->GetCashToBeAdded(), 0);
     EXPECT_EQ(profile->GetChallenge_1_Progress(12), 0);
@@ -106,7 +106,7 @@ TEST_F(ChallengesScreensTest, FourthLetterPaysLettersAndHardLettersOnceAndTheSum
     EXPECT_FLOAT_EQ(profile->GetCashToBeAdded(), 1650);
 
     deliver(1);
-    ui->timer = 100;
+    ui->flow().setLevelTime(100);
     ASSERT_TRUE(finishLevel());
     EXPECT_FLOAT_EQ(ui->_cashEarnedForChallenges, 1650);
     EXPECT_FLOAT_EQ(profile->GetCashToBeAdded(), 1650 + ui->summaries().figures().cash);
@@ -125,7 +125,7 @@ TEST_F(ChallengesScreensTest, HardAtTheLimitWithOneCrashPaysTimeHardTimeAndCrash
         load("5", 5, Difficulty::Hard, 1);
         deliver(1);
         crash(1);
-        ui->timer = 16;  // the hard limit + 1 s exactly
+        ui->flow().setLevelTime(16);  // the hard limit + 1 s exactly
         ASSERT_TRUE(finishLevel());
         EXPECT_EQ(profile->GetChallenge_2_Progress(5), 2);
         EXPECT_EQ(profile->GetChallenge_3_Progress(5), 1);
@@ -141,7 +141,7 @@ TEST_F(ChallengesScreensTest, HardAtTheLimitWithOneCrashPaysTimeHardTimeAndCrash
 
 TEST_F(ChallengesScreensTest, EasyWithLettersUnderEveryLimitRecordsOnlyTheLetters) {
     load("7", 7, Difficulty::Easy, 1);
-    ui->timer = 3;
+    ui->flow().setLevelTime(3);
     collect("FORK");
     deliver(1);
     ASSERT_TRUE(finishLevel());
@@ -156,13 +156,13 @@ TEST_F(ChallengesScreensTest, ExtremeLineAndPauseOnExtreme) {
     load("9", 9, Difficulty::Extreme, 1);
     EXPECT_EQ(text("ExtremeStartLevelName"), "Level 9");
     EXPECT_EQ(text("ExtremeStartLine"), "[s]Finish in 00:15 without a crash [$7500][/s]");
-    ui->TogglePauseWidget();
+    ui->flow().TogglePauseWidget();
     EXPECT_TRUE(object("PauseExtreme").activeSelf());
     EXPECT_FALSE(object("PauseChallenges").activeSelf());
     EXPECT_EQ(text("PauseExtremeLevelName"), "Level 9");
     EXPECT_EQ(text("PauseExtremeLine"), "[s]Finish in 00:15 without a crash [$7500][/s]");
     EXPECT_EQ(label("PauseDifficultyLabel").key, "UI_ExtremeDifficulty");
-    EXPECT_EQ(label("PauseDifficultyLabel").color, ui->_extremeColor);
+    EXPECT_EQ(label("PauseDifficultyLabel").color, ui->flow().widgets()._extremeColor);
 }
 
 TEST_F(ChallengesScreensTest, WinterLevelUsesItsOwnIdsAndNeverEarnsTimeOrCrashes) {
@@ -174,7 +174,7 @@ TEST_F(ChallengesScreensTest, WinterLevelUsesItsOwnIdsAndNeverEarnsTimeOrCrashes
     EXPECT_EQ(startLines()[0], "Collect the letters X M A S [$300]");
     EXPECT_EQ(pauseLines()[5], "Locked");
     EXPECT_EQ(sprite("PauseLineCrashesBadge"), "challenge_locked");
-    ui->timer = 1;
+    ui->flow().setLevelTime(1);
     collect("F");
     EXPECT_EQ(text("CollectLetterLabel"), "X");
     collect("ORK");

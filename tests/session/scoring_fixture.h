@@ -53,7 +53,7 @@ protected:
         for (int i = 0; i < n; ++i) ui->RegisterPalletDelivery();
     }
     void crash(int n) {
-        for (int i = 0; i < n; ++i) ui->TimePenaltyOnCollision(nullptr, 0);
+        for (int i = 0; i < n; ++i) ui->flow().TimePenaltyOnCollision(nullptr, 0);
     }
     void collect(const std::string& letters) {
         for (char c : letters) ui->CollectLetters(std::string(1, c));

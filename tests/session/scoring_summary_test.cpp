@@ -22,10 +22,10 @@ protected:
         load(std::to_string(level), level, d, 4);
         deliver(4);
         collect("FORK");
-        ui->timer = 500;  // past every time limit
+        ui->flow().setLevelTime(500);  // past every time limit
         // Extreme fails on a crash; the two crashes are set as the count stands at the end.
         if (d == Difficulty::Extreme)
-            ui->_totalCrashesCount = 2;
+            ui->flow().setCrashes(2);
         else
             crash(2);
     }
@@ -111,7 +111,7 @@ TEST_F(ScoringSummaryTest, ThreeStarsOnEasyAndHardByTheirOwnThresholds) {
 TEST_F(ScoringSummaryTest, NegativeScoreShowsZeroAnEmptyBarAndPaysNoCash) {
     load("12", 12, Difficulty::Normal, 4);
     deliver(1);
-    ui->timer = 500;
+    ui->flow().setLevelTime(500);
     crash(10);  // 250 - 500
     ASSERT_TRUE(finishLevel());
     e->Advance(0.5);  // the bar eases every frame
@@ -133,7 +133,7 @@ TEST_F(ScoringSummaryTest, Level35HardFivePalletsExperienceAndCash) {
     profile->profile._totalPalletsDelivered = 100;
     load("35", 35, Difficulty::Hard, 5);
     deliver(5);
-    ui->timer = 500;
+    ui->flow().setLevelTime(500);
     ASSERT_TRUE(finishLevel());
     // 25 units × 3 × 2 × 100; cash 1250 × 35 / 3 before the challenge cash (no crash: 1000 × 2).
     EXPECT_FLOAT_EQ(ui->summaries().figures().experience, 15000);
@@ -163,7 +163,7 @@ TEST_F(ScoringSummaryTest, ExtremeOnLevel45PaysItsExperienceCashAndTheChallengeO
         const float cashBefore = profile->GetCashToBeAdded();
         load("45", 45, Difficulty::Extreme, 3);
         deliver(3);
-        ui->timer = 16;  // the hard limit + 1 s
+        ui->flow().setLevelTime(16);  // the hard limit + 1 s
         ASSERT_TRUE(finishLevel());
         EXPECT_TRUE(object("SummaryExtreme").activeInHierarchy());
         EXPECT_FALSE(object("SummaryOrdinary").activeInHierarchy());
@@ -183,7 +183,7 @@ TEST_F(ScoringSummaryTest, ZenOnLevel20RecordsThreeStarsAndTheWarehouseAndGivesN
     signIn();
     load("20", 20, Difficulty::Zen, 2);
     deliver(2);
-    ui->timer = 5;  // within every limit
+    ui->flow().setLevelTime(5);  // within every limit
     ASSERT_TRUE(finishLevel());
     EXPECT_TRUE(object("SummaryZen").activeInHierarchy());
     EXPECT_EQ(text("SummaryZenDelivered"), "2");
@@ -193,7 +193,7 @@ TEST_F(ScoringSummaryTest, ZenOnLevel20RecordsThreeStarsAndTheWarehouseAndGivesN
     EXPECT_FLOAT_EQ(profile->GetCashToBeAdded(), 0);
     EXPECT_FLOAT_EQ(profile->GetLettersToBeAdded(), 0);
     EXPECT_EQ(profile->GetChallenge_2_Progress(20), 0);  // Zen evaluates no challenges
-    EXPECT_EQ(ui->_boxCollectPanelRequests, 0);
+    EXPECT_EQ(ui->flow().rewardBoxRequests(), 0);
 }
 
 TEST_F(ScoringSummaryTest, RewardBoxOpensOnTheFirstThreeStarRunOnly) {
@@ -202,7 +202,7 @@ TEST_F(ScoringSummaryTest, RewardBoxOpensOnTheFirstThreeStarRunOnly) {
         playFourPalletRun(Difficulty::Normal);
         ASSERT_TRUE(finishLevel());
         EXPECT_EQ(profile->GetLevelProgress(kLevel), 3);
-        EXPECT_EQ(ui->_boxCollectPanelRequests, run == 0 ? 1 : 0);
+        EXPECT_EQ(ui->flow().rewardBoxRequests(), run == 0 ? 1 : 0);
         EXPECT_EQ(ui->summaries().figures().rewardBoxOpened, run == 0);
         // The count-up is over: skip goes, continue comes.
         e->Advance(0.4);
@@ -214,18 +214,18 @@ TEST_F(ScoringSummaryTest, RewardBoxOpensOnTheFirstThreeStarRunOnly) {
 TEST_F(ScoringSummaryTest, ClearingTheCrashesReplacesTheSummaryRewardsInsteadOfAddingThemAgain) {
     load("35", 35, Difficulty::Normal, 4);
     deliver(4);
-    ui->timer = 500;
+    ui->flow().setLevelTime(500);
     crash(2);  // 900 points: two stars
     ASSERT_TRUE(finishLevel());
     EXPECT_EQ(profile->GetLevelProgress(35), 2);
-    EXPECT_EQ(ui->_boxCollectPanelRequests, 0);
+    EXPECT_EQ(ui->flow().rewardBoxRequests(), 0);
     EXPECT_FLOAT_EQ(profile->GetCashToBeAdded(), 900.0f * 35 / 3);
 
-    ui->ClearCrashesAfterTimeout();
+    ui->flow().ClearCrashesAfterTimeout();
     ASSERT_TRUE(e->AdvanceUntil([&] { return ui->summaries().figures().finished; }, 10));
     EXPECT_EQ(text("SummaryCrashPoints"), "0");
     EXPECT_EQ(profile->GetLevelProgress(35), 3);
-    EXPECT_EQ(ui->_boxCollectPanelRequests, 1);
+    EXPECT_EQ(ui->flow().rewardBoxRequests(), 1);
     // The pending rewards are those of the cleared run alone; the pallets count once.
     EXPECT_FLOAT_EQ(profile->GetCashToBeAdded(), 1000.0f * 35 / 3);
     EXPECT_FLOAT_EQ(profile->GetExperienceToBeAdded(), 20 * 3 * 100);
@@ -237,7 +237,7 @@ TEST_F(ScoringSummaryTest, LettersAndWarehouseAchievementOnTheOrdinarySummary) {
     load("40", 40, Difficulty::Normal, 2);
     deliver(2);
     collect("FOR");  // three of four
-    ui->timer = 500;
+    ui->flow().setLevelTime(500);
     ASSERT_TRUE(finishLevel());
     EXPECT_EQ(text("SummaryLettersEarned"), "3");
     EXPECT_FLOAT_EQ(profile->GetLettersToBeAdded(), 3);
@@ -259,14 +259,14 @@ TEST_F(ScoringSummaryTest, ChallengeAchievementsLookAtEveryCareerLevelUpTo80) {
     // Level 80 still lacks its time challenges: the mastery achievement waits for it.
     load("79", 79, Difficulty::Normal, 1);
     deliver(1);
-    ui->timer = 500;
+    ui->flow().setLevelTime(500);
     ASSERT_TRUE(finishLevel());
     EXPECT_EQ(profile->profile.achievementsSaveDataTable[kChallengeConquerorAchievement], 1);
     EXPECT_EQ(profile->profile.achievementsSaveDataTable[kExtremeMasteryAchievement], 0);
 
     load("80", 80, Difficulty::Normal, 1);
     deliver(1);
-    ui->timer = 20;  // within the time challenge (2 x 15 s + 1 s): level 80 gets it now
+    ui->flow().setLevelTime(20);  // within the time challenge (2 x 15 s + 1 s): level 80 gets it now
     ASSERT_TRUE(finishLevel());
     EXPECT_EQ(profile->GetChallenge_2_Progress(80), 1);
     EXPECT_EQ(profile->profile.achievementsSaveDataTable[9], 1);
@@ -277,7 +277,7 @@ TEST_F(ScoringSummaryTest, RandomLevelPaysFiveTimesAndDoubleLettersWithoutChalle
     load("Random_1", 189, Difficulty::Normal, 2);
     deliver(2);
     collect("FO");
-    ui->timer = 5;
+    ui->flow().setLevelTime(5);
     ASSERT_TRUE(finishLevel());
     EXPECT_FALSE(object("SummaryChallenges").activeSelf());
     EXPECT_TRUE(object("SummaryRandomRewards").activeSelf());
@@ -290,5 +290,5 @@ TEST_F(ScoringSummaryTest, RandomLevelPaysFiveTimesAndDoubleLettersWithoutChalle
     EXPECT_FLOAT_EQ(profile->GetLettersToBeAdded(), 4);
     EXPECT_EQ(profile->GetChallenge_2_Progress(189), 0);
     EXPECT_FLOAT_EQ(ui->_cashEarnedForChallenges, 0);
-    EXPECT_EQ(ui->_boxCollectPanelRequests, 1);  // 550 reaches the third threshold (500) of a random level
+    EXPECT_EQ(ui->flow().rewardBoxRequests(), 1);  // 550 reaches the third threshold (500) of a random level
 }

@@ -20,23 +20,23 @@ SessionLevelOptions difficulty(int value, std::string scene = "7") {
 TEST(SessionCounts, DeliveredLabelFollowsTheLevelAndBlinksGreenOrRed) {
     SessionLevel level;
     EXPECT_EQ(level.text("PalletsDeliveryStatusLabel"), "0/2");
-    EXPECT_FLOAT_EQ(level.ui->_totalPalletsToDeliver, 2);
+    EXPECT_FLOAT_EQ(level.ui->flow().toDeliver(), 2);
 
     level.manager().DeliverPallet(level.pallet(1), level.point(1));
     EXPECT_EQ(level.text("PalletsDeliveryStatusLabel"), "1/2");
-    EXPECT_EQ(level.colour("PalletsDeliveryStatusLabel"), level.ui->_blinkGreenIconColor);
+    EXPECT_EQ(level.colour("PalletsDeliveryStatusLabel"), level.ui->flow().widgets()._blinkGreenIconColor);
     EXPECT_TRUE(level.e.logSink->contains(LogLevel::Info, "Adding palet delivered"));
     level.run(0.6);
-    EXPECT_EQ(level.colour("PalletsDeliveryStatusLabel"), level.ui->_baseIconColor) << "faded back in 0.5 s";
+    EXPECT_EQ(level.colour("PalletsDeliveryStatusLabel"), level.ui->flow().widgets()._baseIconColor) << "faded back in 0.5 s";
 
     level.manager().UndeliverPallet(level.pallet(1), level.point(1));
     EXPECT_EQ(level.text("PalletsDeliveryStatusLabel"), "0/2");
-    EXPECT_EQ(level.colour("PalletsDeliveryStatusLabel"), level.ui->_blinkRedIconColor);
+    EXPECT_EQ(level.colour("PalletsDeliveryStatusLabel"), level.ui->flow().widgets()._blinkRedIconColor);
     EXPECT_TRUE(level.e.logSink->contains(LogLevel::Info, "Removing palet delivered"));
     // The count is not clamped.
     level.ui->UnregisterPalletDelivery();
     EXPECT_EQ(level.text("PalletsDeliveryStatusLabel"), "-1/2");
-    EXPECT_FLOAT_EQ(level.ui->_totalPalletsDelivered, -1);
+    EXPECT_FLOAT_EQ(level.ui->flow().delivered(), -1);
 }
 
 TEST(SessionCounts, CheckpointCourseCountsCheckpoints) {
@@ -56,17 +56,17 @@ TEST(SessionCounts, CrashCountsShowsTheMarkerAndTheParticlesWhereItHappened) {
     SessionLevel level;
     level.closeStartPopup();
     GameObject& prop = level.object("Pallet0");
-    level.ui->TimePenaltyOnCollision(&prop, 5);
-    level.ui->TimePenaltyOnCollision(&prop, 5);
-    EXPECT_FLOAT_EQ(level.ui->_totalCrashesCount, 2);
+    level.ui->flow().TimePenaltyOnCollision(&prop, 5);
+    level.ui->flow().TimePenaltyOnCollision(&prop, 5);
+    EXPECT_FLOAT_EQ(level.ui->flow().crashes(), 2);
     EXPECT_EQ(level.text("CrashesLabel"), "2");
-    EXPECT_EQ(level.colour("CrashesLabel"), level.ui->_blinkRedIconColor);
+    EXPECT_EQ(level.colour("CrashesLabel"), level.ui->flow().widgets()._blinkRedIconColor);
     EXPECT_TRUE(level.shown("CrashPenaltyMarker"));
     GameObject& fx = level.object("CollisionFX");
     EXPECT_TRUE(fx.activeInHierarchy());
     EXPECT_EQ(fx.transform().position(), prop.transform().position());
     EXPECT_EQ(fx.GetComponent<ParticleSystem>()->playCount(), 2u);
-    EXPECT_FALSE(level.ui->_levelFailed) << "Normal difficulty";
+    EXPECT_FALSE(level.ui->flow().levelFailed()) << "Normal difficulty";
     EXPECT_EQ(level.e->services().getOrCreate<UiSound>().history().countOf("crash"), 2u);
 }
 
@@ -81,22 +81,22 @@ TEST(SessionExtreme, FirstCrashFailsTheLevelAndTheFailedScreenFollowsThreeSecond
     level.manager().DeliverPallet(level.pallet(1), level.point(1));
     ASSERT_TRUE(level.shown("Finish"));
 
-    level.ui->TimePenaltyOnCollision(&level.object("Pallet0"), 0);
-    EXPECT_TRUE(level.ui->_levelFailed);
-    EXPECT_TRUE(level.ui->_ended);
+    level.ui->flow().TimePenaltyOnCollision(&level.object("Pallet0"), 0);
+    EXPECT_TRUE(level.ui->flow().levelFailed());
+    EXPECT_TRUE(level.ui->flow().ended());
     EXPECT_TRUE(level.shown("FailMessage"));
     EXPECT_FALSE(level.shown("CollisionFX"));
     EXPECT_FALSE(level.shown("Finish"));
     // A second crash reports nothing more.
-    level.ui->TimePenaltyOnCollision(&level.object("Pallet1"), 0);
+    level.ui->flow().TimePenaltyOnCollision(&level.object("Pallet1"), 0);
     level.run(2.9);
-    EXPECT_FALSE(level.ui->_summaryDisplayed);
+    EXPECT_FALSE(level.ui->flow().summaryDisplayed());
     level.run(0.15);
-    EXPECT_TRUE(level.ui->_summaryDisplayed);
+    EXPECT_TRUE(level.ui->flow().summaryDisplayed());
     EXPECT_TRUE(level.shown("LevelFailedScreen"));
     EXPECT_FALSE(level.shown("LevelSummaryScreen"));
     EXPECT_FALSE(level.shown("FailMessage"));
-    EXPECT_TRUE(level.ui->_levelFinished);
+    EXPECT_TRUE(level.ui->flow().levelFinished());
     EXPECT_EQ(level.profile->GetExperienceToBeAdded(), 0);
     EXPECT_EQ(level.profile->GetCashToBeAdded(), 0);
     EXPECT_EQ(level.profile->GetLettersToBeAdded(), 0);
@@ -109,11 +109,11 @@ TEST(SessionExtreme, NoFailureInSandboxRandomOrRodeoLevels) {
     for (const char* scene : {"Sandbox", "Random_1", "r_1"}) {
         SCOPED_TRACE(scene);
         SessionLevel level(difficulty(4, scene));
-        level.ui->TimePenaltyOnCollision(&level.object("Pallet0"), 0);
+        level.ui->flow().TimePenaltyOnCollision(&level.object("Pallet0"), 0);
         level.run(4);
-        EXPECT_FALSE(level.ui->_levelFailed);
-        EXPECT_FALSE(level.ui->_ended);
-        EXPECT_FALSE(level.ui->_summaryDisplayed);
-        EXPECT_FLOAT_EQ(level.ui->_totalCrashesCount, 1);
+        EXPECT_FALSE(level.ui->flow().levelFailed());
+        EXPECT_FALSE(level.ui->flow().ended());
+        EXPECT_FALSE(level.ui->flow().summaryDisplayed());
+        EXPECT_FLOAT_EQ(level.ui->flow().crashes(), 1);
     }
 }

@@ -27,8 +27,8 @@ public:
     void TryLoadAdIfPreviousFailed() override { steps_.push_back("retry loads"); }
     void InterstitialBeforeSummary(int id) override {
         levelId = id;
-        steps_.push_back(std::string("interstitial") + (ui->_levelFinished ? " timer stopped" : "") +
-                         (ui->_summaryDisplayed ? " summary shown" : ""));
+        steps_.push_back(std::string("interstitial") + (ui->flow().levelFinished() ? " timer stopped" : "") +
+                         (ui->flow().summaryDisplayed() ? " summary shown" : ""));
     }
     bool IsRewardedReady() const override { return ready; }
     void ShowRewardedInterstitialAd() override { ++shown; }
@@ -44,7 +44,7 @@ public:
     explicit TestReview(std::vector<std::string>& steps) : steps_(steps) {}
     UIManager* ui = nullptr;
     void RegisterLevelCompleted() override {
-        steps_.push_back(std::string("level completed") + (ui->_summaryDisplayed ? " summary shown" : ""));
+        steps_.push_back(std::string("level completed") + (ui->flow().summaryDisplayed() ? " summary shown" : ""));
     }
 
 private:
@@ -87,9 +87,9 @@ TEST(SessionEnd, LevelEndRunsItsStepsInOrderAndOnlyOnce) {
     EXPECT_EQ(s.steps, std::vector<std::string>{"retry loads"}) << "consent given: failed loads are retried at start";
     level.closeStartPopup();
     level.touchPedal();
-    ASSERT_NE(level.ui->_cameraForks, nullptr);
-    level.ui->ToggleForksCamera();
-    ASSERT_TRUE(level.ui->_cameraForks->activeSelf());
+    ASSERT_NE(level.ui->flow().forksCamera(), nullptr);
+    level.ui->flow().ToggleForksCamera();
+    ASSERT_TRUE(level.ui->flow().forksCamera()->activeSelf());
     level.ui->AdBeforeSummary();
     EXPECT_EQ(s.steps, (std::vector<std::string>{"retry loads", "interstitial timer stopped",
                                                  "level completed summary shown"}));
@@ -110,11 +110,11 @@ TEST(SessionEnd, ClearingTheCrashesWaitsForTheRewardAndShowsTheSummaryAgain) {
     SessionLevel level(s.options());
     s.attach(level);
     level.closeStartPopup();
-    level.ui->TimePenaltyOnCollision(&level.object("Pallet0"), 0);
+    level.ui->flow().TimePenaltyOnCollision(&level.object("Pallet0"), 0);
     level.ui->AdBeforeSummary();
     ASSERT_TRUE(level.shown("LevelSummaryScreen"));
     EXPECT_FALSE(level.shown("ClearCrashesButton")) << "as configured the first time the summary comes";
-    level.ui->ShowLevelSummaryScreen();
+    level.ui->flow().ShowLevelSummaryScreen();
     EXPECT_TRUE(level.shown("ClearCrashesButton")) << "crashes and the summary on screen";
 
     // The advert's availability follows the service every frame.
@@ -122,21 +122,21 @@ TEST(SessionEnd, ClearingTheCrashesWaitsForTheRewardAndShowsTheSummaryAgain) {
     EXPECT_FALSE(level.shown("ClearCrashesAdAvailable"));
     level.click("ClearCrashesButton");
     EXPECT_EQ(s.ads->shown, 0) << "nothing ready, nothing shown";
-    EXPECT_FALSE(level.ui->_clearCrashesAfterAd);
+    EXPECT_FALSE(level.ui->flow().clearingCrashesAfterAd());
     s.ads->ready = true;
     level.run(0.05);
     EXPECT_TRUE(level.shown("ClearCrashesAdAvailable"));
 
     level.click("ClearCrashesButton");
     EXPECT_EQ(s.ads->shown, 1);
-    EXPECT_TRUE(level.ui->_clearCrashesAfterAd);
+    EXPECT_TRUE(level.ui->flow().clearingCrashesAfterAd());
     level.run(1);
-    EXPECT_FLOAT_EQ(level.ui->_totalCrashesCount, 1) << "closed without the reward: nothing changes";
+    EXPECT_FLOAT_EQ(level.ui->flow().crashes(), 1) << "closed without the reward: nothing changes";
     s.ads->granted = true;
     level.run(0.02);
     EXPECT_FALSE(s.ads->granted);
-    EXPECT_FALSE(level.ui->_clearCrashesAfterAd);
-    EXPECT_FLOAT_EQ(level.ui->_totalCrashesCount, 0);
+    EXPECT_FALSE(level.ui->flow().clearingCrashesAfterAd());
+    EXPECT_FLOAT_EQ(level.ui->flow().crashes(), 0);
     EXPECT_FALSE(level.shown("ClearCrashesButton"));
 }
 
@@ -158,8 +158,8 @@ TEST(SessionEnd, TrainingSummarySucceedsOrFailsByItsTask) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.flag) + " success " + std::to_string(c.success));
         SessionLevel level(training(c.flag));
-        level.ui->timer = c.time;
-        level.ui->_totalCrashesCount = static_cast<float>(c.crashes);
+        level.ui->flow().setLevelTime(c.time);
+        level.ui->flow().setCrashes(static_cast<float>(c.crashes));
         level.ui->AdBeforeSummary();
         EXPECT_TRUE(level.shown("LevelSummaryScreenTraining"));
         EXPECT_FALSE(level.shown("LevelSummaryScreen"));
@@ -195,19 +195,19 @@ TEST(SessionEnd, CameraPreferencesAreKeptBetweenRuns) {
     Camera& camera = cam.AddComponent<Camera>();
     camera.orthographic = true;
     camera.orthographicSize = 7.5f;
-    level.ui->SaveTemporaryElements();
+    level.ui->flow().SaveTemporaryElements();
     EXPECT_EQ(level.e->prefs().GetInt("cameraForks", -1), 0);
     EXPECT_FLOAT_EQ(level.e->prefs().GetFloat("cameraDistance"), 7.5f);
 
     camera.orthographicSize = 3;
     level.e->prefs().SetInt("cameraForks", 1);
-    level.ui->LoadTemporaryElements();
+    level.ui->flow().LoadTemporaryElements();
     EXPECT_FLOAT_EQ(camera.orthographicSize, 7.5f);
     EXPECT_TRUE(level.e.logSink->contains(LogLevel::Info, "LoadTemporaryElements(), level id = 7"));
 
-    level.ui->DeletePreferences();
+    level.ui->flow().DeletePreferences();
     EXPECT_FALSE(level.e->prefs().HasKey("cameraDistance"));
     camera.orthographicSize = 3;
-    level.ui->LoadTemporaryElements();
+    level.ui->flow().LoadTemporaryElements();
     EXPECT_FLOAT_EQ(camera.orthographicSize, 3) << "missing keys are skipped";
 }

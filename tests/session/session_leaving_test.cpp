@@ -30,7 +30,7 @@ TEST(SessionLeaving, ReturnTargetByLevel) {
                           {183, false, false, 0},  {1, true, false, 200},   {189, true, false, 200},
                           {203, false, true, 300}};
     for (const Case& c : cases)
-        EXPECT_EQ(UIManager::ReturnTarget(c.id, c.sandboxOrRandom, c.survival), c.target) << c.id;
+        EXPECT_EQ(LevelFlow::ReturnTarget(c.id, c.sandboxOrRandom, c.survival), c.target) << c.id;
 }
 
 TEST(SessionLeaving, MenuFromAPausedLevelAsksFirstAndWritesTheReturnTarget) {
@@ -48,8 +48,8 @@ TEST(SessionLeaving, MenuFromAPausedLevelAsksFirstAndWritesTheReturnTarget) {
         SCOPED_TRACE(c.scene);
         SessionLevel level(at(c.scene, c.id, c.fields));
         level.run(1.5);  // the tutorial's first step comes after 1 s
-        level.ui->HidePopup(nullptr);
-        level.ui->TogglePauseWidget();
+        level.ui->flow().HidePopup(nullptr);
+        level.ui->flow().TogglePauseWidget();
         level.click("PauseMenuButton");
         EXPECT_TRUE(level.shown("AreYouSureMenuPanel"));
         EXPECT_FALSE(level.shown("PausePanel"));
@@ -69,7 +69,7 @@ TEST(SessionLeaving, RestartFromPauseAsksFirstAndReloadsWithEverythingReset) {
     level.closeStartPopup();
     level.touchPedal();
     level.run(2);
-    level.ui->TimePenaltyOnCollision(&level.object("Pallet0"), 0);
+    level.ui->flow().TimePenaltyOnCollision(&level.object("Pallet0"), 0);
     level.ui->_fCollected = level.ui->_forkCollected = true;
     UIManager* before = level.ui;
 
@@ -91,8 +91,8 @@ TEST(SessionLeaving, RestartFromPauseAsksFirstAndReloadsWithEverythingReset) {
     level.refresh();
     ASSERT_NE(level.ui, before) << "the scene was loaded again";
     EXPECT_EQ(level.e->activeSceneName(), "7");
-    EXPECT_EQ(level.ui->timer, 0);
-    EXPECT_EQ(level.ui->_totalCrashesCount, 0);
+    EXPECT_EQ(level.ui->flow().levelTime(), 0);
+    EXPECT_EQ(level.ui->flow().crashes(), 0);
     EXPECT_FALSE(level.ui->_fCollected);
     EXPECT_TRUE(level.shown("LevelStartPopup"));
     EXPECT_EQ(level.text("TimerLabel"), "00:00");
@@ -110,7 +110,7 @@ TEST(SessionLeaving, RestartFromTheSummaryDoesNotAsk) {
     EXPECT_EQ(level.e->activeSceneName(), "7");
     EXPECT_TRUE(level.shown("LevelStartPopup"));
     EXPECT_FALSE(level.shown("AreYouSureRestartPanel"));
-    EXPECT_FALSE(level.ui->_summaryDisplayed);
+    EXPECT_FALSE(level.ui->flow().summaryDisplayed());
 }
 
 TEST(SessionLeaving, ContinuePagesToTheRewardsThenLeavesAndBackReturns) {
@@ -141,8 +141,8 @@ TEST(SessionLeaving, ContinueAfterAFailureOrATrainingGoesStraightToTheMenu) {
         SessionLevelOptions o = at("45", 45);
         o.profile = [](PlayerDataManager& p) { p.ChangePlayerSettings(settings::kDifficulty, 4); };
         SessionLevel level(o);
-        level.ui->HidePopup(nullptr);
-        level.ui->TimePenaltyOnCollision(&level.object("Pallet0"), 0);
+        level.ui->flow().HidePopup(nullptr);
+        level.ui->flow().TimePenaltyOnCollision(&level.object("Pallet0"), 0);
         level.run(3.1);
         ASSERT_TRUE(level.shown("LevelFailedScreen"));
         level.click("FailedContinueButton");
@@ -167,9 +167,9 @@ TEST(SessionLeaving, PauseHidesTheBannerOnScreenAndPausesAndResumesTheForkliftSo
     ASSERT_NE(level.ui->banners().current(), nullptr);
     level.click("PauseButton");
     EXPECT_FALSE(level.ui->banners().current()->activeSelf());
-    EXPECT_TRUE(level.ui->pauseWidgetVisible);
+    EXPECT_TRUE(level.ui->flow().pauseShown());
     EXPECT_FALSE(level.shown("ControlsGamepadIcon")) << "wheel scheme";
     level.click("ResumeButton");
-    EXPECT_FALSE(level.ui->pauseWidgetVisible);
+    EXPECT_FALSE(level.ui->flow().pauseShown());
     EXPECT_FLOAT_EQ(level.ui->controls().gamepadCooldown(), 0.1f);
 }

@@ -72,7 +72,7 @@ TEST(SessionStart, DifficultyLineTimeTaskAndSurvivalDifficulty) {
         o.profile = [d = difficulty](PlayerDataManager& p) { p.ChangePlayerSettings(settings::kDifficulty, d); };
         SessionLevel level(o);
         EXPECT_EQ(level.text("DifficultyLabel"), text);
-        EXPECT_EQ(level.ui->_currentDifficulty, difficulty);
+        EXPECT_EQ(level.ui->flow().difficultySetting(), difficulty);
     }
     {
         SessionLevelOptions o;
@@ -89,7 +89,7 @@ TEST(SessionStart, DifficultyLineTimeTaskAndSurvivalDifficulty) {
         o.managerFields = {{"_survivalMode", true}};
         o.profile = [](PlayerDataManager& p) { p.ChangePlayerSettings(settings::kDifficulty, 4); };
         SessionLevel level(o);
-        EXPECT_EQ(level.ui->_currentDifficulty, 0) << "survival levels play at Normal";
+        EXPECT_EQ(level.ui->flow().difficultySetting(), 0) << "survival levels play at Normal";
         EXPECT_EQ(level.text("PalletsDeliveryStatusLabel"), "0");
     }
 }
@@ -121,7 +121,7 @@ TEST(SessionStart, MusicFadesInToSevenTenthsOfTheMusicVolume) {
     EXPECT_NEAR(music.volume, 0.25f, 0.01f) << "0.125 per second";
     level.run(4);
     EXPECT_FLOAT_EQ(music.volume, 0.7f);
-    EXPECT_FALSE(level.ui->_smoothStart);
+    EXPECT_FALSE(level.ui->flow().musicFadingIn());
 }
 
 TEST(SessionStart, WinterLevelsSpellXmas) {
@@ -129,7 +129,7 @@ TEST(SessionStart, WinterLevelsSpellXmas) {
     o.scene = "winter_3";
     o.levelId = 123;
     SessionLevel level(o);
-    EXPECT_TRUE(level.ui->_thisLevelIsSpecial);
+    EXPECT_TRUE(level.ui->flow().winterLook());
     EXPECT_EQ(level.text("LetterF") + level.text("LetterO") + level.text("LetterR") + level.text("LetterK"), "XMAS");
     EXPECT_EQ(level.object("LetterK").transform().localPosition(), Vector3(138, 0, 0));
     EXPECT_EQ(level.ui->summaries().widgets()._goldCoinSprite, level.ui->summaries().widgets()._goldTreeSprite);

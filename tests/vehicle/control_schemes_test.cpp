@@ -214,7 +214,7 @@ TEST_F(ControlsTest, ShowAllControlsInASurvivalLevelKeepsTheSchemeAndSchedulesNo
         SCOPED_TRACE(level);
         loadLevel(level);
         ui->controls().SetSliderSteering();  // stores the wheel scheme
-        ui->HidePopup(nullptr);
+        ui->flow().HidePopup(nullptr);
         const bool survival = std::string(level) == "pp_1";
         EXPECT_EQ(ui->controls().GetSliderControl(), survival);
         EXPECT_EQ(ui->controls().GetSteeringWheelControl(), !survival);
@@ -228,7 +228,7 @@ TEST_F(ControlsTest, SandboxAndRodeoShowTheFrontTiltButtonInsteadOfTheObjective)
         SCOPED_TRACE(level);
         e.logSink->clear();
         loadLevel(level);
-        ui->HidePopup(nullptr);
+        ui->flow().HidePopup(nullptr);
         EXPECT_TRUE(activeSelf("FrontTiltButton"));
         EXPECT_FALSE(e.logSink->contains(LogLevel::Info, "ShowPopup Called... Deliver the pallets"));
     }
@@ -386,7 +386,7 @@ TEST_F(GamepadControls, PollingWaitsOutTheCooldownInGameTime) {
     pad().rightTrigger = 0;
     pad().press(GamepadButton::Start);  // pauses: time stops, and so does the cooldown
     frame();
-    ASSERT_TRUE(ui->pauseWidgetVisible);
+    ASSERT_TRUE(ui->flow().pauseShown());
     pad().rightTrigger = 1;
     for (int i = 0; i < 20; ++i) e->Step(0.02);
     EXPECT_FALSE(ui->controls().GetControls("forward"));
@@ -440,7 +440,7 @@ TEST_F(ControlsTest, GamepadPopupIsOfferedOnlyWhenItShouldBe) {
         e->input().gamepad.connected = c.connected;
         profile->_gamepadControlsDiscarded = c.discarded;
         loadLevel(c.level);
-        ui->HidePopup(nullptr);
+        ui->flow().HidePopup(nullptr);
         frames(45);
         EXPECT_FALSE(activeSelf("GamepadDetectedPopup"));  // not before the start panel goes
         frames(10);

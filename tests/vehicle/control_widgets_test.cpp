@@ -69,7 +69,7 @@ TEST_F(ControlsTest, ClickExecuteFiresTheButtonOfItsObject) {
     GameObject& pause = object("PauseButton");
     auto& exec = pause.AddComponent<OnClickExecute>();
     exec.OnClickAction();
-    EXPECT_TRUE(ui->pauseWidgetVisible);
+    EXPECT_TRUE(ui->flow().pauseShown());
 }
 
 TEST_F(ControlsTest, DebugInfoShowsTheWheel) {

@@ -1,7 +1,8 @@
-// The level flow of the in-level controller: scene start by level kind, the start popups, the
-// running timer, the delivered and crash counts, the Extreme failure and the end of the level with
-// its summary by level kind. The banner queue is UIManagerBanners.cpp; pause, restart and leaving
-// are UIManagerPause.cpp.
+// The level flow: scene start by level kind, the start popups, the running timer, the delivered
+// and crash counts, the Extreme failure and the end of the level with its summary by level kind.
+// Pause, restart and leaving are LevelFlowPause.cpp.
+
+#include "session/LevelFlow.h"
 
 #include <cmath>
 #include <optional>
@@ -22,8 +23,8 @@
 #include "services/AdvertService.h"
 #include "services/ReviewService.h"
 #include "services/WatchRewardedAdButton.h"
-#include "session/UIManager.h"
 #include "session/RewardBoxOffer.h"
+#include "session/UIManager.h"
 #include "vehicle/FloatText.h"
 #include "vehicle/Forklift_Controller.h"
 
@@ -85,26 +86,30 @@ void slideIn(GameObject* screen, Vector3 to) {
 
 }  // namespace
 
+Engine& LevelFlow::engine() const { return ui_.engine(); }
+
+int LevelFlow::setting(int index) const { return ui_.profile() ? ui_.profile()->GetPlayerSettings(index) : 0; }
+
 // ---- Level kind ------------------------------------------------------------------------------
 
-bool UIManager::isTutorialScene() const { return engine().activeSceneName() == "0"; }
-LevelKind UIManager::currentLevelKind() const { return LevelKindOfScene(engine().activeSceneName()); }
-bool UIManager::isTrainingLevel() const { return FirstNamePart(engine().activeSceneName()) == "t"; }
-bool UIManager::isRodeoLevel() const { return FirstNamePart(engine().activeSceneName()) == "r"; }
-bool UIManager::isWinterLevel() const { return FirstNamePart(engine().activeSceneName()) == "winter"; }
-bool UIManager::isSurvivalLevel() const {
+bool LevelFlow::isTutorialScene() const { return engine().activeSceneName() == "0"; }
+LevelKind LevelFlow::currentLevelKind() const { return LevelKindOfScene(engine().activeSceneName()); }
+bool LevelFlow::isTrainingLevel() const { return FirstNamePart(engine().activeSceneName()) == "t"; }
+bool LevelFlow::isRodeoLevel() const { return FirstNamePart(engine().activeSceneName()) == "r"; }
+bool LevelFlow::isWinterLevel() const { return FirstNamePart(engine().activeSceneName()) == "winter"; }
+bool LevelFlow::isSurvivalLevel() const {
     return (_lm && _lm->_survivalMode) || FirstNamePart(engine().activeSceneName()) == "pp";
 }
-bool UIManager::isSandboxLevel() const {
+bool LevelFlow::isSandboxLevel() const {
     return (_lm && _lm->_SandboxMode) || currentLevelKind() == LevelKind::Sandbox;
 }
-bool UIManager::isRandomLevel() const {
+bool LevelFlow::isRandomLevel() const {
     return (_lm && _lm->_RandomMode) || currentLevelKind() == LevelKind::RandomDelivery;
 }
 
 // ---- Creation and scene start ----------------------------------------------------------------
 
-void UIManager::StartSession() {
+void LevelFlow::Start() {
     Engine& e = engine();
     _sceneIsMenu = e.activeSceneName() == kMainMenuScene;
     _soundManager = SoundManager::Instance(e);
@@ -124,24 +129,24 @@ void UIManager::StartSession() {
     _survivalLevel = isSurvivalLevel();
     _rodeoLevel = isRodeoLevel();
 
-    show(pauseWidget, false);
+    show(w_.pauseWidget, false);
     pauseWidgetVisible = false;
     _totalCrashesCount = 0;
-    if (_CrashesUICountLabel) _CrashesUICountLabel->SetText("0");
-    show(_timer, _currentDifficulty != kEasy && _currentDifficulty != kZen);
+    if (w_._CrashesUICountLabel) w_._CrashesUICountLabel->SetText("0");
+    show(w_._timer, _currentDifficulty != kEasy && _currentDifficulty != kZen);
 
     applyHudForLevelKind();
 
     _cameraForks = findAnywhere(e, "CameraForks");
     if (isTutorialScene()) {
-        show(_mirror, false);
-        _controls.setCameraLocked(true);
-        show(_boxesCounter, false);
-        show(_crahsesCounter, false);
-        show(_forkCounter, false);
-        show(_pauseButton, false);
-        show(_timer, false);
-        Invoke("EnableFirstPopup", 1.0, [this] { EnableFirstPopup(); });
+        show(w_._mirror, false);
+        ui_.controls().setCameraLocked(true);
+        show(w_._boxesCounter, false);
+        show(w_._crahsesCounter, false);
+        show(w_._forkCounter, false);
+        show(w_._pauseButton, false);
+        show(w_._timer, false);
+        ui_.Invoke("EnableFirstPopup", 1.0, [this] { EnableFirstPopup(); });
     } else {
         ShowPopup(0);
     }
@@ -152,49 +157,49 @@ void UIManager::StartSession() {
     LoadTemporaryElements();
 }
 
-void UIManager::applyWinterLook() {
+void LevelFlow::applyWinterLook() {
     _thisLevelIsSpecial = true;
-    for (GameObject* o : _winterObjectsToEnable) show(o, true);
-    _summaries.useWinterStars();
-    if (_F) _F->SetText("X");
-    if (_O) _O->SetText("M");
-    if (_R) _R->SetText("A");
-    if (_K) {
-        _K->SetText("S");
-        _K->transform().setLocalPosition({138, 0, 0});
+    for (GameObject* o : w_._winterObjectsToEnable) show(o, true);
+    ui_.summaries().useWinterStars();
+    if (w_._F) w_._F->SetText("X");
+    if (w_._O) w_._O->SetText("M");
+    if (w_._R) w_._R->SetText("A");
+    if (w_._K) {
+        w_._K->SetText("S");
+        w_._K->transform().setLocalPosition({138, 0, 0});
     }
-    if (_lettersCollectedLabel) _lettersCollectedLabel->SetKey("XmasLettersCollectedLabel");
+    if (w_._lettersCollectedLabel) w_._lettersCollectedLabel->SetKey("XmasLettersCollectedLabel");
 }
 
-void UIManager::applyHudForLevelKind() {
+void LevelFlow::applyHudForLevelKind() {
     if (_lm) {
         _totalPalletsToDeliver = static_cast<float>(childCount(_lm->_palletsContainer));
         if (_lm->_thisIsTraining) {
             _totalPalletsToDeliver = static_cast<float>(_lm->_Checkpoints.size());
-            show(_uiPallets, false);
-            show(_uiFork, false);
-            show(_uiCrashes, false);
-            show(_timer, false);
+            show(w_._uiPallets, false);
+            show(w_._uiFork, false);
+            show(w_._uiCrashes, false);
+            show(w_._timer, false);
         } else if (_lm->_thisIsPalletsTraining) {
-            show(_uiFork, false);
-            show(_uiCrashes, false);
-            show(_timer, false);
+            show(w_._uiFork, false);
+            show(w_._uiCrashes, false);
+            show(w_._timer, false);
         } else if (_lm->_thisIsChallengesTrainingFork) {
-            show(_uiPallets, false);
-            show(_uiCrashes, false);
-            show(_timer, false);
+            show(w_._uiPallets, false);
+            show(w_._uiCrashes, false);
+            show(w_._timer, false);
         } else if (_lm->_thisIsChallengesTrainingTime) {
-            show(_uiFork, false);
-            show(_uiCrashes, false);
-            show(_timer, true);
+            show(w_._uiFork, false);
+            show(w_._uiCrashes, false);
+            show(w_._timer, true);
         } else if (_lm->_SandboxMode) {
-            show(_uiPallets, false);
-            show(_uiCrashes, false);
-            show(_uiFork, false);
-            show(_timer, false);
+            show(w_._uiPallets, false);
+            show(w_._uiCrashes, false);
+            show(w_._uiFork, false);
+            show(w_._timer, false);
         }
         if (isSurvivalLevel()) {
-            show(_uiFork, false);
+            show(w_._uiFork, false);
             _currentDifficulty = kNormal;
         } else {
             UpdatePalletsDeliveryStatusUI(false);
@@ -203,50 +208,50 @@ void UIManager::applyHudForLevelKind() {
     // A rodeo level's display joins with the rodeo mode.
 }
 
-void UIManager::applySound() {
+void LevelFlow::applySound() {
     const int sound = setting(settings::kSoundEffects);
     const int music = setting(settings::kMusic);
-    if (_controls.controlledForklift()) {
-        if (sound == 0) _controls.controlledForklift()->SetVolumeZero();
-        else if (sound == 1) _controls.controlledForklift()->SetVolumeMax();
+    if (ui_.controls().controlledForklift()) {
+        if (sound == 0) ui_.controls().controlledForklift()->SetVolumeZero();
+        else if (sound == 1) ui_.controls().controlledForklift()->SetVolumeMax();
     }
-    _summaries.setCountingVolume(static_cast<float>(sound));
+    ui_.summaries().setCountingVolume(static_cast<float>(sound));
     if (_soundManager) {
         _soundManager->SetVolume(static_cast<float>(sound));
         _soundManager->SetMusicVolume(static_cast<float>(music));
     }
-    if (_audioSource) _audioSource->volume = _currentVolume;
-    if (BgMusicPlayer) BgMusicPlayer->volume = _currentVolume;
+    if (w_._audioSource) w_._audioSource->volume = _currentVolume;
+    if (w_.BgMusicPlayer) w_.BgMusicPlayer->volume = _currentVolume;
 }
 
 // ---- Start popups ----------------------------------------------------------------------------
 
-bool UIManager::anyStartPopupShown() const {
+bool LevelFlow::anyStartPopupShown() const {
     for (const GameObject* p : startPopups())
         if (p && p->activeSelf()) return true;
     return false;
 }
 
-std::array<GameObject*, 12> UIManager::startPopups() const {
-    return {levelStartPopup,          levelStartPopupZen,          levelStartPopupExtreme,
-            levelStartPopupSandbox,   levelStartPopupRandom,       levelStartPopupSurvival,
-            levelStartPopupRodeo,     levelStartPopupTrainingDriving, levelStartPopupTrainingPallets,
-            levelStartPopupTrainingFork, levelStartPopupTrainingTime, levelStartPopupTrainingCrashes};
+std::array<GameObject*, 12> LevelFlow::startPopups() const {
+    return {w_.levelStartPopup,          w_.levelStartPopupZen,          w_.levelStartPopupExtreme,
+            w_.levelStartPopupSandbox,   w_.levelStartPopupRandom,       w_.levelStartPopupSurvival,
+            w_.levelStartPopupRodeo,     w_.levelStartPopupTrainingDriving, w_.levelStartPopupTrainingPallets,
+            w_.levelStartPopupTrainingFork, w_.levelStartPopupTrainingTime, w_.levelStartPopupTrainingCrashes};
 }
 
-void UIManager::EnableFirstPopup() {
-    _controls.setCameraLocked(true);
+void LevelFlow::EnableFirstPopup() {
+    ui_.controls().setCameraLocked(true);
     ShowPopup(0);
 }
 
-void UIManager::ShowPopup(int id) {
-    _controls.ReleaseControls();
-    _controls.setLocked(true);
+void LevelFlow::ShowPopup(int id) {
+    ui_.controls().ReleaseControls();
+    ui_.controls().setLocked(true);
     if (isTutorialScene()) {
         // The tutorial's dialogue for this step joins here; its button closes it through HidePopup.
         DisableForksCamera();
-        playSound(_challengeSound);
-        show(levelStartPopup, false);
+        playSound(w_._challengeSound);
+        show(w_.levelStartPopup, false);
         _currentTutorialPopup = id;
         return;
     }
@@ -255,72 +260,72 @@ void UIManager::ShowPopup(int id) {
     Localization& loc = Localization::of(engine());
     if (_lm && _lm->_thisIsTraining) {
         engine().log().info("Driving");
-        show(levelStartPopupTrainingDriving, true);
+        show(w_.levelStartPopupTrainingDriving, true);
     } else if (isSandboxLevel()) {
-        show(levelStartPopupSandbox, true);
+        show(w_.levelStartPopupSandbox, true);
     } else if (isSurvivalLevel()) {
-        show(levelStartPopupSurvival, true);
-        if (_palletsDeliveryStatusLabel) _palletsDeliveryStatusLabel->SetText("0");
-        show(_timer, false);
+        show(w_.levelStartPopupSurvival, true);
+        if (w_._palletsDeliveryStatusLabel) w_._palletsDeliveryStatusLabel->SetText("0");
+        show(w_._timer, false);
     } else if (isRandomLevel()) {
-        show(levelStartPopupRandom, true);
+        show(w_.levelStartPopupRandom, true);
     } else if (_lm && _lm->_thisIsPalletsTraining) {
-        show(levelStartPopupTrainingPallets, true);
+        show(w_.levelStartPopupTrainingPallets, true);
     } else if (_lm && _lm->_thisIsChallengesTrainingFork) {
-        show(levelStartPopupTrainingFork, true);
+        show(w_.levelStartPopupTrainingFork, true);
     } else if (_lm && _lm->_thisIsChallengesTrainingCrashes) {
-        show(levelStartPopupTrainingCrashes, true);
+        show(w_.levelStartPopupTrainingCrashes, true);
     } else if (_lm && _lm->_thisIsChallengesTrainingTime) {
-        show(levelStartPopupTrainingTime, true);
-        if (levelStartPopupTrainingTimeLabel)
-            levelStartPopupTrainingTimeLabel->SetText(loc.Get("ChallengeName2LongLabel") + " " +
+        show(w_.levelStartPopupTrainingTime, true);
+        if (w_.levelStartPopupTrainingTimeLabel)
+            w_.levelStartPopupTrainingTimeLabel->SetText(loc.Get("ChallengeName2LongLabel") + " " +
                                                       ConvertFloatToTime(_lm->_finishInTimeEasyChallenge));
     } else if (_currentDifficulty == kZen) {
-        show(levelStartPopupZen, true);
+        show(w_.levelStartPopupZen, true);
     } else {
         engine().log().info("Else");
         const bool extreme = _currentDifficulty == kExtreme;
-        show(extreme ? levelStartPopupExtreme : levelStartPopup, true);
-        UpdateLevelStartPopup();
-        Label* label = extreme ? _levelStartDifficultyLabelExtreme : _levelStartDifficultyLabel;
+        show(extreme ? w_.levelStartPopupExtreme : w_.levelStartPopup, true);
+        ui_.UpdateLevelStartPopup();
+        Label* label = extreme ? w_._levelStartDifficultyLabelExtreme : w_._levelStartDifficultyLabel;
         if (label) {
             switch (_currentDifficulty) {
-                case kNormal: label->SetKey("NormalLabel"); label->color = _normalColor; break;
-                case kHard: label->SetKey("HardLabel"); label->color = _hardColor; break;
-                case kEasy: label->SetKey("EasyLabel"); label->color = _easyColor; break;
-                case kExtreme: label->SetKey("UI_ExtremeDifficulty"); label->color = _extremeColor; break;
+                case kNormal: label->SetKey("NormalLabel"); label->color = w_._normalColor; break;
+                case kHard: label->SetKey("HardLabel"); label->color = w_._hardColor; break;
+                case kEasy: label->SetKey("EasyLabel"); label->color = w_._easyColor; break;
+                case kExtreme: label->SetKey("UI_ExtremeDifficulty"); label->color = w_._extremeColor; break;
                 default: break;
             }
         }
     }
 }
 
-void UIManager::HidePopup(GameObject*) {
-    _controls.holdGamepadPolling();
-    playSound(_clickSound);
+void LevelFlow::HidePopup(GameObject*) {
+    ui_.controls().holdGamepadPolling();
+    playSound(w_._clickSound);
     if (isTutorialScene()) {
         // The tutorial's next step (by _currentTutorialPopup) joins here.
-        _controls.setLocked(false);
+        ui_.controls().setLocked(false);
         return;
     }
     _forksCameraStillLocked = false;
-    if (_currentDifficulty == kZen) show(_crahsesCounter, false);
-    if (isSurvivalLevel() && levelStartPopupSurvival && levelStartPopupSurvival->activeSelf()) {
+    if (_currentDifficulty == kZen) show(w_._crahsesCounter, false);
+    if (isSurvivalLevel() && w_.levelStartPopupSurvival && w_.levelStartPopupSurvival->activeSelf()) {
         // The survival countdown and its first round join here with the pallet-pressure mode.
-        show(_timer, false);
+        show(w_._timer, false);
     }
     for (GameObject* p : startPopups())
         if (p && p->activeSelf()) p->SetActive(false);
-    _controls.setLocked(false);
-    _controls.ShowAllControls();
+    ui_.controls().setLocked(false);
+    ui_.controls().ShowAllControls();
 }
 
-void UIManager::DisableStartPanel() {
-    show(levelStartPopup, false);
-    if (!isTutorialScene()) _controls.OfferGamepadDetectedPopup();
+void LevelFlow::DisableStartPanel() {
+    show(w_.levelStartPopup, false);
+    if (!isTutorialScene()) ui_.controls().OfferGamepadDetectedPopup();
 }
 
-void UIManager::ShowLevelObjective() {
+void LevelFlow::ShowLevelObjective() {
     Localization& loc = Localization::of(engine());
     std::string objective;
     if (isSandboxLevel() || isSurvivalLevel()) return;
@@ -330,12 +335,12 @@ void UIManager::ShowLevelObjective() {
     else if (_lm && _lm->_thisIsChallengesTrainingFork) objective = loc.Get("ChallengeName1LongLabel");
     else if (_lm && _lm->_thisIsChallengesTrainingCrashes) objective = loc.Get("ChallengeName3Label");
     else objective = loc.Get("DeliverThePalletsLabel");
-    ShowChallengeCompletedPopup(objective, "", "", false);
+    ui_.banners().Show(objective, "", "", false);
 }
 
 // ---- Every frame -----------------------------------------------------------------------------
 
-void UIManager::UpdateSessionBeforeControls() {
+void LevelFlow::UpdateBeforeControls() {
     Engine& e = engine();
     if (_clearCrashesAfterAd) {
         AdvertService& ads = AdvertService::of(e);
@@ -348,11 +353,11 @@ void UIManager::UpdateSessionBeforeControls() {
     }
     if (_summaryDisplayed) {
         const bool ready = AdvertService::of(e).IsRewardedReady();
-        for (WatchRewardedAdButton* b : {_clearCrashesAdButton, _clearCrashesAdButtonSurvival})
+        for (WatchRewardedAdButton* b : {w_._clearCrashesAdButton, w_._clearCrashesAdButtonSurvival})
             if (b) ready ? b->SetAdAvailable() : b->SetAdUnavailable();
     }
     // The timer starts with the first touch of a driving control (as seen in the previous frame).
-    if (_controls.GetTouchingControls() && _levelFinished && _isAtStart) {
+    if (ui_.controls().GetTouchingControls() && _levelFinished && _isAtStart) {
         _levelFinished = false;
         _isAtStart = false;
     }
@@ -366,34 +371,34 @@ void UIManager::UpdateSessionBeforeControls() {
                 _currentVolume = 0.7f * music;
                 _smoothStart = false;
             }
-            if (BgMusicPlayer) BgMusicPlayer->volume = _currentVolume;
+            if (w_.BgMusicPlayer) w_.BgMusicPlayer->volume = _currentVolume;
         }
     }
 }
 
-void UIManager::UpdateSessionAfterControls() {
-    if (_controls.directionalArrow() && _directionalArrowTarget) {
-        Transform& arrow = _controls.directionalArrow()->transform();
+void LevelFlow::UpdateAfterControls() {
+    if (ui_.controls().directionalArrow() && _directionalArrowTarget) {
+        Transform& arrow = ui_.controls().directionalArrow()->transform();
         Vector3 target = _directionalArrowTarget->transform().position();
         target.y = arrow.position().y;
         arrow.LookAt(target);
-        if (!_controls.directionalArrow()->activeSelf()) _controls.directionalArrow()->SetActive(true);
+        if (!ui_.controls().directionalArrow()->activeSelf()) ui_.controls().directionalArrow()->SetActive(true);
     }
     if (_summaryDisplayed)
         if (ProgressBar* bar = activeSummaryBar()) {
             const float t = clamp01(engine().time().deltaTime() * 10);
             const float s = 3 * t * t - 2 * t * t * t;
-            bar->setValue(bar->value() * (1 - s) + _summaries.targetBarValue() * s);
+            bar->setValue(bar->value() * (1 - s) + ui_.summaries().targetBarValue() * s);
         }
 }
 
-ProgressBar* UIManager::activeSummaryBar() const {
-    if (_survivalLevel) return _summaryFinalPointsProgressBarSurvival;
-    if (_rodeoLevel) return _summaryFinalPointsProgressBarRodeo;
-    return _summaries.widgets()._summaryFinalPointsProgressBar;
+ProgressBar* LevelFlow::activeSummaryBar() const {
+    if (_survivalLevel) return w_._summaryFinalPointsProgressBarSurvival;
+    if (_rodeoLevel) return w_._summaryFinalPointsProgressBarRodeo;
+    return ui_.summaries().widgets()._summaryFinalPointsProgressBar;
 }
 
-void UIManager::UpdateTimer() {
+void LevelFlow::UpdateTimer() {
     // Pallet-pressure levels count down; that joins with their mode.
     if (_survivalLevel) return;
     // Summed in double precision: an hour of frames in float drifts by seconds. A value written
@@ -402,152 +407,152 @@ void UIManager::UpdateTimer() {
     _timerSeconds += engine().time().deltaTime();
     timer = static_cast<float>(_timerSeconds);
     const auto whole = static_cast<long long>(std::floor(_timerSeconds));
-    if (TimerLabel && whole != _shownTimerSeconds) {
+    if (w_.TimerLabel && whole != _shownTimerSeconds) {
         _shownTimerSeconds = whole;
-        TimerLabel->SetText(ConvertFloatToTime(timer));
+        w_.TimerLabel->SetText(ConvertFloatToTime(timer));
     }
 }
 
-std::string UIManager::ConvertFloatToTime(float seconds) { return formatTimerSeconds(seconds); }
+std::string LevelFlow::ConvertFloatToTime(float seconds) { return formatTimerSeconds(seconds); }
 
 // ---- Counts ----------------------------------------------------------------------------------
 
-float UIManager::palletsToDeliverNow() const {
+float LevelFlow::palletsToDeliverNow() const {
     if (!_lm) return _totalPalletsToDeliver;
     if (_lm->_thisIsTraining) return static_cast<float>(_lm->_Checkpoints.size());
     return static_cast<float>(childCount(_lm->_palletsContainer));
 }
 
-void UIManager::RegisterPalletDelivery() {
+void LevelFlow::RegisterPalletDelivery() {
     _totalPalletsDelivered += 1;
     UpdatePalletsDeliveryStatusUI(false);
     engine().log().info("Adding palet delivered");
 }
 
-void UIManager::RegisterCheckpointCollection() {
+void LevelFlow::RegisterCheckpointCollection() {
     _totalPalletsDelivered += 1;
     UpdatePalletsDeliveryStatusUI(false);
 }
 
-void UIManager::UnregisterPalletDelivery() {
+void LevelFlow::UnregisterPalletDelivery() {
     _totalPalletsDelivered -= 1;
     UpdatePalletsDeliveryStatusUI(true);
     engine().log().info("Removing palet delivered");
 }
 
-void UIManager::UpdatePalletsDeliveryStatusUI(bool negative) {
+void LevelFlow::UpdatePalletsDeliveryStatusUI(bool negative) {
     if (_lm) _totalPalletsToDeliver = palletsToDeliverNow();
     // A rodeo level's count joins with the rodeo mode.
-    if (!_palletsDeliveryStatusLabel) return;
+    if (!w_._palletsDeliveryStatusLabel) return;
     std::string text(floatText(_totalPalletsDelivered).view());
     if (!isSurvivalLevel()) {
         text += "/";
         text += floatText(_totalPalletsToDeliver).view();
     }
-    _palletsDeliveryStatusLabel->SetText(std::move(text));
-    blink(_palletsDeliveryStatusLabel, negative ? _blinkRedIconColor : _blinkGreenIconColor);
+    w_._palletsDeliveryStatusLabel->SetText(std::move(text));
+    blink(w_._palletsDeliveryStatusLabel, negative ? w_._blinkRedIconColor : w_._blinkGreenIconColor);
 }
 
-void UIManager::blink(Label* label, Color from) {
+void LevelFlow::blink(Label* label, Color from) {
     if (!label) return;
     label->color = from;
-    TweenColor::Begin(label->gameObject(), 0.5f, _baseIconColor).ease = TweenEase::EaseIn;
+    TweenColor::Begin(label->gameObject(), 0.5f, w_._baseIconColor).ease = TweenEase::EaseIn;
 }
 
 // ---- Crashes ---------------------------------------------------------------------------------
 
-void UIManager::showCrashMarkerOver(GameObject& anchor) {
-    if (!_crashPenaltyObject) return;
-    _crashPenaltyObject->SetActive(true);
-    anchorOver(*_crashPenaltyObject, anchor, -200, -200, 200, 200);
+void LevelFlow::showCrashMarkerOver(GameObject& anchor) {
+    if (!w_._crashPenaltyObject) return;
+    w_._crashPenaltyObject->SetActive(true);
+    anchorOver(*w_._crashPenaltyObject, anchor, -200, -200, 200, 200);
     // A marker that times itself restarts its countdown with its tweens; a plain one its tweens.
-    if (auto* marker = _crashPenaltyObject->GetComponent<CrashPenaltyObject>()) marker->Activate();
-    else replayTweens(*_crashPenaltyObject);
+    if (auto* marker = w_._crashPenaltyObject->GetComponent<CrashPenaltyObject>()) marker->Activate();
+    else replayTweens(*w_._crashPenaltyObject);
 }
 
-void UIManager::TimePenaltyOnCollision(GameObject* anchor, float penalty) {
-    playSound(_collisionSound);
+void LevelFlow::TimePenaltyOnCollision(GameObject* anchor, float penalty) {
+    playSound(w_._collisionSound);
     if (anchor) showCrashMarkerOver(*anchor);
     _totalCrashesCount += 1;
     _timePenaltyTotal += penalty;
-    if (_CrashesUICountLabel) {
-        _CrashesUICountLabel->SetText(std::string(floatText(_totalCrashesCount).view()));
-        blink(_CrashesUICountLabel, _blinkRedIconColor);
+    if (w_._CrashesUICountLabel) {
+        w_._CrashesUICountLabel->SetText(std::string(floatText(_totalCrashesCount).view()));
+        blink(w_._CrashesUICountLabel, w_._blinkRedIconColor);
     }
-    if (CollisitonFXObject && anchor) {
-        CollisitonFXObject->transform().setPosition(anchor->transform().position());
-        CollisitonFXObject->SetActive(true);
-        for (ParticleSystem* p : CollisitonFXObject->GetComponentsInChildren<ParticleSystem>()) p->Play();
+    if (w_.CollisitonFXObject && anchor) {
+        w_.CollisitonFXObject->transform().setPosition(anchor->transform().position());
+        w_.CollisitonFXObject->SetActive(true);
+        for (ParticleSystem* p : w_.CollisitonFXObject->GetComponentsInChildren<ParticleSystem>()) p->Play();
     }
     // Only where the Extreme failure applies does a crash fail the level (FailExtremeMode decides).
     if (_currentDifficulty == kExtreme) FailExtremeMode();
 }
 
-void UIManager::FailExtremeMode() {
+void LevelFlow::FailExtremeMode() {
     if (_ended || isSandboxLevel() || isRandomLevel() || isRodeoLevel()) return;
     _ended = true;
     _levelFailed = true;
-    show(_rodeoFailMessage, true);
-    show(CollisitonFXObject, false);
+    show(w_._rodeoFailMessage, true);
+    show(w_.CollisitonFXObject, false);
     if (_lm) _lm->HideFinishLocation();
-    Invoke("AdBeforeSummary", 3.0, [this] { AdBeforeSummary(); });
+    ui_.Invoke("AdBeforeSummary", 3.0, [this] { AdBeforeSummary(); });
 }
 
 // ---- Modes that join later -------------------------------------------------------------------
 
 // The reward box itself joins with the garage's reward box; until then the request is counted.
-void UIManager::ShowBoxCollectPanel() {
+void LevelFlow::ShowBoxCollectPanel() {
     ++_boxCollectPanelRequests;
     // The panel is looked for when asked: a box is offered at most a few times a level.
-    for (auto& object : gameObject().scene().objects())
+    for (auto& object : ui_.gameObject().scene().objects())
         for (auto& c : object->components())
             if (auto* box = dynamic_cast<RewardBoxOffer*>(c.get()); box && !c->destroyed()) {
                 box->ShowBoxCollectPanel();
                 return;
             }
 }
-void UIManager::FailSurvivalMode(GameObject&) {}
-void UIManager::PlayPalletDropFX(GameObject&) {}
+void LevelFlow::FailSurvivalMode(GameObject&) {}
+void LevelFlow::PlayPalletDropFX(GameObject&) {}
 
 // ---- End of the level ------------------------------------------------------------------------
 
-void UIManager::AdBeforeSummary() {
+void LevelFlow::AdBeforeSummary() {
     // A level ends once: a second request while its summary is on screen would count the level
     // end and pay its rewards twice.
     if (_summaryDisplayed) return;
     SaveTemporaryElements();
     DeactivateBeforeSummary();
-    if (_rodeoFailMessage && _rodeoFailMessage->activeSelf()) _rodeoFailMessage->SetActive(false);
+    if (w_._rodeoFailMessage && w_._rodeoFailMessage->activeSelf()) w_._rodeoFailMessage->SetActive(false);
     _levelFinished = true;
-    AdvertService::of(engine()).InterstitialBeforeSummary(_pdM ? _pdM->LevelId() : 0);
+    AdvertService::of(engine()).InterstitialBeforeSummary(ui_.profile() ? ui_.profile()->LevelId() : 0);
     ShowLevelSummaryScreen();
     ReviewService::of(engine()).RegisterLevelCompleted();
 }
 
-void UIManager::DeactivateBeforeSummary() {
-    _controls.DisableControls(0);
-    _controls.DisableControls(1);
-    _controls.DisableControls(4);
-    show(_controls.widgets().angleButton, false);
-    show(_controls.widgets().cameraButton, false);
-    _controls.TurnOffForkliftControls();
-    if (_controls.controlledForklift()) _controls.controlledForklift()->DeactivateControl();
-    _controls.setCameraLocked(true);
+void LevelFlow::DeactivateBeforeSummary() {
+    ui_.controls().DisableControls(0);
+    ui_.controls().DisableControls(1);
+    ui_.controls().DisableControls(4);
+    show(ui_.controls().widgets().angleButton, false);
+    show(ui_.controls().widgets().cameraButton, false);
+    ui_.controls().TurnOffForkliftControls();
+    if (ui_.controls().controlledForklift()) ui_.controls().controlledForklift()->DeactivateControl();
+    ui_.controls().setCameraLocked(true);
 }
 
-void UIManager::ShowLevelSummaryScreen() {
-    show(_mirror, false);
+void LevelFlow::ShowLevelSummaryScreen() {
+    show(w_._mirror, false);
     _summaryDisplayed = true;
     if (_totalCrashesCount > 0) {
-        if (shown(_levelSummaryScreen)) show(_clearCrashesButton, true);
-        if (shown(_levelSummaryScreenSurvival)) show(_clearCrashesButtonSurvival, true);
+        if (shown(w_._levelSummaryScreen)) show(w_._clearCrashesButton, true);
+        if (shown(w_._levelSummaryScreenSurvival)) show(w_._clearCrashesButtonSurvival, true);
     } else {
-        show(_clearCrashesButton, false);
-        show(_clearCrashesButtonSurvival, false);
+        show(w_._clearCrashesButton, false);
+        show(w_._clearCrashesButtonSurvival, false);
     }
-    playSound(_summarySound);
-    show(_trainingFailedMark, false);
-    show(_trainingCompletedMark, false);
+    playSound(w_._summarySound);
+    show(w_._trainingFailedMark, false);
+    show(w_._trainingCompletedMark, false);
 
     if (isTrainingLevel()) showTrainingSummary();
     else if (isRodeoLevel()) {
@@ -559,8 +564,8 @@ void UIManager::ShowLevelSummaryScreen() {
     else showScoredSummary();
 }
 
-void UIManager::showTrainingSummary() {
-    show(_levelSummaryScreenTraining, true);
+void LevelFlow::showTrainingSummary() {
+    show(w_._levelSummaryScreenTraining, true);
     Localization& loc = Localization::of(engine());
     std::string task;
     bool succeeded = true;
@@ -578,91 +583,91 @@ void UIManager::showTrainingSummary() {
     }
     float xp = 0;
     if (succeeded) {
-        if (_trainingTaskLabel) {
-            _trainingTaskLabel->SetText(strikeThrough(task));
-            _trainingTaskLabel->color = _challengesCompletedColor;
+        if (w_._trainingTaskLabel) {
+            w_._trainingTaskLabel->SetText(strikeThrough(task));
+            w_._trainingTaskLabel->color = w_._challengesCompletedColor;
         }
-        show(_trainingCompletedMark, true);
-        if (_pdM) {
-            const int level = _pdM->LevelId();
-            _pdM->ChangeLevelProgress(level, 2);
-            _pdM->ChangeLevelProgress(level + 1, 1);
-            _pdM->SaveUserData();
+        show(w_._trainingCompletedMark, true);
+        if (ui_.profile()) {
+            const int level = ui_.profile()->LevelId();
+            ui_.profile()->ChangeLevelProgress(level, 2);
+            ui_.profile()->ChangeLevelProgress(level + 1, 1);
+            ui_.profile()->SaveUserData();
         }
         xp = (_lm ? _lm->_experienceForFinishing : 0.0f) * 100;
     } else {
-        if (_trainingTaskLabel) _trainingTaskLabel->SetText(task);
-        show(_trainingFailedMark, true);
+        if (w_._trainingTaskLabel) w_._trainingTaskLabel->SetText(task);
+        show(w_._trainingFailedMark, true);
     }
-    if (_trainingExperienceLabel) _trainingExperienceLabel->SetText(formatN0(static_cast<double>(xp)));
-    if (_pdM) _pdM->SetRewardsToBeAdded(xp, 0, 0);
+    if (w_._trainingExperienceLabel) w_._trainingExperienceLabel->SetText(formatN0(static_cast<double>(xp)));
+    if (ui_.profile()) ui_.profile()->SetRewardsToBeAdded(xp, 0, 0);
 }
 
-void UIManager::showTutorialSummary() {
-    show(_levelSummaryScreenTutorial, true);
-    slideIn(_levelSummaryScreenTutorial, {0, 0, 0});
-    if (_pdM) {
-        _pdM->ChangeLevelProgress(kTutorialLevelId, 1);
-        _pdM->SaveUserData();
+void LevelFlow::showTutorialSummary() {
+    show(w_._levelSummaryScreenTutorial, true);
+    slideIn(w_._levelSummaryScreenTutorial, {0, 0, 0});
+    if (ui_.profile()) {
+        ui_.profile()->ChangeLevelProgress(kTutorialLevelId, 1);
+        ui_.profile()->SaveUserData();
     }
 }
 
-void UIManager::showFailedScreen() {
-    show(_levelFailedScreen, true);
-    slideIn(_levelFailedScreen, {0, 67, 0});
+void LevelFlow::showFailedScreen() {
+    show(w_._levelFailedScreen, true);
+    slideIn(w_._levelFailedScreen, {0, 67, 0});
 }
 
-void UIManager::showScoredSummary() {
-    show(_levelSummaryScreen, true);
-    if (_summaryRoutine) StopCoroutine(_summaryRoutine);
+void LevelFlow::showScoredSummary() {
+    show(w_._levelSummaryScreen, true);
+    if (_summaryRoutine) ui_.StopCoroutine(_summaryRoutine);
     if (_currentDifficulty == kZen) {
-        _summaryRoutine = StartCoroutine(_summaries.UpdatingSummaryScreenZen());
+        _summaryRoutine = ui_.StartCoroutine(ui_.summaries().UpdatingSummaryScreenZen());
         return;
     }
-    _summaries.UpdateSummaryBeforeShowing();
-    if (!isRandomLevel()) UpdateChallenges();
-    _summaryRoutine = StartCoroutine(_currentDifficulty == kExtreme ? _summaries.UpdatingSummaryScreenExtreme()
-                                                                    : _summaries.UpdatingSummaryScreen());
+    ui_.summaries().UpdateSummaryBeforeShowing();
+    if (!isRandomLevel()) ui_.UpdateChallenges();
+    _summaryRoutine = ui_.StartCoroutine(_currentDifficulty == kExtreme ? ui_.summaries().UpdatingSummaryScreenExtreme()
+                                                                    : ui_.summaries().UpdatingSummaryScreen());
 }
 
-void UIManager::HideLevelSummaryScreen() {
+void LevelFlow::HideLevelSummaryScreen() {
     _levelFinished = false;
     _isAtStart = true;
-    _controls.TurnOnForkliftControls();
-    if (_controls.controlledForklift()) _controls.controlledForklift()->ActivateControl();
-    _controls.setCameraLocked(false);
-    for (GameObject* s : {_levelSummaryScreen, _levelSummaryScreenTutorial, _levelSummaryScreenTraining,
-                          _levelSummaryScreenRodeo, _levelSummaryScreenSurvival})
+    ui_.controls().TurnOnForkliftControls();
+    if (ui_.controls().controlledForklift()) ui_.controls().controlledForklift()->ActivateControl();
+    ui_.controls().setCameraLocked(false);
+    for (GameObject* s : {w_._levelSummaryScreen, w_._levelSummaryScreenTutorial, w_._levelSummaryScreenTraining,
+                          w_._levelSummaryScreenRodeo, w_._levelSummaryScreenSurvival})
         show(s, false);
-    show(_loadingScreen, true);
-    if (_summaries.widgets()._summaryFinalPointsProgressBar) _summaries.widgets()._summaryFinalPointsProgressBar->setValue(0);
-    if (_summaryFinalPointsProgressBarRodeo) _summaryFinalPointsProgressBarRodeo->setValue(0);
+    show(w_._loadingScreen, true);
+    if (ui_.summaries().widgets()._summaryFinalPointsProgressBar) ui_.summaries().widgets()._summaryFinalPointsProgressBar->setValue(0);
+    if (w_._summaryFinalPointsProgressBarRodeo) w_._summaryFinalPointsProgressBarRodeo->setValue(0);
 }
 
-void UIManager::ClearCrashesOnSummary() {
+void LevelFlow::ClearCrashesOnSummary() {
     AdvertService& ads = AdvertService::of(engine());
     if (!ads.IsRewardedReady()) return;
     ads.ShowRewardedInterstitialAd();
     _clearCrashesAfterAd = true;
 }
 
-void UIManager::ClearCrashesAfterTimeout() {
+void LevelFlow::ClearCrashesAfterTimeout() {
     _totalCrashesCount = 0;
     ShowLevelSummaryScreen();
 }
 
 // ---- Preferences kept between runs -----------------------------------------------------------
 
-void UIManager::SaveTemporaryElements() {
+void LevelFlow::SaveTemporaryElements() {
     Preferences& prefs = engine().prefs();
     prefs.SetInt("cameraForks", _cameraForks && _cameraForks->activeSelf() ? 1 : 0);
     if (Camera* main = Camera::main(engine())) prefs.SetFloat("cameraDistance", main->orthographicSize);
     prefs.Save();
 }
 
-void UIManager::LoadTemporaryElements() {
+void LevelFlow::LoadTemporaryElements() {
     Engine& e = engine();
-    const int level = _pdM ? _pdM->LevelId() : 0;
+    const int level = ui_.profile() ? ui_.profile()->LevelId() : 0;
     e.log().info("LoadTemporaryElements(), level id = " + std::to_string(level));
     Preferences& prefs = e.prefs();
     if (prefs.HasKey("cameraForks")) {
@@ -672,31 +677,38 @@ void UIManager::LoadTemporaryElements() {
     }
     if (prefs.HasKey("cameraDistance"))
         if (Camera* main = Camera::main(e)) main->orthographicSize = prefs.GetFloat("cameraDistance");
-    if (_controlsGrid) _controlsGrid->Reposition();
+    if (w_._controlsGrid) w_._controlsGrid->Reposition();
 }
 
-void UIManager::DeletePreferences() {
+void LevelFlow::DeletePreferences() {
     engine().prefs().DeleteAll();
     engine().prefs().Save();
 }
 
 // ---- Cameras ---------------------------------------------------------------------------------
 
-void UIManager::ToggleCamerasWidget() {}
+void LevelFlow::ToggleCamerasWidget() {}
 
-void UIManager::ToggleForksCamera() {
+void LevelFlow::ToggleForksCamera() {
     if (_forksCameraStillLocked || !_cameraForks) return;
     if (_cameraForks->activeSelf()) DisableForksCamera();
     else EnableForksCamera();
 }
 
-void UIManager::EnableForksCamera() { show(_cameraForks, true); }
-void UIManager::DisableForksCamera() { show(_cameraForks, false); }
+void LevelFlow::EnableForksCamera() { show(_cameraForks, true); }
+void LevelFlow::DisableForksCamera() { show(_cameraForks, false); }
 
 // ---- Sounds ----------------------------------------------------------------------------------
 
-void UIManager::playSound(const AudioClip& clip) {
+void LevelFlow::playSound(const AudioClip& clip) {
     if (clip.valid() && _soundManager) _soundManager->PlaySelectedSound(clip, 0);
+}
+
+void LevelFlow::PlayCheckpointCollectSound() { playSound(w_._challengeSound); }
+
+void LevelFlow::SetDirectionalArrowTarget(GameObject* target) {
+    _directionalArrowTarget = target;
+    if (ui_.controls().directionalArrow()) ui_.controls().directionalArrow()->SetActive(target != nullptr);
 }
 
 }  // namespace trovanix
