@@ -103,5 +103,5 @@ TEST(CareerLevel1Contents, TheCrateStackCountsACrashWhenKnocked) {
     e->Advance(1.5, 0.02);
     EXPECT_EQ(prop.crashesCounted(), 1);
     EXPECT_FALSE(crate.activeSelf());
-    EXPECT_FLOAT_EQ(UIManager::Instance(*e)->_totalCrashesCount, 1);
+    EXPECT_FLOAT_EQ(UIManager::Instance(*e)->flow().crashes(), 1);
 }
