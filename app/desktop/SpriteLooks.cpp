@@ -1,0 +1,99 @@
+#include "SpriteLooks.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace trovanix::desktop {
+
+namespace {
+
+using S = SpriteShape;
+using Y = SpriteSymbol;
+
+constexpr std::uint32_t kGreen = 0xFF2FA55A, kRed = 0xFFD0453A, kBlue = 0xFF2F72C4, kOrange = 0xFFE98A1E;
+constexpr std::uint32_t kDark = 0xE6202830, kPanel = 0xF0303A46, kControl = 0xB0222A33, kGold = 0xFFF2C230;
+constexpr std::uint32_t kGrey = 0xFF8A9098, kWhite = 0xFFFFFFFF;
+
+const std::unordered_map<std::string, SpriteLook>& table() {
+    static const std::unordered_map<std::string, SpriteLook> t = {
+        // Buttons and panels
+        {"button_green", {S::Rounded, kGreen, kWhite, Y::None, 0.25f, true}},
+        {"button_red", {S::Rounded, kRed, kWhite, Y::None, 0.25f, true}},
+        {"button_blue", {S::Rounded, kBlue, kWhite, Y::None, 0.25f, true}},
+        {"button_orange", {S::Rounded, kOrange, kWhite, Y::None, 0.25f, true}},
+        {"popup_background", {S::Rounded, kPanel, kWhite, Y::None, 0.04f, true}},
+        {"panel_background", {S::Rounded, 0xF0262E38, kWhite, Y::None, 0.05f, false}},
+        {"summary_background", {S::Rect, 0xF21B232C, kWhite, Y::None, 0, false}},
+        {"loading_background", {S::Rect, 0xFF151B22, kWhite, Y::None, 0, false}},
+        {"blocker", {S::Rect, kWhite, kWhite, Y::None, 0, false}},
+        {"banner_background", {S::Pill, 0xF0203040, kWhite, Y::None, 0.5f, true}},
+        {"banner_red", {S::Pill, 0xF0B83228, kWhite, Y::None, 0.5f, true}},
+        {"bar_fill", {S::Rounded, kGold, kWhite, Y::None, 0.5f, false}},
+        // Driving controls
+        {"pedal_forward", {S::Rounded, 0xC02F8F4E, kWhite, Y::Pedal, 0.15f, true}},
+        {"pedal_reverse", {S::Rounded, 0xC0B23A32, kWhite, Y::Pedal, 0.15f, true}},
+        {"forks_up", {S::Circle, kControl, kWhite, Y::ArrowUp, 0.5f, true}},
+        {"forks_down", {S::Circle, kControl, kWhite, Y::ArrowDown, 0.5f, true}},
+        {"fork_lever", {S::Pill, kControl, kWhite, Y::Lever, 0.5f, true}},
+        {"tilt_back", {S::Circle, kControl, kWhite, Y::Tilt, 0.5f, true}},
+        {"tilt_front", {S::Circle, kControl, kWhite, Y::Tilt, 0.5f, true}},
+        {"camera_view", {S::Circle, kControl, kWhite, Y::Camera, 0.5f, true}},
+        {"forks_camera", {S::Circle, kControl, kGold, Y::Camera, 0.5f, true}},
+        {"arrow_left", {S::Circle, kControl, kWhite, Y::ArrowLeft, 0.5f, true}},
+        {"arrow_right", {S::Circle, kControl, kWhite, Y::ArrowRight, 0.5f, true}},
+        {"steering_wheel", {S::None, 0, kWhite, Y::Wheel, 0.5f, false}},
+        {"steering_slider", {S::Pill, kControl, kWhite, Y::Slider, 0.5f, true}},
+        {"pause", {S::Circle, kControl, kWhite, Y::Pause, 0.5f, true}},
+        {"gamepad_triggers", {S::Rounded, kControl, kWhite, Y::Gamepad, 0.3f, false}},
+        {"gamepad_right_stick", {S::Circle, kControl, kWhite, Y::Dot, 0.5f, false}},
+        {"gamepad_dpad", {S::Rounded, kControl, kWhite, Y::ArrowUp, 0.3f, false}},
+        {"gamepad_help", {S::Circle, kControl, kWhite, Y::Question, 0.5f, true}},
+        // Steering options and icons
+        {"icon_wheel", {S::Circle, 0xFF3A4654, kWhite, Y::Wheel, 0.5f, false}},
+        {"icon_buttons", {S::Rounded, 0xFF3A4654, kWhite, Y::ArrowRight, 0.2f, false}},
+        {"icon_slider", {S::Rounded, 0xFF3A4654, kWhite, Y::Slider, 0.2f, false}},
+        {"icon_gamepad", {S::Rounded, 0xFF3A4654, kWhite, Y::Gamepad, 0.2f, false}},
+        {"icon_sensitivity_normal", {S::None, 0, kWhite, Y::Dot, 0.5f, false}},
+        {"icon_sensitivity_high", {S::None, 0, kGold, Y::Star, 0.5f, false}},
+        // HUD
+        {"hud_timer", {S::Pill, 0xB0141A20, kWhite, Y::None, 0.5f, false}},
+        {"hud_pallets", {S::Pill, 0xB0141A20, kGold, Y::Box, 0.5f, false}},
+        {"hud_crashes", {S::Pill, 0xB0141A20, kRed, Y::Triangle, 0.5f, false}},
+        {"crash_marker", {S::Circle, 0xC0D0453A, kWhite, Y::Cross, 0.5f, false}},
+        {"tick", {S::Circle, 0xE02FA55A, kWhite, Y::Check, 0.5f, false}},
+        // Challenges and rewards
+        {"challenge_letters", {S::Circle, 0xFF6A4FB0, kWhite, Y::Letter, 0.5f, false}},
+        {"challenge_time", {S::Circle, 0xFF2F72C4, kWhite, Y::Clock, 0.5f, false}},
+        {"challenge_poster", {S::Circle, 0xFFB0509A, kWhite, Y::Box, 0.5f, false}},
+        {"challenge_crashes", {S::Circle, 0xFFD0453A, kWhite, Y::Triangle, 0.5f, false}},
+        {"challenge_extreme", {S::Circle, 0xFF8E1E1E, kGold, Y::Star, 0.5f, false}},
+        {"challenge_badge", {S::Circle, kGreen, kWhite, Y::Check, 0.5f, false}},
+        {"challenge_easy", {S::Circle, kGreen, kWhite, Y::Star, 0.5f, false}},
+        {"challenge_hard", {S::Circle, kOrange, kWhite, Y::Star, 0.5f, false}},
+        {"challenge_locked", {S::Circle, kGrey, kWhite, Y::Lock, 0.5f, false}},
+        {"coin_grey", {S::Circle, 0xFF5E646C, 0xFF8A9098, Y::Star, 0.5f, true}},
+        {"coin_gold", {S::Circle, kGold, 0xFFFFF3C4, Y::Star, 0.5f, true}},
+        {"box_grey", {S::Rounded, 0xFF5E646C, 0xFF8A9098, Y::Box, 0.15f, true}},
+        {"box_gold", {S::Rounded, kGold, 0xFFFFF3C4, Y::Box, 0.15f, true}},
+        {"tree_grey", {S::Circle, 0xFF5E646C, 0xFF8A9098, Y::Triangle, 0.5f, false}},
+        {"tree_gold", {S::Circle, kGold, 0xFFFFF3C4, Y::Triangle, 0.5f, false}},
+        {"mark_completed", {S::Circle, kGreen, kWhite, Y::Check, 0.5f, false}},
+        {"mark_failed", {S::Circle, kRed, kWhite, Y::Cross, 0.5f, false}},
+        {"ad_available", {S::Circle, kOrange, kWhite, Y::ArrowRight, 0.5f, false}},
+    };
+    return t;
+}
+
+}  // namespace
+
+const SpriteLook& LookOf(std::string_view spriteName, bool* known) {
+    static const SpriteLook neutral{S::Rounded, 0xD04A5562, kWhite, Y::None, 0.12f, false};
+    static const SpriteLook none{S::None, 0, kWhite, Y::None, 0, false};
+    const auto& t = table();
+    const auto it = t.find(std::string(spriteName));
+    if (known) *known = it != t.end();
+    if (it != t.end()) return it->second;
+    return spriteName.empty() ? none : neutral;
+}
+
+}  // namespace trovanix::desktop

@@ -1,0 +1,544 @@
+#include "WidgetPainter.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "SpriteLooks.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/UISystem.h"
+#include "platform/ui/Widget.h"
+
+namespace trovanix::desktop {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProjection;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+// The font atlas holds coverage only (one channel): shapes use its white texel.
+const char* kFragment = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUV).r);
+}
+)";
+
+ImU32 argbToIm(std::uint32_t argb, float tintR = 1, float tintG = 1, float tintB = 1, float tintA = 1) {
+    const float a = ((argb >> 24) & 255) / 255.0f * tintA;
+    const float r = ((argb >> 16) & 255) / 255.0f * tintR;
+    const float g = ((argb >> 8) & 255) / 255.0f * tintG;
+    const float b = (argb & 255) / 255.0f * tintB;
+    return ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, std::clamp(a, 0.0f, 1.0f)));
+}
+
+ImU32 withAlpha(ImU32 c, float alpha) {
+    const auto a = static_cast<unsigned>(std::clamp(((c >> IM_COL32_A_SHIFT) & 255) * alpha, 0.0f, 255.0f));
+    return (c & ~IM_COL32_A_MASK) | (a << IM_COL32_A_SHIFT);
+}
+
+// A widget's rectangle in window pixels with y downwards, and its turn on screen (radians,
+// counter-clockwise as seen).
+struct Box {
+    ImVec2 min, max;
+    float angle = 0;
+    ImVec2 centre() const { return {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
+    float w() const { return max.x - min.x; }
+    float h() const { return max.y - min.y; }
+};
+
+Box boxOf(const Widget& w, float height) {
+    const UIRect r = w.screenRect();
+    Box b{{r.xMin, height - r.yMax}, {r.xMax, height - r.yMin}, 0};
+    const Quaternion q = w.transform().rotation();
+    if (q.z != 0 || q.x != 0 || q.y != 0) {
+        const UIRoot* root = w.root();
+        const Quaternion local = root ? root->transform().rotation().inverse() * q : q;
+        b.angle = local.eulerAngles().z * kPi / 180.0f;
+    }
+    return b;
+}
+
+// Points of a symbol in a square frame centred on the widget: (-1..1, -1..1), y up, turned
+// with the widget.
+struct Frame {
+    ImVec2 c;
+    float s;  // half the smaller side
+    float cs, sn;
+    ImVec2 operator()(float x, float y) const {
+        const float rx = x * cs - y * sn, ry = x * sn + y * cs;
+        return {c.x + rx * s, c.y - ry * s};
+    }
+};
+
+void drawSymbol(ImDrawList& dl, SpriteSymbol sym, const Frame& f, ImU32 col) {
+    const float t = std::max(1.5f, f.s * 0.14f);  // stroke
+    auto tri = [&](ImVec2 a, ImVec2 b, ImVec2 c) { dl.AddTriangleFilled(a, b, c, col); };
+    auto line = [&](ImVec2 a, ImVec2 b, float th) { dl.AddLine(a, b, col, th); };
+    switch (sym) {
+        case SpriteSymbol::None: break;
+        case SpriteSymbol::ArrowUp: tri(f(0, 0.55f), f(-0.5f, -0.25f), f(0.5f, -0.25f)); break;
+        case SpriteSymbol::ArrowDown: tri(f(0, -0.55f), f(0.5f, 0.25f), f(-0.5f, 0.25f)); break;
+        case SpriteSymbol::ArrowLeft: tri(f(-0.55f, 0), f(0.25f, 0.5f), f(0.25f, -0.5f)); break;
+        case SpriteSymbol::ArrowRight: tri(f(0.55f, 0), f(-0.25f, -0.5f), f(-0.25f, 0.5f)); break;
+        case SpriteSymbol::Pause:
+            dl.AddQuadFilled(f(-0.4f, 0.45f), f(-0.12f, 0.45f), f(-0.12f, -0.45f), f(-0.4f, -0.45f), col);
+            dl.AddQuadFilled(f(0.12f, 0.45f), f(0.4f, 0.45f), f(0.4f, -0.45f), f(0.12f, -0.45f), col);
+            break;
+        case SpriteSymbol::Wheel: {
+            dl.AddCircle(f(0, 0), f.s * 0.86f, col, 40, f.s * 0.16f);
+            dl.AddCircleFilled(f(0, 0), f.s * 0.2f, col, 20);
+            for (float a : {90.0f, 210.0f, 330.0f}) {
+                const float r = a * kPi / 180;
+                line(f(0, 0), f(0.8f * std::cos(r), 0.8f * std::sin(r)), f.s * 0.13f);
+            }
+            break;
+        }
+        case SpriteSymbol::Check: {
+            const ImVec2 pts[3] = {f(-0.5f, 0.0f), f(-0.12f, -0.4f), f(0.55f, 0.45f)};
+            dl.AddPolyline(pts, 3, col, 0, t * 1.3f);
+            break;
+        }
+        case SpriteSymbol::Cross:
+            line(f(-0.4f, -0.4f), f(0.4f, 0.4f), t * 1.3f);
+            line(f(-0.4f, 0.4f), f(0.4f, -0.4f), t * 1.3f);
+            break;
+        case SpriteSymbol::Camera:
+            dl.AddQuadFilled(f(-0.6f, 0.35f), f(0.6f, 0.35f), f(0.6f, -0.4f), f(-0.6f, -0.4f), col);
+            dl.AddQuadFilled(f(-0.2f, 0.5f), f(0.2f, 0.5f), f(0.2f, 0.35f), f(-0.2f, 0.35f), col);
+            dl.AddCircleFilled(f(0, -0.02f), f.s * 0.25f, IM_COL32(30, 36, 44, 230), 20);
+            break;
+        case SpriteSymbol::Clock:
+            dl.AddCircle(f(0, 0), f.s * 0.5f, col, 24, t);
+            line(f(0, 0), f(0, 0.35f), t);
+            line(f(0, 0), f(0.25f, 0), t);
+            break;
+        case SpriteSymbol::Letter: {
+            line(f(-0.2f, -0.5f), f(-0.2f, 0.5f), t * 1.2f);
+            line(f(-0.2f, 0.45f), f(0.35f, 0.45f), t * 1.2f);
+            line(f(-0.2f, 0.05f), f(0.25f, 0.05f), t * 1.2f);
+            break;
+        }
+        case SpriteSymbol::Box:
+            dl.AddQuad(f(-0.45f, 0.4f), f(0.45f, 0.4f), f(0.45f, -0.4f), f(-0.45f, -0.4f), col, t);
+            line(f(-0.45f, 0.05f), f(0.45f, 0.05f), t);
+            break;
+        case SpriteSymbol::Star: {
+            ImVec2 p[10];
+            for (int i = 0; i < 10; ++i) {
+                const float a = kPi / 2 + i * kPi / 5;
+                const float r = i % 2 == 0 ? 0.6f : 0.26f;
+                p[i] = f(r * std::cos(a), r * std::sin(a));
+            }
+            for (int i = 0; i < 10; i += 2) tri(f(0, 0), p[i], p[(i + 9) % 10]), tri(f(0, 0), p[i], p[(i + 1) % 10]);
+            break;
+        }
+        case SpriteSymbol::Pedal:
+            for (float y : {-0.5f, -0.2f, 0.1f, 0.4f}) line(f(-0.45f, y), f(0.45f, y), t * 0.8f);
+            break;
+        case SpriteSymbol::Lever:
+            line(f(0, -0.8f), f(0, 0.8f), t * 0.7f);
+            dl.AddCircleFilled(f(0, 0), f.s * 0.35f, col, 20);
+            break;
+        case SpriteSymbol::Tilt: {
+            line(f(-0.2f, -0.5f), f(0.1f, 0.5f), t * 1.2f);
+            line(f(-0.2f, -0.5f), f(0.5f, -0.5f), t * 1.2f);
+            break;
+        }
+        case SpriteSymbol::Gamepad:
+            dl.AddQuadFilled(f(-0.6f, 0.3f), f(0.6f, 0.3f), f(0.6f, -0.25f), f(-0.6f, -0.25f), col);
+            dl.AddCircleFilled(f(-0.45f, -0.3f), f.s * 0.25f, col, 16);
+            dl.AddCircleFilled(f(0.45f, -0.3f), f.s * 0.25f, col, 16);
+            break;
+        case SpriteSymbol::Question:
+            dl.AddCircle(f(0, 0.15f), f.s * 0.3f, col, 20, t);
+            line(f(0, -0.15f), f(0, -0.3f), t);
+            dl.AddCircleFilled(f(0, -0.5f), t * 0.7f, col, 10);
+            break;
+        case SpriteSymbol::Triangle:
+            dl.AddTriangle(f(0, 0.5f), f(-0.5f, -0.4f), f(0.5f, -0.4f), col, t);
+            line(f(0, 0.2f), f(0, -0.1f), t);
+            break;
+        case SpriteSymbol::Dot: dl.AddCircleFilled(f(0, 0), f.s * 0.3f, col, 20); break;
+        case SpriteSymbol::Slider:
+            line(f(-0.8f, 0), f(0.8f, 0), t);
+            dl.AddCircleFilled(f(0, 0), f.s * 0.3f, col, 20);
+            break;
+        case SpriteSymbol::Lock:
+            dl.AddQuadFilled(f(-0.4f, 0.05f), f(0.4f, 0.05f), f(0.4f, -0.5f), f(-0.4f, -0.5f), col);
+            dl.AddCircle(f(0, 0.2f), f.s * 0.25f, col, 16, t);
+            break;
+    }
+}
+
+// A label's text without the interface's markup: "[s]" strikes the text through, colour codes
+// ("[FF0000]", "[-]") and styles ("[b]", "[i]", "[u]", "[c]") are dropped.
+void cleanText(std::string_view in, std::string& out, bool& strike) {
+    out.clear();
+    strike = false;
+    for (std::size_t i = 0; i < in.size();) {
+        if (in[i] == '[') {
+            const std::size_t close = in.find(']', i);
+            if (close != std::string_view::npos && close - i <= 10) {
+                std::string_view tag = in.substr(i + 1, close - i - 1);
+                if (!tag.empty() && tag.front() == '/') tag.remove_prefix(1);
+                const bool hex = (tag.size() == 6 || tag.size() == 8) &&
+                                 std::all_of(tag.begin(), tag.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+                if (tag == "s") strike = true;
+                if (hex || tag == "-" || tag == "s" || tag == "b" || tag == "i" || tag == "u" || tag == "c") {
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        out.push_back(in[i++]);
+    }
+}
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+WidgetPainter::WidgetPainter(Engine& engine) : program_(kVertex, kFragment, "interface") {
+    context_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    io.BackendRendererName = "trovanix-desktop";
+
+    // The glyphs: Latin with its extensions, Cyrillic, punctuation, and every character of the
+    // localisation table (which covers its languages' own names).
+    const std::string table = readFile(engine.options().contentDir / "localisation" / "Localization.csv");
+    static_assert(sizeof(ImWchar) == sizeof(unsigned short));
+    ImFontGlyphRangesBuilder latin;
+    latin.AddRanges(io.Fonts->GetGlyphRangesDefault());
+    latin.AddRanges(io.Fonts->GetGlyphRangesCyrillic());
+    static const ImWchar extra[] = {0x0100, 0x024F, 0x2000, 0x206F, 0x20AC, 0x20AC, 0x2190, 0x21FF, 0};
+    latin.AddRanges(extra);
+    ImVector<ImWchar> latinRanges;
+    ImFontGlyphRangesBuilder cjk;
+    for (std::size_t i = 0; i < table.size();) {
+        const auto b0 = static_cast<unsigned char>(table[i]);
+        const std::size_t n = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 1;
+        if (i + n > table.size()) break;
+        unsigned int c = n == 1 ? b0 : (b0 & (0x7Fu >> n));
+        for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(table[i + k]) & 0x3Fu);
+        i += n;
+        if (c >= 0x2E80 && c <= 0xFFFF) cjk.AddChar(static_cast<ImWchar>(c));
+        else if (c > 0x7F && c <= 0xFFFF) latin.AddChar(static_cast<ImWchar>(c));
+    }
+    latin.BuildRanges(&latinRanges);
+    ImVector<ImWchar> cjkRanges;
+    cjk.BuildRanges(&cjkRanges);
+    latinRanges_.assign(latinRanges.begin(), latinRanges.end());
+    cjkRanges_.assign(cjkRanges.begin(), cjkRanges.end());
+
+    io.Fonts->TexDesiredWidth = 2048;
+    const std::filesystem::path font = TROVANIX_FONT_FILE;
+    const std::filesystem::path cjkFont = TROVANIX_CJK_FONT_FILE;
+    std::error_code ec;
+    fontLoaded_ = std::filesystem::exists(font, ec);
+    const bool haveCjk = fontLoaded_ && std::filesystem::exists(cjkFont, ec) && cjkRanges_.size() > 1;
+    cjkLoaded_ = haveCjk;
+    auto load = [&](float px) -> ImFont* {
+        if (!fontLoaded_) {
+            ImFontConfig cfg;
+            cfg.SizePixels = px;
+            return io.Fonts->AddFontDefault(&cfg);
+        }
+        ImFontConfig cfg;
+        cfg.OversampleH = 2;
+        cfg.OversampleV = 1;
+        ImFont* f = io.Fonts->AddFontFromFileTTF(font.c_str(), px, &cfg, latinRanges_.data());
+        if (haveCjk) {
+            ImFontConfig merge;
+            merge.MergeMode = true;
+            merge.OversampleH = 1;
+            io.Fonts->AddFontFromFileTTF(cjkFont.c_str(), px, &merge, cjkRanges_.data());
+        }
+        return f;
+    };
+    large_ = load(44);
+    small_ = load(22);
+    if (!fontLoaded_)
+        engine.log().warning("trovanix-desktop: the font " + font.string() +
+                             " is missing (package fonts-dejavu-core); texts are drawn in a plain ASCII font");
+    unsigned char* pixels = nullptr;
+    int tw = 0, th = 0;
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &tw, &th);
+    glGenTextures(1, &fontTexture_);
+    glBindTexture(GL_TEXTURE_2D, fontTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, tw, th, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(fontTexture_)));
+    io.Fonts->ClearTexData();
+
+    projection_ = program_.uniform("uProjection");
+    texture_ = program_.uniform("uTexture");
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ebo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
+    glBindVertexArray(0);
+    items_.reserve(512);
+    text_.reserve(256);
+}
+
+WidgetPainter::~WidgetPainter() {
+    glDeleteTextures(1, &fontTexture_);
+    glDeleteBuffers(1, &vbo_);
+    glDeleteBuffers(1, &ebo_);
+    glDeleteVertexArrays(1, &vao_);
+    ImGui::DestroyContext(context_);
+}
+
+std::string WidgetPainter::missingGlyphs(std::string_view text) const {
+    std::string missing;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b0 = static_cast<unsigned char>(text[i]);
+        const std::size_t n = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 1;
+        if (i + n > text.size()) break;
+        unsigned int c = n == 1 ? b0 : (b0 & (0x7Fu >> n));
+        for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+        if (c >= 0x20 && (c > 0xFFFF || !large_->FindGlyphNoFallback(static_cast<ImWchar>(c))))
+            missing.append(text.substr(i, n));
+        i += n;
+    }
+    return missing;
+}
+
+void WidgetPainter::paintSprite(ImDrawList& dl, const Widget& w, float height) {
+    const auto& sprite = static_cast<const Sprite&>(w);
+    const SpriteLook& look = LookOf(sprite.spriteName);
+    Box b = boxOf(w, height);
+    if (b.w() <= 0 || b.h() <= 0) return;
+    const Color tint = w.color;
+    if (tint.a <= 0.003f) return;
+    const ImU32 fill = argbToIm(look.fill, tint.r, tint.g, tint.b, tint.a);
+    // A sprite filled part way (a bar) shows the filled part from the left.
+    const float fillAmount = std::clamp(sprite.fillAmount, 0.0f, 1.0f);
+    if (fillAmount <= 0) return;
+    if (fillAmount < 1) b.max.x = b.min.x + b.w() * fillAmount;
+    const float rounding = look.rounding * std::min(b.w(), b.h());
+    const Frame f{b.centre(), std::min(b.w(), b.h()) * 0.5f, std::cos(b.angle), std::sin(b.angle)};
+    switch (look.shape) {
+        case SpriteShape::None: break;
+        case SpriteShape::Circle:
+            dl.AddCircleFilled(b.centre(), f.s, fill, 40);
+            if (look.border) dl.AddCircle(b.centre(), f.s - 1, withAlpha(IM_COL32(255, 255, 255, 110), tint.a), 40, 2.0f);
+            break;
+        case SpriteShape::Rect:
+        case SpriteShape::Rounded:
+        case SpriteShape::Pill:
+            if (b.angle != 0) {
+                const float hw = b.w() * 0.5f, hh = b.h() * 0.5f;
+                const float c = std::cos(b.angle), s = std::sin(b.angle);
+                auto at = [&](float x, float y) { return ImVec2(f.c.x + x * c - y * s, f.c.y - (x * s + y * c)); };
+                dl.AddQuadFilled(at(-hw, hh), at(hw, hh), at(hw, -hh), at(-hw, -hh), fill);
+            } else {
+                const float r = look.shape == SpriteShape::Rect ? 0.0f
+                                : look.shape == SpriteShape::Pill ? std::min(b.w(), b.h()) * 0.5f
+                                                                  : rounding;
+                dl.AddRectFilled(b.min, b.max, fill, r);
+                if (look.border)
+                    dl.AddRect(b.min, b.max, withAlpha(IM_COL32(255, 255, 255, 90), tint.a), r, 0, 2.0f);
+            }
+            break;
+    }
+    if (look.symbol != SpriteSymbol::None)
+        drawSymbol(dl, look.symbol, f, argbToIm(look.symbolColor, 1, 1, 1, tint.a));
+}
+
+void WidgetPainter::paintBar(ImDrawList& dl, const Widget& w, float height) {
+    const Box b = boxOf(w, height);
+    if (b.w() <= 0 || b.h() <= 0 || w.color.a <= 0.003f) return;
+    if (const auto* slider = dynamic_cast<const Slider*>(&w)) {
+        // The pointer's travel on a slider, drawn over its sprite.
+        const float v = std::clamp(slider->value(), 0.0f, 1.0f);
+        if (v <= 0) return;
+        ImVec2 lo = b.min, hi = b.max;
+        switch (slider->direction) {
+            case SliderDirection::LeftToRight: hi.x = lo.x + b.w() * v; break;
+            case SliderDirection::RightToLeft: lo.x = hi.x - b.w() * v; break;
+            case SliderDirection::BottomToTop: lo.y = hi.y - b.h() * v; break;
+            case SliderDirection::TopToBottom: hi.y = lo.y + b.h() * v; break;
+        }
+        dl.AddRectFilled(lo, hi, IM_COL32(255, 255, 255, static_cast<int>(70 * w.color.a)), std::min(b.w(), b.h()) * 0.15f);
+        return;
+    }
+    // A bar without a sprite of its own: its track.
+    dl.AddRectFilled(b.min, b.max, IM_COL32(12, 16, 20, static_cast<int>(170 * w.color.a)), b.h() * 0.5f);
+}
+
+void WidgetPainter::paintLabel(ImDrawList& dl, const Widget& w, float height) {
+    const auto& label = static_cast<const Label&>(w);
+    if (label.text.empty() || w.color.a <= 0.003f) return;
+    bool strike = false;
+    cleanText(label.text, text_, strike);
+    if (text_.empty()) return;
+    const Box b = boxOf(w, height);
+    if (b.w() <= 0 || b.h() <= 0) return;
+    const int lines = 1 + static_cast<int>(std::count(text_.begin(), text_.end(), '\n'));
+    float size = std::min(b.h() / lines * 0.62f, b.h() * 0.9f);
+    ImFont* font = size > 30 ? large_ : small_;
+    ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0, text_.c_str(), text_.c_str() + text_.size());
+    if (extent.x > b.w() * 0.96f && extent.x > 0) {
+        size *= b.w() * 0.96f / extent.x;
+        font = size > 30 ? large_ : small_;
+        extent = font->CalcTextSizeA(size, 1e9f, 0, text_.c_str(), text_.c_str() + text_.size());
+    }
+    if (size < 4) return;
+    const ImVec2 c = b.centre();
+    const ImVec2 at{std::round(c.x - extent.x * 0.5f), std::round(c.y - extent.y * 0.5f)};
+    const Color col = w.color;
+    const ImU32 ink = ImGui::ColorConvertFloat4ToU32(ImVec4(col.r, col.g, col.b, std::clamp(col.a, 0.0f, 1.0f)));
+    const ImU32 shadow = IM_COL32(0, 0, 0, static_cast<int>(150 * std::clamp(col.a, 0.0f, 1.0f)));
+    const float off = std::max(1.0f, size * 0.05f);
+    // Lines are centred one by one.
+    std::size_t start = 0;
+    float y = at.y;
+    while (start <= text_.size()) {
+        std::size_t end = text_.find('\n', start);
+        if (end == std::string::npos) end = text_.size();
+        const char* a = text_.c_str() + start;
+        const char* e = text_.c_str() + end;
+        const ImVec2 lineSize = font->CalcTextSizeA(size, 1e9f, 0, a, e);
+        const float x = std::round(c.x - lineSize.x * 0.5f);
+        dl.AddText(font, size, ImVec2(x + off, y + off), shadow, a, e);
+        dl.AddText(font, size, ImVec2(x, y), ink, a, e);
+        if (strike) dl.AddLine(ImVec2(x, y + lineSize.y * 0.55f), ImVec2(x + lineSize.x, y + lineSize.y * 0.55f), ink, std::max(1.5f, size * 0.08f));
+        y += size;
+        start = end + 1;
+    }
+}
+
+void WidgetPainter::draw(Engine& engine, int width, int height, const Widget* focused) {
+    ImGui::SetCurrentContext(context_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    io.DeltaTime = 1.0f / 60.0f;
+    ImGui::NewFrame();
+    ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+
+    items_.clear();
+    const auto& widgets = UISystem::of(engine).widgets();
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+        const Widget* w = widgets[i];
+        if (!w->visible()) continue;
+        items_.push_back({w, w->depth, i});
+    }
+    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
+    const float h = static_cast<float>(height);
+    drawn_ = 0;
+    for (const Item& it : items_) {
+        const Widget& w = *it.widget;
+        if (dynamic_cast<const Sprite*>(&w)) {
+            paintSprite(dl, w, h);
+            // A slider's travel goes over the sprite on its object.
+            if (const auto* s = w.gameObject().GetComponent<Slider>(); s && s->visible()) paintBar(dl, *s, h);
+        } else if (dynamic_cast<const Label*>(&w)) {
+            paintLabel(dl, w, h);
+        } else if (dynamic_cast<const ProgressBar*>(&w)) {
+            if (!w.gameObject().GetComponent<Sprite>()) paintBar(dl, w, h);
+        } else {
+            continue;
+        }
+        if (const auto* o = w.gameObject().GetComponent<Outline>(); o && o->width > 0 && o->isActiveAndEnabled()) {
+            const Box b = boxOf(w, h);
+            const UIRoot* root = w.root();
+            const float px = o->width * (root ? root->pixelsPerUnit() : 1.0f);
+            const Color c = o->color;
+            dl.AddRect(ImVec2(b.min.x - px * 0.5f, b.min.y - px * 0.5f), ImVec2(b.max.x + px * 0.5f, b.max.y + px * 0.5f),
+                       ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)), std::min(b.w(), b.h()) * 0.2f, 0, px);
+        }
+        ++drawn_;
+    }
+    if (focused && focused->visible()) {
+        const Box b = boxOf(*focused, h);
+        dl.AddRect(ImVec2(b.min.x - 5, b.min.y - 5), ImVec2(b.max.x + 5, b.max.y + 5), IM_COL32(255, 214, 64, 255),
+                   std::min(b.w(), b.h()) * 0.25f, 0, 4.0f);
+    }
+    ImGui::Render();
+    render(*ImGui::GetDrawData(), width, height);
+}
+
+void WidgetPainter::render(const ImDrawData& data, int width, int height) {
+    glViewport(0, 0, width, height);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    glUseProgram(program_.id());
+    const float l = data.DisplayPos.x, r = data.DisplayPos.x + data.DisplaySize.x;
+    const float t = data.DisplayPos.y, b = data.DisplayPos.y + data.DisplaySize.y;
+    const float ortho[16] = {2.0f / (r - l), 0, 0, 0, 0, 2.0f / (t - b), 0, 0, 0, 0, -1, 0,
+                             (r + l) / (l - r), (t + b) / (b - t), 0, 1};
+    glUniformMatrix4fv(projection_, 1, GL_FALSE, ortho);
+    glUniform1i(texture_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
+    for (int n = 0; n < data.CmdListsCount; ++n) {
+        const ImDrawList* list = data.CmdLists[n];
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->VtxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawVert)),
+                     list->VtxBuffer.Data, GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->IdxBuffer.Size) * static_cast<GLsizeiptr>(sizeof(ImDrawIdx)),
+                     list->IdxBuffer.Data, GL_STREAM_DRAW);
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            if (cmd.UserCallback) continue;
+            const float x0 = cmd.ClipRect.x - l, y0 = cmd.ClipRect.y - t, x1 = cmd.ClipRect.z - l, y1 = cmd.ClipRect.w - t;
+            if (x1 <= x0 || y1 <= y0) continue;
+            glScissor(static_cast<GLint>(x0), static_cast<GLint>(height - y1), static_cast<GLsizei>(x1 - x0),
+                      static_cast<GLsizei>(y1 - y0));
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(cmd.GetTexID())));
+            glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
+                                     sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                                     reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)),
+                                     static_cast<GLint>(cmd.VtxOffset));
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+    (void)width;
+}
+
+}  // namespace trovanix::desktop

@@ -1,0 +1,61 @@
+#pragma once
+// The program's window: an SDL window with an OpenGL 3.3 core context, its functions loaded
+// through libepoxy. On SDL's "offscreen" video driver (no display) the same code draws into an
+// EGL surface that nobody sees; screenshots read it back all the same.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace trovanix::desktop {
+
+class WindowError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct WindowOptions {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = false;
+    std::string title = "Trovanix";
+};
+
+class Window {
+public:
+    // Opens SDL's video, the window and its context. Throws WindowError naming what failed.
+    explicit Window(const WindowOptions& options);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    SDL_Window* sdl() const { return window_; }
+    // The drawable's size in pixels.
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Reads the drawable's size again (after a resize event).
+    void refreshSize();
+    // Ends the frame: shows it. On drivers that present nothing the queued work is still flushed,
+    // or the software renderer keeps every frame's commands and memory grows without end.
+    void present();
+    // The last drawn frame as RGBA rows, top row first.
+    std::vector<std::uint8_t> readPixels() const;
+    // "offscreen", "x11", ...
+    std::string videoDriver() const;
+    std::string glRenderer() const;
+
+private:
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    int width_ = 0, height_ = 0;
+    bool flushEveryFrame_ = true;
+};
+
+// Writes RGBA rows (top row first) as a PNG; throws WindowError when the file cannot be written.
+void WritePng(const std::string& file, int width, int height, const std::vector<std::uint8_t>& rgba);
+
+}  // namespace trovanix::desktop

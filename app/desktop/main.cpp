@@ -1,0 +1,84 @@
+// trovanix-desktop: the game in a window, played with keyboard, mouse, touch or gamepad.
+
+#include <CLI/CLI.hpp>
+#include <SDL.h>
+
+#include <iostream>
+#include <regex>
+
+#include "DesktopApp.h"
+#include "platform/scene/SceneFile.h"
+
+using namespace trovanix;
+using namespace trovanix::desktop;
+
+int main(int argc, char** argv) {
+    app::AppContext context;
+    DesktopOptions options;
+    std::string size = "1280x720";
+    bool noSound = false;
+
+    CLI::App program{
+        "trovanix-desktop: the forklift game in a window. With no command it boots to the main menu; "
+        "'play LEVEL' starts a level as the menu does.\n"
+        "Keys: W/S or Up/Down pedals (Shift: half travel), A/D or Left/Right steer, R/F or PageUp/PageDown forks, "
+        "T tilt, G tilt forwards, C camera, V forks camera, Escape or P pause; Tab moves the focus over the buttons, "
+        "Enter or Space presses. A gamepad plays through the game's gamepad scheme; its d-pad and A work the menus."};
+    program.name("trovanix-desktop");
+    program.require_subcommand(0, 1);
+    program.fallthrough();
+    program.add_option("--data-dir", context.options.dataDir,
+                       "Folder for save files and preferences (default $XDG_DATA_HOME/trovanix, else "
+                       "~/.local/share/trovanix)");
+    program.add_option("--cloud-dir", context.options.cloudDir,
+                       "Folder of the cloud save slots (default: the data folder's path with \"-cloud\" appended)");
+    program.add_option("--log-level", context.options.logLevel, "Lowest log level shown on standard error: info, warning or error")
+        ->capture_default_str();
+    program.add_option("--seed", context.options.seed, "Seed of the game's random source")->capture_default_str();
+    program.add_option("--size", size, "Window size in pixels, WIDTHxHEIGHT")->capture_default_str();
+    program.add_flag("--fullscreen", options.window.fullscreen, "Fill the screen");
+    program.add_flag("--vsync", options.window.vsync, "Wait for the screen's refresh at every swap");
+    program.add_flag("--no-sound", noSound, "Play no sound");
+    program.add_option("--frames", options.frames,
+                       "Draw this many frames and exit (each advances the game by one 0.02 s physics step)");
+    program.add_option("--screenshot", options.screenshot, "With --frames N: write the last frame to FILE as a PNG");
+
+    CLI::App* play = program.add_subcommand("play", "Start a level as the menu starts it");
+    play->add_option("LEVEL", options.level, "A level id (1..80 career, ...) or a level scene name")->required();
+    play->add_option("--driver", options.driver, "'player' (you drive) or 'bot' (watch the driving bot play the level)")
+        ->capture_default_str();
+    play->add_option("--difficulty", options.difficulty, "normal, hard, easy, zen or extreme; default: as the profile has it");
+
+    try {
+        program.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return program.exit(e);
+    }
+    options.sound = !noSound;
+    std::smatch m;
+    static const std::regex sizeForm(R"((\d{2,5})x(\d{2,5}))");
+    if (!std::regex_match(size, m, sizeForm)) {
+        std::cerr << "trovanix-desktop: --size: '" << size << "' is not WIDTHxHEIGHT (for example 1280x720)\n";
+        return 2;
+    }
+    options.window.width = std::stoi(m[1]);
+    options.window.height = std::stoi(m[2]);
+
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+        std::cerr << "trovanix-desktop: SDL cannot start: " << SDL_GetError() << '\n';
+        return 1;
+    }
+    int status = 0;
+    try {
+        DesktopApp desktop(context, options);
+        status = desktop.run();
+    } catch (const app::UsageError& e) {
+        std::cerr << "trovanix-desktop: " << e.what() << '\n';
+        status = 2;
+    } catch (const std::exception& e) {
+        std::cerr << "trovanix-desktop: " << e.what() << '\n';
+        status = 1;
+    }
+    SDL_Quit();
+    return status;
+}

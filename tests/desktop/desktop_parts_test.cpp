@@ -1,0 +1,220 @@
+// The window program's pieces on their own: the sprite table, the font, the mixer, the program's
+// command line.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "SceneRenderer.h"
+#include "Sound.h"
+#include "SpriteLooks.h"
+#include "WidgetPainter.h"
+#include "desktop_rig.h"
+#include "platform/scene/Engine.h"
+
+
+namespace trovanix::testing {
+
+namespace {
+
+std::string readAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void collectSprites(const nlohmann::json& j, std::set<std::string>& out) {
+    if (j.is_object()) {
+        for (const auto& [k, v] : j.items()) {
+            if (k == "spriteName" && v.is_string()) out.insert(v.get<std::string>());
+            else if (k.size() > 7 && k.rfind("Sprite") == k.size() - 6 && v.is_string()) out.insert(v.get<std::string>());
+            else collectSprites(v, out);
+        }
+    } else if (j.is_array()) {
+        for (const auto& v : j) collectSprites(v, out);
+    }
+}
+
+// The period of a sound (in samples): the shortest lag at which it matches itself nearly as well
+// as at its best.
+int period(const std::vector<float>& stereo, int minLag, int maxLag) {
+    const int n = static_cast<int>(stereo.size() / 2);
+    std::vector<double> score(static_cast<std::size_t>(maxLag + 2), 0.0);
+    double best = -1e30;
+    for (int lag = minLag; lag <= maxLag + 1; ++lag) {
+        double s = 0;
+        for (int i = 0; i + lag < n; ++i) s += stereo[2 * i] * stereo[2 * (i + lag)];
+        score[static_cast<std::size_t>(lag)] = s / (n - lag);
+        if (lag <= maxLag) best = std::max(best, score[static_cast<std::size_t>(lag)]);
+    }
+    for (int lag = minLag + 1; lag <= maxLag; ++lag) {
+        const auto at = static_cast<std::size_t>(lag);
+        if (score[at] >= 0.85 * best && score[at] >= score[at - 1] && score[at] >= score[at + 1]) return lag;
+    }
+    return maxLag;
+}
+
+float peak(const std::vector<float>& s) {
+    float p = 0;
+    for (float v : s) p = std::max(p, std::fabs(v));
+    return p;
+}
+
+}  // namespace
+
+TEST(DesktopSprites, EverySpriteTheContentNamesHasALookOfItsOwn) {
+    std::set<std::string> names;
+    for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(TROVANIX_DATA_DIR) / "scenes"))
+        collectSprites(nlohmann::json::parse(readAll(f.path())), names);
+    // Sprites the in-level controller switches to at run time.
+    for (const char* n : {"coin_gold", "box_gold", "tree_grey", "tree_gold", "challenge_locked", "challenge_hard"}) names.insert(n);
+    ASSERT_GT(names.size(), 40u);
+    std::set<std::uint32_t> fills;
+    for (const std::string& n : names) {
+        bool known = false;
+        const desktop::SpriteLook& look = desktop::LookOf(n, &known);
+        EXPECT_TRUE(known) << "sprite '" << n << "' has no look in app/desktop/SpriteLooks.cpp";
+        fills.insert(look.fill);
+    }
+    // Flat and distinct, not one colour for all.
+    EXPECT_GT(fills.size(), 15u);
+    bool known = true;
+    const desktop::SpriteLook& unknown = desktop::LookOf("no_such_sprite", &known);
+    EXPECT_FALSE(known);
+    EXPECT_EQ(&unknown, &desktop::LookOf("another_unknown_sprite")) << "every unknown name gets the same neutral look";
+    EXPECT_EQ(desktop::LookOf("").shape, desktop::SpriteShape::None) << "no sprite name: nothing drawn";
+}
+
+TEST(DesktopFont, CoversEveryTextOfTheLocalisationTable) {
+    DesktopRig rig("");
+    const desktop::WidgetPainter& painter = rig.app().painter();
+    ASSERT_TRUE(painter.hasFont()) << "DejaVu Sans is missing (fonts-dejavu-core)";
+    std::string table = readAll(std::filesystem::path(TROVANIX_DATA_DIR) / "localisation" / "Localization.csv");
+    std::string missing = painter.missingGlyphs(table);
+    // Without a CJK font only the Japanese and Chinese languages' own names go without glyphs.
+    if (!painter.hasCjkFont()) {
+        std::string others;
+        for (std::size_t i = 0; i < missing.size();) {
+            const auto b = static_cast<unsigned char>(missing[i]);
+            const std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+            if (!(n == 3 && b >= 0xE2 && b != 0xE2)) others.append(missing.substr(i, n));
+            i += n;
+        }
+        missing = others;
+    }
+    EXPECT_EQ(missing, "") << "characters of the table the font cannot draw";
+    EXPECT_EQ(painter.missingGlyphs("Ąą Łł Śś Żż Őő Ğğ Ăă Țț Ёё Її Ñ ç"), "");
+}
+
+TEST(DesktopScene, MaterialsHaveColoursAndUnknownOnesAreLightGrey) {
+    const Color floor = desktop::MaterialColor("warehouse_floor");
+    const Color marking = desktop::MaterialColor("delivery_marking");
+    EXPECT_NE(floor, marking);
+    EXPECT_GT(marking.g, marking.r) << "delivery markings are green";
+    const Color unknown = desktop::MaterialColor("no_such_material");
+    EXPECT_EQ(unknown, desktop::MaterialColor("another"));
+    EXPECT_GT(unknown.r, 0.8f);
+}
+
+TEST(DesktopSound, ClipNamesBecomeTheirSounds) {
+    using desktop::Voice;
+    EXPECT_EQ(desktop::VoiceOf("forklift_engine_loop"), Voice::Engine);
+    EXPECT_EQ(desktop::VoiceOf("forklift_fork_loop"), Voice::ForkMotor);
+    EXPECT_EQ(desktop::VoiceOf("forklift_reverse_beep"), Voice::Beeper);
+    EXPECT_EQ(desktop::VoiceOf("ui_click"), Voice::Click);
+    EXPECT_EQ(desktop::VoiceOf("star"), Voice::Star);
+    EXPECT_EQ(desktop::VoiceOf("crash"), Voice::Crash);
+    EXPECT_EQ(desktop::VoiceOf("menu_theme"), Voice::Music);
+    EXPECT_EQ(desktop::VoiceOf("something_new"), Voice::Blip);
+}
+
+TEST(DesktopSound, TheMixerIsSilentAloneTheEngineHumFollowsThePitchAndOneShotsEnd) {
+    std::vector<float> buf(2 * desktop::Mixer::kRate / 2);
+    const int frames = static_cast<int>(buf.size() / 2);
+    desktop::Mixer quiet;
+    quiet.mix(buf.data(), frames);
+    EXPECT_EQ(peak(buf), 0.0f);
+
+    // The same engine at twice the pitch repeats twice as fast.
+    int periods[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        desktop::Mixer m;
+        int key = 0;
+        m.hold(&key, desktop::Voice::Engine, 1.0f, k == 0 ? 1.0f : 2.0f);
+        m.mix(buf.data(), frames);  // eases in
+        m.mix(buf.data(), frames);
+        EXPECT_GT(peak(buf), 0.05f);
+        periods[k] = period(buf, desktop::Mixer::kRate / 100, desktop::Mixer::kRate / 12);
+    }
+    EXPECT_NEAR(static_cast<double>(periods[0]) / periods[1], 2.0, 0.2) << periods[0] << " and " << periods[1] << " samples";
+
+    // A click ends by itself; a held loop fades out once let go.
+    desktop::Mixer m;
+    m.playOnce(desktop::Voice::Click, 1.0f);
+    EXPECT_EQ(m.activeVoices(), 1u);
+    m.mix(buf.data(), frames);
+    EXPECT_EQ(m.activeVoices(), 0u);
+    int key = 0;
+    m.hold(&key, desktop::Voice::Beeper, 1.0f, 1.0f);
+    m.mix(buf.data(), frames);
+    m.releaseAllBut({});
+    m.mix(buf.data(), frames);
+    m.mix(buf.data(), frames);
+    EXPECT_EQ(m.activeVoices(), 0u);
+}
+
+TEST(DesktopSound, TheForkliftsEngineIsHeardOnceTheLevelRuns) {
+    DesktopRig rig("1", "bot");
+    rig.frames(200);
+    EXPECT_GE(rig.app().sound().mixer().activeVoices(), 1u) << "the engine's loop";
+}
+
+TEST(DesktopProgram, WritesAScreenshotAndRefusesBadArguments) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "trovanix-desktop-program-test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 ";
+    const std::string program = std::string(TROVANIX_DESKTOP_PROGRAM) + " --data-dir " + (dir / "data").string();
+    const std::string shot = (dir / "shot.png").string();
+    ASSERT_EQ(std::system((env + program + " --size 320x200 --frames 30 --screenshot " + shot + " play 1 > " +
+                           (dir / "out.txt").string() + " 2>&1").c_str()),
+              0)
+        << readAll(dir / "out.txt");
+    const std::string png = readAll(shot);
+    ASSERT_GT(png.size(), 1000u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // The picture is the window's size (the header's width and height).
+    auto be32 = [&](std::size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 320);
+    EXPECT_EQ(be32(20), 200);
+
+    struct Bad {
+        std::string args;
+        int status;
+        std::string message;
+    };
+    for (const Bad& b : {Bad{"--size 12", 2, "--size: '12' is not WIDTHxHEIGHT"},
+                         Bad{"--screenshot x.png play 1", 2, "--screenshot needs --frames N"},
+                         Bad{"--frames 1 play 999", 2, "level 999"},
+                         Bad{"--frames 1 play 1 --difficulty wild", 2, "--difficulty: 'wild'"},
+                         Bad{"--frames 1 play 1 --driver robot", 2, "--driver: 'robot'"}}) {
+        const int raw = std::system((env + program + " " + b.args + " > " + (dir / "out.txt").string() + " 2>&1").c_str());
+        EXPECT_EQ(WEXITSTATUS(raw), b.status) << b.args;
+        EXPECT_NE(readAll(dir / "out.txt").find(b.message), std::string::npos) << b.args << ": " << readAll(dir / "out.txt");
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace trovanix::testing
