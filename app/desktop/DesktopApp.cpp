@@ -116,18 +116,20 @@ void DesktopApp::saveScreenshot(const std::string& file) {
     WritePng(file, window_->width(), window_->height(), window_->readPixels());
 }
 
-void DesktopApp::drawFrame() {
-    scene_->updateView(*engine_, window_->width(), window_->height());
-    scene_->draw(*engine_);
-    painter_->draw(*engine_, window_->width(), window_->height(), input_->focused());
-}
-
 bool DesktopApp::frame(double dt) {
+    const double tick = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+    std::uint64_t mark = SDL_GetPerformanceCounter();
+    auto lap = [&](double& into) {
+        const std::uint64_t now = SDL_GetPerformanceCounter();
+        into = static_cast<double>(now - mark) * tick;
+        mark = now;
+    };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) quit_ = true;
         else if (e.type == SDL_WINDOWEVENT) {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window_->refreshSize();
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input_->releaseKeys();
             else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) engine_->SendApplicationPause(true);
             else if (e.window.event == SDL_WINDOWEVENT_RESTORED) engine_->SendApplicationPause(false);
         } else {
@@ -139,6 +141,7 @@ bool DesktopApp::frame(double dt) {
 
     const bool botDriving = botRun_ && !botDone_;
     input_->beforeFrame(botDriving ? engine_->time().fixedDeltaTimeAsDouble() : dt, !botDriving);
+    lap(times_.input);
     if (botDriving) {
         if (botRun_->decide()) {
             botRun_->advance();
@@ -152,12 +155,19 @@ bool DesktopApp::frame(double dt) {
     } else {
         engine_->Step(dt);
     }
-    drawFrame();
+    lap(times_.step);
+    scene_->updateView(*engine_, window_->width(), window_->height());
+    scene_->draw(*engine_);
+    lap(times_.scene);
+    painter_->draw(*engine_, window_->width(), window_->height(), input_->focused());
+    lap(times_.widgets);
     sound_->update();
+    lap(times_.sound);
     ++frames_;
     const bool last = options_.frames > 0 && frames_ >= options_.frames;
     if (last && !options_.screenshot.empty()) saveScreenshot(options_.screenshot);
     window_->present();
+    lap(times_.present);
     return !last;
 }
 

@@ -43,6 +43,11 @@ struct DesktopOptions {
     double fixedFrameSeconds = 0;
 };
 
+// Wall time of the last frame's parts, seconds.
+struct FrameTimes {
+    double input = 0, step = 0, scene = 0, widgets = 0, sound = 0, present = 0;
+};
+
 class DesktopApp {
 public:
     // Builds the engine, the window and its drawing, and starts the menu or the level. Throws
@@ -67,13 +72,13 @@ public:
     InputBridge& input() { return *input_; }
     SoundBoard& sound() { return *sound_; }
     long framesDrawn() const { return frames_; }
+    const FrameTimes& lastFrameTimes() const { return times_; }
     // Writes the last drawn frame as a PNG.
     void saveScreenshot(const std::string& file);
     double frameSeconds() const;
 
 private:
     void startLevel();
-    void drawFrame();
 
     app::AppContext& context_;
     DesktopOptions options_;
@@ -88,6 +93,7 @@ private:
     bool botDone_ = false;
     bool quit_ = false;
     long frames_ = 0;
+    FrameTimes times_;
 };
 
 }  // namespace trovanix::desktop

@@ -178,10 +178,13 @@ void InputBridge::readPad() {
 }
 
 bool InputBridge::modal() const {
-    // A popup or a screen covers the view: the widget on top at the centre fills most of it.
+    // A popup or a screen covers the view: the widget on top at the centre fills most of it and is
+    // drawn (an invisible full-screen area that takes drags for the camera is no popup).
     UISystem& ui = UISystem::of(engine_);
     const Widget* top = ui.hitTest(ui.screenSize * 0.5f);
     if (!top) return false;
+    const Sprite* drawn = top->gameObject().GetComponent<Sprite>();
+    if (!drawn || !drawn->visible() || drawn->color.a < 0.05f || drawn->spriteName.empty()) return false;
     const UIRect r = top->screenRect();
     return r.width() * r.height() >= 0.8f * ui.screenSize.x * ui.screenSize.y;
 }

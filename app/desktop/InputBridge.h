@@ -53,6 +53,8 @@ public:
     // True while the level's driving controls take the keys (no popup or screen over them).
     bool driving() const { return driving_; }
     bool gamepadConnected() const { return pad_ != nullptr; }
+    // Forgets the keys held (the window lost the keyboard: their releases go elsewhere).
+    void releaseKeys() { keyHeld_.fill(false); }
 
 private:
     enum class Action { None, Next, Previous, Left, Right, Up, Down, Press, Pause, Camera, ForksCamera, Tilt, TiltFront };

@@ -348,8 +348,11 @@ void WidgetPainter::paintSprite(ImDrawList& dl, const Widget& w, float height) {
     const SpriteLook& look = LookOf(sprite.spriteName);
     Box b = boxOf(w, height);
     if (b.w() <= 0 || b.h() <= 0) return;
-    const Color tint = w.color;
+    Color tint = w.color;
     if (tint.a <= 0.003f) return;
+    // A button held down shows it.
+    if (const Button* b = w.gameObject().GetComponent<Button>(); b && b->pressed())
+        tint = Color(tint.r * 0.78f, tint.g * 0.78f, tint.b * 0.78f, tint.a);
     const ImU32 fill = argbToIm(look.fill, tint.r, tint.g, tint.b, tint.a);
     // A sprite filled part way (a bar) shows the filled part from the left.
     const float fillAmount = std::clamp(sprite.fillAmount, 0.0f, 1.0f);

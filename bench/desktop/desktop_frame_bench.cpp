@@ -1,1 +1,129 @@
-int main() { return 0; }
+// A frame of the window program on career level 1 at 1280x720, the start popup closed and the
+// forklift driving under the keyboard: the game's step, the scene, the interface, the sound
+// board and the swap, on SDL's offscreen driver with software OpenGL (as CI and a machine without
+// a GPU draw). Counters give the parts of the frame; the long run reports how much the process's
+// resident memory grew over its frames (it stays flat: every frame is flushed).
+
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "DesktopApp.h"
+#include "InputBridge.h"
+#include "SceneRenderer.h"
+#include "WidgetPainter.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/Widget.h"
+
+using namespace trovanix;
+
+namespace {
+
+double residentMegabytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+struct Level1 {
+    app::AppContext context;
+    std::unique_ptr<desktop::DesktopApp> app;
+    std::filesystem::path dir;
+
+    Level1() {
+        dir = std::filesystem::temp_directory_path() / ("trovanix-desktop-bench-" + std::to_string(getpid()));
+        context.options.dataDir = (dir / "data").string();
+        context.options.logLevel = "error";
+        desktop::DesktopOptions o;
+        o.window.width = 1280;
+        o.window.height = 720;
+        o.level = "1";
+        o.sound = true;
+        o.fixedFrameSeconds = 0.02;
+        app = std::make_unique<desktop::DesktopApp>(context, o);
+        // Close the start popup with a click on its button, then hold the forward key.
+        for (int i = 0; i < 300 && !app->engine().Find("StartButton"); ++i) app->frame(0.02);
+        GameObject* start = app->engine().Find("StartButton");
+        if (!start) throw std::runtime_error("no start popup");
+        const Vector2 at = start->GetComponent<Widget>()->screenCenter();
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = static_cast<int>(at.x);
+            e.button.y = 720 - static_cast<int>(at.y);
+            SDL_PushEvent(&e);
+        }
+        for (int i = 0; i < 300 && !app->input().driving(); ++i) app->frame(0.02);
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = SDL_SCANCODE_W;
+        SDL_PushEvent(&e);
+        for (int i = 0; i < 50; ++i) app->frame(0.02);
+    }
+    ~Level1() {
+        app.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+void Frame(benchmark::State& state) {
+    Level1 level;
+    desktop::FrameTimes sum;
+    for (auto _ : state) {
+        level.app->frame(0.02);
+        const desktop::FrameTimes& t = level.app->lastFrameTimes();
+        sum.input += t.input, sum.step += t.step, sum.scene += t.scene, sum.widgets += t.widgets;
+        sum.sound += t.sound, sum.present += t.present;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["step_ms"] = sum.step / n * 1e3;
+    state.counters["scene_ms"] = sum.scene / n * 1e3;
+    state.counters["widgets_ms"] = sum.widgets / n * 1e3;
+    state.counters["swap_ms"] = sum.present / n * 1e3;
+    state.counters["input_sound_ms"] = (sum.input + sum.sound) / n * 1e3;
+    state.counters["instances"] = static_cast<double>(level.app->scene().drawnInstances());
+    state.counters["widgets"] = static_cast<double>(level.app->painter().drawnWidgets());
+}
+BENCHMARK(Frame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// Ten thousand frames (200 s of play): resident memory after the first thousand and at the end.
+void LongRunMemory(benchmark::State& state) {
+    Level1 level;
+    double after1000 = 0, atEnd = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 10000; ++i) {
+            level.app->frame(0.02);
+            if (i == 999) after1000 = residentMegabytes();
+        }
+        atEnd = residentMegabytes();
+    }
+    state.counters["rss_mb"] = atEnd;
+    state.counters["rss_growth_mb"] = atEnd - after1000;
+}
+BENCHMARK(LongRunMemory)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SDL_Quit();
+    return 0;
+}
