@@ -13,7 +13,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/ui/UISystem.h"
 #include "profile/PlayerDataManager.h"
-#include "session/Difficulty.h"
+#include "core/Settings.h"
 
 namespace trovanix::desktop {
 
@@ -106,7 +106,7 @@ void DesktopApp::startLevel() {
     PlayerDataManager* profile = PlayerDataManager::Instance(*engine_);
     if (!profile) throw std::runtime_error("the profile could not be loaded");
     profile->SetLevelId(id);
-    if (difficulty) profile->ChangePlayerSettings(kDifficultySetting, *difficulty);
+    if (difficulty) profile->ChangePlayerSettings(settings::kDifficulty, *difficulty);
     engine_->LoadScene(scene);
 }
 

@@ -351,7 +351,7 @@ void WidgetPainter::paintSprite(ImDrawList& dl, const Widget& w, float height) {
     Color tint = w.color;
     if (tint.a <= 0.003f) return;
     // A button held down shows it.
-    if (const Button* b = w.gameObject().GetComponent<Button>(); b && b->pressed())
+    if (const Button* button = w.gameObject().GetComponent<Button>(); button && button->pressed())
         tint = Color(tint.r * 0.78f, tint.g * 0.78f, tint.b * 0.78f, tint.a);
     const ImU32 fill = argbToIm(look.fill, tint.r, tint.g, tint.b, tint.a);
     // A sprite filled part way (a bar) shows the filled part from the left.
