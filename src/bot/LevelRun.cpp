@@ -186,7 +186,7 @@ void LevelRun::observe() {
         }
     }
     if (const UIManager* ui = panel_->ui()) {
-        const int letters = ui->lettersCollected();
+        const int letters = ui->challenges().lettersCollected();
         if (letters != letters_) {
             say(now, "letter collected (" + std::to_string(letters) + "/4)");
             letters_ = letters;
@@ -215,7 +215,7 @@ PlaySummary LevelRun::finish() {
             s.score = f.score;
             s.experience = f.experience;
             // What the summary hands to the pending rewards: the level's cash and the challenges'.
-            s.cash = f.cash + ui->_cashEarnedForChallenges;
+            s.cash = f.cash + ui->challenges().cashEarned();
             s.letters = f.letters;
             char buf[200];
             std::snprintf(buf, sizeof buf, "summary: %d/%d delivered, %d crashes, time %s, %d stars, score %.0f",

@@ -286,7 +286,7 @@ void LevelFlow::ShowPopup(int id) {
         engine().log().info("Else");
         const bool extreme = _currentDifficulty == kExtreme;
         show(extreme ? w_.levelStartPopupExtreme : w_.levelStartPopup, true);
-        ui_.UpdateLevelStartPopup();
+        ui_.challenges().UpdateLevelStartPopup();
         Label* label = extreme ? w_._levelStartDifficultyLabelExtreme : w_._levelStartDifficultyLabel;
         if (label) {
             switch (_currentDifficulty) {
@@ -625,7 +625,7 @@ void LevelFlow::showScoredSummary() {
         return;
     }
     ui_.summaries().UpdateSummaryBeforeShowing();
-    if (!isRandomLevel()) ui_.UpdateChallenges();
+    if (!isRandomLevel()) ui_.challenges().UpdateChallenges();
     _summaryRoutine = ui_.StartCoroutine(_currentDifficulty == kExtreme ? ui_.summaries().UpdatingSummaryScreenExtreme()
                                                                     : ui_.summaries().UpdatingSummaryScreen());
 }

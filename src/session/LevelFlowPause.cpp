@@ -56,7 +56,7 @@ void LevelFlow::TogglePauseWidget() {
         show(w_._steeringButtonOnPause, setting(settings::kControlScheme) == settings::kSchemeGamepad);
         if (w_._pauseButtonsGrid) w_._pauseButtonsGrid->Reposition();
         ui_.banners().hideCurrent();
-        ui_.UpdatePauseSummary();
+        ui_.challenges().UpdatePauseSummary();
         // The sound and music icons of the pause panel's settings join here.
         UpdateSteeringButtons();
         pauseWidgetVisible = true;
@@ -145,8 +145,7 @@ void LevelFlow::RestartLevel() {
     ui_.controls().ReleaseLeft();
     ui_.controls().ReleaseRight();
     ui_.controls().ReleaseUp();
-    ui_._fCollected = ui_._oCollected = ui_._rCollected = ui_._kCollected = false;
-    ui_._forkCollected = false;
+    ui_.challenges().clearLetters();
     Color notCollected = w_._lettersNotCollectedColor;
     notCollected.a = 0.25f;
     for (Label* letter : {w_._F, w_._O, w_._R, w_._K})

@@ -114,7 +114,7 @@ void LevelSummaries::UpdateTotalPoints(float totalScore, bool lastTime) {
     if (reached >= 1) ui_.profile()->ChangeLevelProgress(level, 1);
     if (reached >= 2) ui_.profile()->ChangeLevelProgress(level, 2);
     if (reached >= 3 && !extreme) ui_.profile()->ChangeLevelProgress(level, 3);
-    if (extreme && ui_.CheckIfChallengeCompleted(kExtremeChallengeId, true)) ui_.profile()->ChangeLevelProgress(level, 4);
+    if (extreme && ui_.challenges().CheckIfChallengeCompleted(kExtremeChallengeId, true)) ui_.profile()->ChangeLevelProgress(level, 4);
     ui_.profile()->SaveUserData();
 }
 
@@ -181,7 +181,7 @@ Routine LevelSummaries::UpdatingSummaryScreen() {
         w_.summaryContinueButton->transform().setLocalPosition(kContinueWaiting);
     }
 
-    const int letters = ui_.lettersCollected();
+    const int letters = ui_.challenges().lettersCollected();
     const float letterPoints = LetterPoints(letters, v);
     setText(w_.summaryLettersEarned, std::to_string(letters));
     if (random) setText(w_.summaryRandomLetters, std::to_string(2 * letters));
@@ -229,7 +229,7 @@ Routine LevelSummaries::UpdatingSummaryScreen() {
 
     // A run below zero points earns no cash (it never takes cash away).
     float cash = OrdinaryCash(std::max(score, 0.0f), level, random);
-    _summaryFigures.cashShown = cash + ui_._cashEarnedForChallenges + _cashRewards;
+    _summaryFigures.cashShown = cash + ui_.challenges().cashEarned() + _cashRewards;
     setText(w_.summaryCashEarned, formatN0(static_cast<double>(_summaryFigures.cashShown)));
     if (random) {
         cash *= 5;
@@ -287,10 +287,10 @@ Routine LevelSummaries::UpdatingSummaryScreenExtreme() {
     // No star comes from the score here: the Extreme challenge alone raises the progress to 4.
     UpdateTotalPoints(0, true);
 
-    const int letters = ui_.lettersCollected();
+    const int letters = ui_.challenges().lettersCollected();
     const float xp = ExtremeExperience(ExperienceUnits(delivered, letters, v), level, ui_.flow().isRandomLevel());
     _cashAfterSummary += ExtremeCash(delivered, level, v);
-    _summaryFigures.cashShown = _cashAfterSummary + ui_._cashEarnedForChallenges;
+    _summaryFigures.cashShown = _cashAfterSummary + ui_.challenges().cashEarned();
     setText(w_.summaryCashEarned, formatN0(static_cast<double>(_summaryFigures.cashShown)));
     setText(w_.summaryExperienceEarned, formatN0(static_cast<double>(xp)));
     giveSummaryRewards(xp, _cashAfterSummary, static_cast<float>(letters));

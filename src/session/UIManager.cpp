@@ -31,6 +31,7 @@ void UIManager::describeParts(FieldTable<UIManager>& fields) {
     includePartFields(fields, &UIManager::_flow);
     includePartFields(fields, &UIManager::_banners);
     includePartFields(fields, &UIManager::_summaries);
+    includePartFields(fields, &UIManager::_challenges);
 }
 
 void UIManager::describeParts(HandlerTable<UIManager>& handlers) {
@@ -38,16 +39,15 @@ void UIManager::describeParts(HandlerTable<UIManager>& handlers) {
     includePartHandlers(handlers, &UIManager::_flow);
     includePartHandlers(handlers, &UIManager::_banners);
     includePartHandlers(handlers, &UIManager::_summaries);
+    includePartHandlers(handlers, &UIManager::_challenges);
 }
 
 TROVANIX_REGISTER_COMPONENT(UIManager) {
     UIManager::describeParts(fields);
-    UIManager::describeScoringFields(fields);
 }
 
 TROVANIX_REGISTER_HANDLERS(UIManager) {
     UIManager::describeParts(handlers);
-    UIManager::describeScoringHandlers(handlers);
 }
 
 }  // namespace trovanix

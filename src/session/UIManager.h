@@ -9,35 +9,27 @@
 //   flow()        src/session/LevelFlow         start, start popups, timer, counts, end, pause, leaving
 //   banners()     src/session/BannerQueue       the queued banner popups and the delivery ticks
 //   summaries()   src/session/LevelSummaries    the level summaries, their count-up and rewards
-//   (this file)   src/session/UIManagerChallenges.cpp  difficulty and level challenges on the screens
+//   challenges()  src/session/ChallengeScreens  the challenges: conditions, cash, lines, letters
 //
 // The level reaches the controller through LevelSession, the forklift through DrivingInputOwner.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/Singleton.h"
 #include "level/LevelSession.h"
-#include "platform/math/Math.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/EventBinding.h"
 #include "session/BannerQueue.h"
-#include "session/Challenges.h"
-#include "session/Difficulty.h"
+#include "session/ChallengeScreens.h"
 #include "session/LevelFlow.h"
 #include "session/LevelSummaries.h"
-#include "session/Scoring.h"
 #include "vehicle/DrivingControls.h"
 
 namespace trovanix {
 
 class GameObject;
-class Label;
 class PlayerDataManager;
-class Sprite;
-class Widget;
 
 class UIManager : public Singleton<UIManager>, public DrivingInputOwner, public LevelSession {
     TROVANIX_COMPONENT(UIManager)
@@ -57,6 +49,8 @@ public:
     const BannerQueue& banners() const { return _banners; }
     LevelSummaries& summaries() { return _summaries; }
     const LevelSummaries& summaries() const { return _summaries; }
+    ChallengeScreens& challenges() { return _challenges; }
+    const ChallengeScreens& challenges() const { return _challenges; }
     DrivingInput& drivingInput() override { return _controls; }
 
     // The profile, taken when the controller wakes.
@@ -81,105 +75,13 @@ public:
         _flow.TimePenaltyOnCollision(anchor, penalty);
     }
     void FailRodeoMode(GameObject& culprit) override { _flow.FailRodeoMode(culprit); }
-    void CollectLetters(const std::string& letter) override;
-    void CompletePostersChallenge() override;
+    void CollectLetters(const std::string& letter) override { _challenges.CollectLetters(letter); }
+    void CompletePostersChallenge() override { _challenges.CompletePostersChallenge(); }
     void AfterPosterClaimed() override { _flow.AfterPosterClaimed(); }
-    void SetSnowballSize(float size) override;
+    void SetSnowballSize(float size) override { _challenges.SetSnowballSize(size); }
     void CompleteNutcrackersChallenge() override { _flow.CompleteNutcrackersChallenge(); }
     void FinishBowlingMode() override { _flow.FinishBowlingMode(); }
 
-    // =========================================================================================
-    // Scoring: difficulty and level challenges (src/session/UIManagerChallenges.cpp), the level
-    // summaries and their rewards (src/session/UIManagerSummary.cpp). The rules they apply are
-    // plain functions in session/Challenges.h and session/Scoring.h.
-    // =========================================================================================
-
-    // ---- Challenge configuration -----------------------------------------------------------
-    // Cash each challenge pays; the level's multiplier is applied once, when the start popup is
-    // first filled (SetRewardsBasedOnCurrentLevel).
-    float _cashReward_EasyChallenge = 300;      // letters
-    float _cashReward_NormalChallenge1 = 1000;  // time
-    float _cashReward_NormalChallenge2 = 500;   // poster
-    float _cashReward_NormalChallenge3 = 800;   // hard letters
-    float _cashReward_HardChallenge1 = 1500;    // hard time
-    float _cashReward_HardChallenge2 = 1000;    // crashes
-    float _cashReward_ExtremeChallenge = 5000;
-    // Localisation keys of the challenges' names and the icons' sprite names, by challenge id.
-    std::vector<std::string> _challengeEasyNames;
-    std::vector<std::string> _challengeHardNames;
-    std::vector<std::string> _challengeIconSprites;
-    std::string _lockedChallengeSprite = "challenge_locked";
-    Color _challengesNotCompletedColor = Color::white();
-
-    // One challenge line on a screen: its text and its icon.
-    struct ChallengeLineWidgets {
-        Label* label = nullptr;
-        Sprite* icon = nullptr;
-        static void describeFields(FieldTable<ChallengeLineWidgets>& t);
-    };
-    // Start popups: the level's name and the six lines in the start order; the Extreme line.
-    Label* _levelNameOnStart = nullptr;
-    Label* _levelNameOnStartExtreme = nullptr;
-    std::vector<ChallengeLineWidgets> _challengesOnStart;
-    ChallengeLineWidgets _extremeChallengeOnStart;
-    Widget* _normalChall = nullptr;  // section headers of the normal and hard groups
-    Widget* _hardChall = nullptr;
-    // Pause summary.
-    Label* _levelNameOnPause = nullptr;
-    Label* _extremeLevelNameOnPause = nullptr;
-    Label* _difficultyLabelOnPause = nullptr;
-    GameObject* _challengesContainerOnPause = nullptr;
-    GameObject* _zenContainerOnPause = nullptr;
-    GameObject* _extremeContainerOnPause = nullptr;
-    std::vector<ChallengeLineWidgets> _challengesOnPause;  // the start order
-    ChallengeLineWidgets _extremeChallengeOnPause;
-    Widget* _normalChallengesOnPause = nullptr;
-    Widget* _hardChallengesOnPause = nullptr;
-    // Level summary: the six lines in the summary order; the Extreme line.
-    std::vector<ChallengeLineWidgets> _challengesOnSummary;
-    ChallengeLineWidgets _extremeChallengeOnSummary;
-    // The big letter shown on a letter pick-up (its position tween replays).
-    Label* _collectLetterLabel = nullptr;
-
-    // ---- Scoring state -----------------------------------------------------------------------
-    float _cashEarnedForChallenges = 0;  // challenge cash paid during this level
-    bool _cashRewardsSetForLevel = false;  // the level multiplier has been applied
-    // Letters of the letters challenge (collected by the level's letter objects).
-    bool _fCollected = false, _oCollected = false, _rCollected = false, _kCollected = false;
-    bool _forkCollected = false;
-    float _allLettersCollectTime = 0;
-
-    // ---- Challenges --------------------------------------------------------------------------
-    bool CheckIfChallengeCompleted(int challengeID, bool hard) const;
-    void SetRewardsBasedOnCurrentLevel();
-    // Fills the start popup (level name, challenge lines).
-    void UpdateLevelStartPopup();
-    // Marks the lines that cannot be earned at the difficulty on the start popup / the pause.
-    void SetChallengesToDifficulty();
-    void SetChallengesToDifficultyOnPause();
-    // Fills the pause widget's summary.
-    void UpdatePauseSummary();
-    // Evaluates and records the challenges at the summary and fills its lines.
-    void UpdateChallenges();
-    // The level's challenge ids (winter levels have their own).
-    ChallengeIds currentChallengeIds() const;
-    ChallengeCash currentChallengeCash() const;
-    ChallengeLimits currentChallengeLimits() const;
-    ChallengeRecord currentChallengeRecord() const;
-    int lettersCollected() const;
-
-    // ---- The poster and the winter snowball (UIManagerCollectibles.cpp) -------------------------
-    bool _posterFound = false, _postersFound = false;
-    std::int32_t _unlockedPosterId = 0;  // the poster item unlocked by this level; 0 for none
-    float _snowBallSize = 0;
-    double _rollingLoggedAt = -1e9;  // game time of the last "Rolling" line
-    // Picks the poster to show and holds the level under its panel.
-    void ShowPoster();
-    std::string challengeName(const std::vector<std::string>& keys, int id) const;
-    std::string challengeIcon(int id) const;
-
-    static void describeScoringFields(FieldTable<UIManager>& fields);
-    static void describeScoringHandlers(HandlerTable<UIManager>& handlers);
     static void describeParts(FieldTable<UIManager>& fields);
     static void describeParts(HandlerTable<UIManager>& handlers);
 
@@ -189,14 +91,7 @@ private:
     DrivingControls _controls{*this, _flow};   // the driving controls the forklift reads
     BannerQueue _banners{*this};               // the banner popups and the delivery ticks
     LevelSummaries _summaries{*this};          // the level summaries and their rewards
-
-    // ---- Scoring: helpers ---------------------------------------------------------------------
-    ChallengeRun currentChallengeRun() const;
-    ChallengeTexts challengeTexts() const;
-    void fillChallengeLines(const std::vector<ChallengeLineWidgets>& lines, const ChallengeLine* order,
-                            bool resetColours, bool lockedIconOnSecondChild);
-    void fillExtremeLine(const ChallengeLineWidgets& line);
-    void payChallenge(float cash);
+    ChallengeScreens _challenges{*this};       // the challenges, their lines and their cash
 };
 
 }  // namespace trovanix

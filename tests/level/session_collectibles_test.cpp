@@ -33,13 +33,13 @@ TEST_F(SessionCollectibles, TheLastMissingPosterIsShownUnlockedAndPaidAndTheClai
     ui->CompletePostersChallenge();
     EXPECT_TRUE(panelShown());
     EXPECT_EQ(shownPoster(), "Poster191") << "the one poster not had yet";
-    EXPECT_EQ(ui->_unlockedPosterId, 191);
+    EXPECT_EQ(ui->challenges().unlockedPosterId(), 191);
     EXPECT_EQ(profile->GetItemUnlockData(191), 1);
     EXPECT_TRUE(profile->_newPoster);
     EXPECT_EQ(profile->GetChallenge_4_Progress(3), 1);
-    EXPECT_FLOAT_EQ(ui->_cashEarnedForChallenges, 500);
+    EXPECT_FLOAT_EQ(ui->challenges().cashEarned(), 500);
     EXPECT_FLOAT_EQ(profile->_cashToBeAdded, 500);
-    EXPECT_TRUE(ui->_posterFound);
+    EXPECT_TRUE(ui->challenges().posterFound());
     EXPECT_TRUE(e.logSink->contains("Posters challenge completed"));
     EXPECT_EQ(popups(), 1);
     // The level waits under the panel.
@@ -64,7 +64,7 @@ TEST_F(SessionCollectibles, WithEveryPosterHadARandomOneIsShownAndNoItemChanges)
     for (int i = 0; i < 250; ++i) before.push_back(profile->GetItemUnlockData(i));
     ui->CompletePostersChallenge();
     EXPECT_NE(shownPoster(), "");
-    EXPECT_EQ(ui->_unlockedPosterId, 0);
+    EXPECT_EQ(ui->challenges().unlockedPosterId(), 0);
     EXPECT_FALSE(profile->_newPoster);
     for (int i = 0; i < 250; ++i) EXPECT_EQ(profile->GetItemUnlockData(i), before[static_cast<std::size_t>(i)]) << i;
     EXPECT_EQ(profile->GetChallenge_4_Progress(3), 1) << "the challenge is still the level's";
@@ -76,7 +76,7 @@ TEST_F(SessionCollectibles, APosterFoundAgainOnARecordedLevelPaysNothing) {
     ui->CompletePostersChallenge();
     EXPECT_TRUE(panelShown());
     EXPECT_TRUE(e.logSink->contains("Posters challenge was already completed"));
-    EXPECT_FLOAT_EQ(ui->_cashEarnedForChallenges, 0);
+    EXPECT_FLOAT_EQ(ui->challenges().cashEarned(), 0);
     EXPECT_EQ(popups(), 0);
 }
 
@@ -93,8 +93,8 @@ TEST_F(SessionCollectibles, TheSnowballRecordsThreeAndSixMetresAndSaysRollingAtM
     ui->SetSnowballSize(6.2f);
     EXPECT_EQ(profile->GetChallenge_2_Progress(121), 2);
     EXPECT_EQ(popups(), 2);
-    EXPECT_FLOAT_EQ(ui->_snowBallSize, 6.2f);
-    EXPECT_FLOAT_EQ(ui->_cashEarnedForChallenges, 0) << "no cash";
+    EXPECT_FLOAT_EQ(ui->challenges().snowballSize(), 6.2f);
+    EXPECT_FLOAT_EQ(ui->challenges().cashEarned(), 0) << "no cash";
     run(1.1);
     ui->SetSnowballSize(6.3f);
     EXPECT_EQ(e.logSink->count("Rolling"), 2u);

@@ -57,13 +57,13 @@ TEST_F(ChallengesScreensTest, Level40NormalReadsTheSameOnEveryScreen) {
     // Filling the popup again must not scale the amounts again.
     ui->flow().ShowStartPopup();
     EXPECT_EQ(startLines(), start);
-    EXPECT_FLOAT_EQ(ui->_cashReward_EasyChallenge, 900);
+    EXPECT_FLOAT_EQ(ui->challenges().currentChallengeCash().letters, 900);
 
     deliver(2);
     ui->flow().setLevelTime(100);  // nothing earned
     ASSERT_TRUE(finishLevel());
     EXPECT_EQ(summaryLines(), (std::vector<std::string>{start[0], start[1], start[3], start[2], "Locked", "Locked"}));
-    EXPECT_FLOAT_EQ(ui->_cashEarnedForChallenges, 0);
+    EXPECT_FLOAT_EQ(ui->challenges().cashEarned(), 0);
 }
 
 TEST_F(ChallengesScreensTest, RecordedChallengesAreStruckOnEveryScreenAndEasyLocksAllButTheLetters) {
@@ -91,13 +91,13 @@ TEST_F(ChallengesScreensTest, FourthLetterPaysLettersAndHardLettersOnceAndTheSum
     EXPECT_FLOAT_EQ(profile->GetCashToBeAdded(), 0);
     EXPECT_EQ(profile->GetChallenge_1_Progress(12), 0);
     collect("K");
-    EXPECT_TRUE(ui->_forkCollected);
-    EXPECT_FLOAT_EQ(ui->_allLettersCollectTime, 10);
+    EXPECT_TRUE(ui->challenges().allLettersCollected());
+    EXPECT_FLOAT_EQ(ui->challenges().allLettersCollectTime(), 10);
     EXPECT_EQ(text("CollectLetterLabel"), "K");
     EXPECT_FLOAT_EQ(label("LetterK").color.a, 1);
     EXPECT_EQ(profile->GetChallenge_1_Progress(12), 2);
     EXPECT_FLOAT_EQ(profile->GetCashToBeAdded(), 450 + 1200);
-    EXPECT_FLOAT_EQ(ui->_cashEarnedForChallenges, 1650);
+    EXPECT_FLOAT_EQ(ui->challenges().cashEarned(), 1650);
     EXPECT_TRUE(banner("Collect the letters F O R K"));
     EXPECT_TRUE(banner("Collect the letters within 00:30"));
     EXPECT_TRUE(e.logSink->contains(LogLevel::Info, "fork collected full"));
@@ -108,7 +108,7 @@ TEST_F(ChallengesScreensTest, FourthLetterPaysLettersAndHardLettersOnceAndTheSum
     deliver(1);
     ui->flow().setLevelTime(100);
     ASSERT_TRUE(finishLevel());
-    EXPECT_FLOAT_EQ(ui->_cashEarnedForChallenges, 1650);
+    EXPECT_FLOAT_EQ(ui->challenges().cashEarned(), 1650);
     EXPECT_FLOAT_EQ(profile->GetCashToBeAdded(), 1650 + ui->summaries().figures().cash);
     EXPECT_EQ(summaryLines()[0], "[s]Collect the letters F O R K [$450][/s]");
     EXPECT_EQ(summaryLines()[3], "[s]Collect the letters within 00:30 [$1200][/s]");
@@ -116,7 +116,7 @@ TEST_F(ChallengesScreensTest, FourthLetterPaysLettersAndHardLettersOnceAndTheSum
     // The next run of the level pays no letters again.
     load("12", 12, Difficulty::Normal, 1);
     collect("FORK");
-    EXPECT_FLOAT_EQ(ui->_cashEarnedForChallenges, 0);
+    EXPECT_FLOAT_EQ(ui->challenges().cashEarned(), 0);
 }
 
 TEST_F(ChallengesScreensTest, HardAtTheLimitWithOneCrashPaysTimeHardTimeAndCrashesOnce) {
@@ -129,7 +129,7 @@ TEST_F(ChallengesScreensTest, HardAtTheLimitWithOneCrashPaysTimeHardTimeAndCrash
         ASSERT_TRUE(finishLevel());
         EXPECT_EQ(profile->GetChallenge_2_Progress(5), 2);
         EXPECT_EQ(profile->GetChallenge_3_Progress(5), 1);
-        EXPECT_FLOAT_EQ(ui->_cashEarnedForChallenges, run == 0 ? 1000 + 1500 + 1000 : 0);
+        EXPECT_FLOAT_EQ(ui->challenges().cashEarned(), run == 0 ? 1000 + 1500 + 1000 : 0);
         EXPECT_EQ(summaryLines()[1], "[s]Finish in 00:30 [$1000][/s]");
         EXPECT_EQ(summaryLines()[4], "[s]Finish fast in 00:15 [$1500][/s]");
         EXPECT_EQ(summaryLines()[5], "[s]Finish with at most one crash [$1000][/s]");
@@ -148,7 +148,7 @@ TEST_F(ChallengesScreensTest, EasyWithLettersUnderEveryLimitRecordsOnlyTheLetter
     EXPECT_EQ(profile->GetChallenge_1_Progress(7), 1);
     EXPECT_EQ(profile->GetChallenge_2_Progress(7), 0);
     EXPECT_EQ(profile->GetChallenge_3_Progress(7), 0);
-    EXPECT_FLOAT_EQ(ui->_cashEarnedForChallenges, 300);
+    EXPECT_FLOAT_EQ(ui->challenges().cashEarned(), 300);
 }
 
 TEST_F(ChallengesScreensTest, ExtremeLineAndPauseOnExtreme) {
@@ -167,9 +167,9 @@ TEST_F(ChallengesScreensTest, ExtremeLineAndPauseOnExtreme) {
 
 TEST_F(ChallengesScreensTest, WinterLevelUsesItsOwnIdsAndNeverEarnsTimeOrCrashes) {
     load("winter_2", 122, Difficulty::Normal, 1);
-    EXPECT_EQ(ui->currentChallengeIds().letters, 6);
-    EXPECT_EQ(ui->currentChallengeIds().time, 4);
-    EXPECT_EQ(ui->currentChallengeIds().crashes, 5);
+    EXPECT_EQ(ui->challenges().currentChallengeIds().letters, 6);
+    EXPECT_EQ(ui->challenges().currentChallengeIds().time, 4);
+    EXPECT_EQ(ui->challenges().currentChallengeIds().crashes, 5);
     EXPECT_EQ(text("StartLevelName"), "Santa's workshop Level 3");
     EXPECT_EQ(startLines()[0], "Collect the letters X M A S [$300]");
     EXPECT_EQ(pauseLines()[5], "Locked");

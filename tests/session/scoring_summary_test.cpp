@@ -140,7 +140,7 @@ TEST_F(ScoringSummaryTest, Level35HardFivePalletsExperienceAndCash) {
     EXPECT_EQ(text("SummaryExperienceEarned"), "15,000");
     EXPECT_FLOAT_EQ(ui->summaries().figures().cash, 1250.0f * 35 / 3);
     EXPECT_FLOAT_EQ(ui->summaries().levelCash(), 1250.0f * 35 / 3);
-    EXPECT_FLOAT_EQ(ui->_cashEarnedForChallenges, 2000);
+    EXPECT_FLOAT_EQ(ui->challenges().cashEarned(), 2000);
     EXPECT_EQ(text("SummaryCashEarned"), "16,583");
     EXPECT_FLOAT_EQ(profile->GetExperienceToBeAdded(), 15000);
     EXPECT_FLOAT_EQ(profile->GetCashToBeAdded(), 1250.0f * 35 / 3 + 2000);
@@ -171,7 +171,7 @@ TEST_F(ScoringSummaryTest, ExtremeOnLevel45PaysItsExperienceCashAndTheChallengeO
         EXPECT_EQ(text("SummaryExtremeDelivered"), "3");
         EXPECT_FLOAT_EQ(ui->summaries().figures().experience, 7500);
         EXPECT_FLOAT_EQ(ui->summaries().figures().cash, 22500);
-        EXPECT_FLOAT_EQ(ui->_cashEarnedForChallenges, run == 0 ? 5000 : 0);
+        EXPECT_FLOAT_EQ(ui->challenges().cashEarned(), run == 0 ? 5000 : 0);
         EXPECT_EQ(text("SummaryCashEarned"), run == 0 ? "27,500" : "22,500");
         EXPECT_FLOAT_EQ(profile->GetCashToBeAdded() - cashBefore, run == 0 ? 27500 : 22500);
         EXPECT_EQ(profile->GetLevelProgress(45), 4);
@@ -289,6 +289,6 @@ TEST_F(ScoringSummaryTest, RandomLevelPaysFiveTimesAndDoubleLettersWithoutChalle
     EXPECT_EQ(text("SummaryRandomLetters"), "4");
     EXPECT_FLOAT_EQ(profile->GetLettersToBeAdded(), 4);
     EXPECT_EQ(profile->GetChallenge_2_Progress(189), 0);
-    EXPECT_FLOAT_EQ(ui->_cashEarnedForChallenges, 0);
+    EXPECT_FLOAT_EQ(ui->challenges().cashEarned(), 0);
     EXPECT_EQ(ui->flow().rewardBoxRequests(), 1);  // 550 reaches the third threshold (500) of a random level
 }

@@ -70,7 +70,7 @@ TEST(SessionLeaving, RestartFromPauseAsksFirstAndReloadsWithEverythingReset) {
     level.touchPedal();
     level.run(2);
     level.ui->flow().TimePenaltyOnCollision(&level.object("Pallet0"), 0);
-    level.ui->_fCollected = level.ui->_forkCollected = true;
+    level.ui->CollectLetters("F");
     UIManager* before = level.ui;
 
     level.click("PauseButton");
@@ -93,7 +93,7 @@ TEST(SessionLeaving, RestartFromPauseAsksFirstAndReloadsWithEverythingReset) {
     EXPECT_EQ(level.e->activeSceneName(), "7");
     EXPECT_EQ(level.ui->flow().levelTime(), 0);
     EXPECT_EQ(level.ui->flow().crashes(), 0);
-    EXPECT_FALSE(level.ui->_fCollected);
+    EXPECT_FALSE(level.ui->challenges().letterCollected('F'));
     EXPECT_TRUE(level.shown("LevelStartPopup"));
     EXPECT_EQ(level.text("TimerLabel"), "00:00");
 }

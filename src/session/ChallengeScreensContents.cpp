@@ -1,6 +1,7 @@
 // The challenges the level's collectibles complete: the poster found (its panel is
-// level/PosterPanel.h) and the winter snowball. The letters are UIManagerChallenges.cpp; the
-// poster's hold on the level, the nutcrackers and the rodeo are LevelFlowContents.cpp.
+// level/PosterPanel.h) and the winter snowball. The letters are ChallengeScreens.cpp.
+
+#include "session/ChallengeScreens.h"
 
 #include "level/LevelManager.h"
 #include "level/PosterPanel.h"
@@ -26,19 +27,19 @@ constexpr int kLastLevelWithPoster = 79;
 
 // ---- Poster ----------------------------------------------------------------------------------
 
-void UIManager::ShowPoster() {
+void ChallengeScreens::ShowPoster() {
     if (auto* panel = engine().FindObjectOfType<PosterCollectPanel>()) {
-        const std::int32_t id = panel->ShowPoster(_pdM);
+        const std::int32_t id = panel->ShowPoster(ui_.profile());
         if (id > 0) _unlockedPosterId = id;
     }
-    _flow.holdForPoster();
+    ui_.flow().holdForPoster();
 }
 
-void UIManager::CompletePostersChallenge() {
+void ChallengeScreens::CompletePostersChallenge() {
     ShowPoster();
-    if (!_pdM) return;
-    const int level = _pdM->LevelId();
-    if (_pdM->GetChallenge_4_Progress(level) > 0) {
+    if (!ui_.profile()) return;
+    const int level = ui_.profile()->LevelId();
+    if (ui_.profile()->GetChallenge_4_Progress(level) > 0) {
         engine().log().info("Posters challenge was already completed");
         return;
     }
@@ -49,20 +50,20 @@ void UIManager::CompletePostersChallenge() {
     name += " [$";
     name += floatText(_cashReward_NormalChallenge2).view();
     name += "]";
-    ShowChallengeCompletedPopup(name, challengeIcon(kPosterChallengeId), Localization::of(engine()).Get("CompletedLabel"),
+    ui_.banners().Show(name, challengeIcon(kPosterChallengeId), Localization::of(engine()).Get("CompletedLabel"),
                                 false);
     // With every poster already collected a random one was shown: no item changes.
-    if (_unlockedPosterId >= kFirstPosterItem) _pdM->ChangeUnlockData(_unlockedPosterId, 1);
-    _pdM->UnlockChallenge4(level, 1);
-    _pdM->SaveUserData();
+    if (_unlockedPosterId >= kFirstPosterItem) ui_.profile()->ChangeUnlockData(_unlockedPosterId, 1);
+    ui_.profile()->UnlockChallenge4(level, 1);
+    ui_.profile()->SaveUserData();
     engine().log().info("Posters challenge completed");
-    _pdM->UnlockAchievement(kPosterAchievement);
+    ui_.profile()->UnlockAchievement(kPosterAchievement);
     bool everyPoster = true;
-    for (int id = 1; id <= kLastLevelWithPoster && everyPoster; ++id) everyPoster = _pdM->GetChallenge_4_Progress(id) > 0;
-    if (everyPoster) _pdM->UnlockAchievement(kAllPostersAchievement);
+    for (int id = 1; id <= kLastLevelWithPoster && everyPoster; ++id) everyPoster = ui_.profile()->GetChallenge_4_Progress(id) > 0;
+    if (everyPoster) ui_.profile()->UnlockAchievement(kAllPostersAchievement);
 }
 
-void UIManager::SetSnowballSize(float size) {
+void ChallengeScreens::SetSnowballSize(float size) {
     // Reported every physics step while the ball rolls: the log says so once a second at most.
     const double now = engine().time().timeAsDouble();
     if (now - _rollingLoggedAt >= 1.0) {
@@ -70,22 +71,22 @@ void UIManager::SetSnowballSize(float size) {
         engine().log().info("Rolling");
     }
     _snowBallSize = size;
-    if (!_pdM) return;
-    const int level = _pdM->LevelId();
+    if (!ui_.profile()) return;
+    const int level = ui_.profile()->LevelId();
     const std::string completed = Localization::of(engine()).Get("CompletedLabel");
-    if (size > 3 && _pdM->GetChallenge_2_Progress(level) == 0) {
+    if (size > 3 && ui_.profile()->GetChallenge_2_Progress(level) == 0) {
         engine().log().info("Ball size reached 3m");
-        ShowChallengeCompletedPopup(challengeName(_challengeEasyNames, kSnowballChallengeId), challengeIcon(kWinterIcon),
+        ui_.banners().Show(challengeName(w_._challengeEasyNames, kSnowballChallengeId), challengeIcon(kWinterIcon),
                                     completed, false);
-        _pdM->UnlockChallenge2(level, 1);
-        _pdM->SaveUserData();
+        ui_.profile()->UnlockChallenge2(level, 1);
+        ui_.profile()->SaveUserData();
     }
-    if (size > 6 && _pdM->GetChallenge_2_Progress(level) < 2) {
+    if (size > 6 && ui_.profile()->GetChallenge_2_Progress(level) < 2) {
         engine().log().info("Ball size reached 6m");
-        ShowChallengeCompletedPopup(challengeName(_challengeHardNames, kSnowballChallengeId), challengeIcon(kWinterIcon),
+        ui_.banners().Show(challengeName(w_._challengeHardNames, kSnowballChallengeId), challengeIcon(kWinterIcon),
                                     completed, false);
-        _pdM->UnlockChallenge2(level, 2);
-        _pdM->SaveUserData();
+        ui_.profile()->UnlockChallenge2(level, 2);
+        ui_.profile()->SaveUserData();
     }
 }
 
