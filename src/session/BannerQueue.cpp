@@ -1,6 +1,5 @@
 #include "session/BannerQueue.h"
 
-#include "core/AppStart.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Tween.h"
 #include "platform/ui/Widget.h"

@@ -32,7 +32,6 @@ namespace trovanix {
 
 namespace {
 
-constexpr float kCooldownSeconds = 0.1f;
 constexpr int kNormal = 0;
 constexpr int kHard = 1;
 constexpr int kEasy = 2;

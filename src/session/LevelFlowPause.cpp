@@ -19,7 +19,6 @@ namespace trovanix {
 
 namespace {
 
-constexpr float kCooldownSeconds = 0.1f;
 constexpr float kSecondPageX = -2500;
 
 void show(GameObject* o, bool on) {
