@@ -264,3 +264,74 @@ TEST(BulletContacts, SleepingPairsStayEveryStepAndAWokenOneMovesOn) {
     EXPECT_EQ(floorLog.count("exit", "Right"), 0);
     EXPECT_NEAR(logs[1]->events.back().impulse.y, 4 * 9.81f * 0.02f, 0.02f);
 }
+
+TEST(BulletContacts, ATriggerOnABodySleepsWithItAndKeepsTheRulesOfItsOverlaps) {
+    // A pallet at rest on the floor in a delivery point, its probe reaching through the point's
+    // floor into the floor. Once the pallet sleeps its probe sleeps too (the world's only awake
+    // things are a kinematic wand and its trigger), yet each overlap still stays once per step; the
+    // wand still enters and leaves the sleeping probe, and the probe leaves the point when its
+    // pallet is moved away.
+    BulletRig r;
+    GameObject& floor = r.floor();
+    auto& floorLog = BulletRig::log(floor);
+    GameObject& point = r.object("Point", {0, 0.25f, 0});
+    BulletRig::box(point, {1.5f, 0.5f, 1.5f}, {}, true);
+    auto& pointLog = BulletRig::log(point);
+    GameObject& pallet = r.object("Pallet", {0, 0.1f, 0});
+    BulletRig::body(pallet, 20);
+    BulletRig::box(pallet, {1, 0.2f, 1});
+    GameObject& probe = r.object("Probe", {0, 0.1f, 0}, &pallet);
+    BulletRig::box(probe, {0.5f, 0.1f, 0.5f}, {0, -0.1f, 0}, true);  // y -0.05 .. 0.05
+    GameObject& wand = r.object("Wand", {3, 0.1f, 0});
+    BulletRig::body(wand, 1).isKinematic = true;
+    BulletRig::ball(wand, 0.04f).isTrigger = true;
+    auto& wandLog = BulletRig::log(wand);
+    GameObject& gate = r.object("Gate", {6, 0, 0});
+    BulletRig::box(gate, {0.1f, 0.1f, 0.1f}, {}, true);
+    auto& gateLog = BulletRig::log(gate);
+
+    r.steps(200);
+    const std::uint64_t resting = r.e->time().fixedStepCount();
+    r.steps(50);
+    EXPECT_EQ(r.world->awakeCount(), 2u) << "the pallet and its probe sleep";
+    auto staysOf = [](const BulletEventLog& log, const std::string& other) {
+        std::map<std::uint64_t, int> out;
+        for (const auto& e : log.events)
+            if (e.what == "tstay" && e.other == other) ++out[e.step];
+        return out;
+    };
+    for (const auto& [log, other] : {std::pair{&pointLog, "Probe"}, {&pointLog, "Pallet"}, {&floorLog, "Probe"}}) {
+        SCOPED_TRACE(log->gameObject().name() + " with " + other);
+        EXPECT_EQ(log->count("tenter", other), 1);
+        EXPECT_EQ(log->count("texit", other), 0);
+        const auto stays = staysOf(*log, other);
+        for (std::uint64_t step = resting + 1; step <= resting + 50; ++step) EXPECT_EQ(stays.count(step), 1u) << step;
+        for (const auto& [step, n] : stays) EXPECT_EQ(n, 1) << "one Stay per pair per step";
+    }
+
+    wand.transform().setPosition({0.2f, -0.05f, 0});  // into the sleeping probe, under the pallet's box
+    r.steps(5);
+    EXPECT_EQ(wandLog.count("tenter", "Probe"), 1);
+    EXPECT_EQ(r.world->awakeCount(), 2u) << "a trigger wakes nothing";
+    wand.transform().setPosition({3, 0.1f, 0});
+    r.steps(5);
+    EXPECT_EQ(wandLog.count("texit", "Probe"), 1);
+    // A static trigger moved, or joining, into the sleeping probe meets it too.
+    gate.transform().setPosition({-0.2f, -0.05f, 0});
+    r.steps(5);
+    EXPECT_EQ(gateLog.count("tenter", "Probe"), 1);
+    gate.SetActive(false);
+    gate.SetActive(true);
+    r.steps(5);
+    EXPECT_EQ(gateLog.count("tenter", "Probe"), 2);
+    EXPECT_EQ(r.world->awakeCount(), 2u) << "the pallet slept on";
+    const std::uint64_t before = gateLog.events.size();
+    r.steps(5);
+    EXPECT_EQ(gateLog.events.size(), before + 5) << "one Stay a step";
+
+    pallet.transform().setPosition({4, 0.1f, 4});
+    r.steps(5);
+    EXPECT_EQ(pointLog.count("texit", "Probe"), 1) << "the woken probe left with its pallet";
+    EXPECT_EQ(pointLog.count("texit", "Pallet"), 1);
+    EXPECT_EQ(floorLog.count("texit", "Probe"), 0) << "still in the floor";
+}

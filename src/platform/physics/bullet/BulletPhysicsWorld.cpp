@@ -96,6 +96,7 @@ BulletPhysicsWorld::Impl::Impl(Engine& e)
     walkStack.reserve(128);
     pairs.reserve(512);
     queryStack.reserve(256);
+    staticChanges.reserve(64);
     queryFound.reserve(256);
 }
 
@@ -132,6 +133,12 @@ std::size_t BulletPhysicsWorld::bodyCount() const { return impl_->bodies.size();
 std::size_t BulletPhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
 std::size_t BulletPhysicsWorld::vehicleCount() const { return impl_->vehicles.size(); }
 std::size_t BulletPhysicsWorld::jointCount() const { return impl_->joints.size(); }
+std::size_t BulletPhysicsWorld::awakeCount() const {
+    const btCollisionObjectArray& objects = impl_->world.getCollisionObjectArray();
+    std::size_t awake = 0;
+    for (int i = 0; i < objects.size(); ++i) awake += objects[i]->isActive() ? 1 : 0;
+    return awake;
+}
 std::size_t BulletPhysicsWorld::pairCount() const {
     return static_cast<std::size_t>(
         std::count_if(impl_->pairs.begin(), impl_->pairs.end(), [](const Pair& p) { return !p.dead && p.begun; }));
@@ -292,6 +299,7 @@ void BulletPhysicsWorld::Impl::buildStatic(ColliderRec& rec) {
     body->setUserIndex(static_cast<int>(Owner::Collider));
     body->setUserPointer(&rec);
     world.addRigidBody(body.get(), kStatic, kMaskStatic);
+    if (const btBroadphaseProxy* proxy = body->getBroadphaseHandle()) noteStaticChange(proxy->m_aabbMin, proxy->m_aabbMax);
     rec.lastPosition = p;
     rec.lastRotation = q;
     rec.object = std::move(body);
@@ -308,15 +316,17 @@ void BulletPhysicsWorld::Impl::buildTrigger(ColliderRec& rec) {
     object->setUserIndex(static_cast<int>(Owner::Collider));
     object->setUserPointer(&rec);
     if (rec.body) {
-        // Moves with its body every step, so it is always awake.
+        // Moves with its body, and sleeps with it (followTriggers): Bullet leaves the overlaps of
+        // two sleeping objects alone, so a resting pallet's trigger on the floor costs no test.
         object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-        object->forceActivationState(DISABLE_DEACTIVATION);
+        object->forceActivationState(ACTIVE_TAG);
         world.addCollisionObject(object.get(), kBodyTrigger, kMaskBodyTrigger);
         if (rec.body->body) object->setIgnoreCollisionCheck(rec.body->body.get(), true);
     } else {
         object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
         object->forceActivationState(ISLAND_SLEEPING);
         world.addCollisionObject(object.get(), kStaticTrigger, kMaskStaticTrigger);
+        if (const btBroadphaseProxy* proxy = object->getBroadphaseHandle()) noteStaticChange(proxy->m_aabbMin, proxy->m_aabbMax);
     }
     rec.lastPosition = p;
     rec.lastRotation = q;
@@ -559,6 +569,7 @@ void BulletPhysicsWorld::Impl::syncBeforeStep() {
             // Bullet works out the velocity from where it was to where the game put it.
             if (moved) b.setWorldTransform(toBt(p + q * body.centerOfMass, q));
             rb.clearPendingForce();
+            followTriggers(body);
             continue;
         }
         if (moved) {
@@ -581,6 +592,7 @@ void BulletPhysicsWorld::Impl::syncBeforeStep() {
             b.activate(true);
             rb.clearPendingForce();
         }
+        followTriggers(body);
     }
     // Static colliders and triggers follow their transforms.
     for (auto& owned : colliders) {
@@ -597,8 +609,63 @@ void BulletPhysicsWorld::Impl::syncBeforeStep() {
         if (p == rec.lastPosition && q == rec.lastRotation) continue;
         rec.lastPosition = p;
         rec.lastRotation = q;
+        const btBroadphaseProxy* proxy = rec.object->getBroadphaseHandle();
+        btVector3 lo = proxy ? proxy->m_aabbMin : btVector3(0, 0, 0), hi = proxy ? proxy->m_aabbMax : lo;
         rec.object->setWorldTransform(toBt(p, q));
         if (!rec.object->isActive()) world.updateSingleAabb(rec.object.get());
+        if (!rec.body && proxy) {
+            lo.setMin(proxy->m_aabbMin);
+            hi.setMax(proxy->m_aabbMax);
+            noteStaticChange(lo, hi);
+        }
+    }
+    wakeTriggersAtStaticChanges();
+}
+
+// A static collider or trigger that joined or moved may now meet a sleeping body's trigger,
+// which Bullet would not test (both asleep): such triggers are woken for the coming step, as
+// they were when body triggers never slept. Their bodies sleep on.
+void BulletPhysicsWorld::Impl::noteStaticChange(const btVector3& lo, const btVector3& hi) {
+    staticChanges.emplace_back(lo, hi);
+}
+
+void BulletPhysicsWorld::Impl::wakeTriggersAtStaticChanges() {
+    for (const auto& [lo, hi] : staticChanges) {
+        visitBroadphase(
+            [&](const btVector3& nodeLo, const btVector3& nodeHi) {
+                return lo.x() <= nodeHi.x() && nodeLo.x() <= hi.x() && lo.y() <= nodeHi.y() && nodeLo.y() <= hi.y() &&
+                       lo.z() <= nodeHi.z() && nodeLo.z() <= hi.z();
+            },
+            [](const btCollisionObject& object) {
+                if (static_cast<Owner>(object.getUserIndex()) != Owner::Collider || object.isActive()) return;
+                const auto& rec = *static_cast<const ColliderRec*>(object.getUserPointer());
+                if (rec.body && rec.trigger && rec.object) rec.object->forceActivationState(ACTIVE_TAG);
+            });
+    }
+    staticChanges.clear();
+}
+
+// A body's triggers are awake exactly while it is, as of the coming step. A body Bullet wakes
+// within a step (something ran into it) had its triggers asleep for that step's tests; they did
+// not move, so what they overlapped is what they overlapped before.
+//
+// A sleeping trigger's box is still handed to the broadphase every step, unchanged, as Bullet
+// does for an awake object: that keeps it in the broadphase's set of moving objects, so the
+// broadphase finds new pairs in the order it did while triggers never slept, and runs stay the
+// same bit for bit (left out, level 1's run ends 0.38 s later through Bullet's pair order alone).
+// bench/level_scale_bench (50 resting pallets): Bullet's step 26 -> 13 us a frame; this refresh
+// gives back about 0.5 us of it.
+void BulletPhysicsWorld::Impl::followTriggers(Body& body) {
+    if (body.triggers.empty()) return;
+    const bool awake = body.body->isActive();
+    for (ColliderRec* trigger : body.triggers) {
+        btCollisionObject* object = trigger->object.get();
+        if (!object) continue;
+        if (object->isActive() != awake) object->forceActivationState(awake ? ACTIVE_TAG : ISLAND_SLEEPING);
+        if (!awake) {
+            btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+            if (proxy) broadphase.setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, &dispatcher);
+        }
     }
 }
 

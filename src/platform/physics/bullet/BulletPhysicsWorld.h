@@ -75,6 +75,8 @@ public:
     std::size_t colliderCount() const;
     std::size_t vehicleCount() const;
     std::size_t jointCount() const;
+    // Bullet objects awake (moving, or able to): resting bodies and their triggers sleep.
+    std::size_t awakeCount() const;
     // Contact and overlap pairs in place after the last step.
     std::size_t pairCount() const;
 

@@ -73,29 +73,6 @@ void boundsOf(const query::Shape& s, btVector3& lo, btVector3& hi) {
 
 }  // namespace
 
-// Walks both of the broadphase's trees (moving and resting objects), into the nodes `meets`
-// accepts, and hands each object found to `visit`.
-template <class NodeMeets, class Visit>
-void BulletPhysicsWorld::Impl::visitBroadphase(NodeMeets&& meets, Visit&& visit) const {
-    for (const btDbvt& tree : broadphase.m_sets) {
-        if (!tree.m_root) continue;
-        queryStack.clear();
-        queryStack.push_back(tree.m_root);
-        while (!queryStack.empty()) {
-            const btDbvtNode* node = queryStack.back();
-            queryStack.pop_back();
-            if (!meets(node->volume.Mins(), node->volume.Maxs())) continue;
-            if (node->isinternal()) {
-                queryStack.push_back(node->childs[0]);
-                queryStack.push_back(node->childs[1]);
-                continue;
-            }
-            const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
-            visit(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        }
-    }
-}
-
 // Hands `visit` each collider of an object that passes the filter, with its shape in the world.
 template <class Visit>
 void BulletPhysicsWorld::Impl::visitShapes(const btCollisionObject& object, const QueryFilter& filter,

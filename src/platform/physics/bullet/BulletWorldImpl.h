@@ -333,6 +333,11 @@ struct BulletPhysicsWorld::Impl {
     void refreshWriteOrder();
     void applySettings(bullet::Body& body, double dt);
     void syncBeforeStep();
+    void followTriggers(bullet::Body& body);
+    void noteStaticChange(const btVector3& lo, const btVector3& hi);
+    void wakeTriggersAtStaticChanges();
+    // Boxes where static colliders joined or moved since the last step.
+    std::vector<std::pair<btVector3, btVector3>> staticChanges;
     void writeBack();
     void unlinkFromBody(bullet::ColliderRec& rec);
 
@@ -371,5 +376,28 @@ struct BulletPhysicsWorld::Impl {
     void driveBeforeStep(double dt);
     void reportAfterStep(double dt);
 };
+
+// Walks both of the broadphase's trees (moving and resting objects), into the nodes `meets`
+// accepts, and hands each object found to `visit`.
+template <class NodeMeets, class Visit>
+void BulletPhysicsWorld::Impl::visitBroadphase(NodeMeets&& meets, Visit&& visit) const {
+    for (const btDbvt& tree : broadphase.m_sets) {
+        if (!tree.m_root) continue;
+        queryStack.clear();
+        queryStack.push_back(tree.m_root);
+        while (!queryStack.empty()) {
+            const btDbvtNode* node = queryStack.back();
+            queryStack.pop_back();
+            if (!meets(node->volume.Mins(), node->volume.Maxs())) continue;
+            if (node->isinternal()) {
+                queryStack.push_back(node->childs[0]);
+                queryStack.push_back(node->childs[1]);
+                continue;
+            }
+            const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
+            visit(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        }
+    }
+}
 
 }  // namespace trovanix
