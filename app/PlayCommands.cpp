@@ -13,7 +13,6 @@
 #include "bot/ControlState.h"
 #include "bot/LevelRun.h"
 #include "core/LevelIds.h"
-#include "platform/physics/bullet/BulletPhysicsWorld.h"
 
 namespace trovanix::app {
 
@@ -101,8 +100,7 @@ int runPlay(AppContext& context, const PlayArgs& args, bool seedGiven) {
     if (options.replay && options.replay->fixedDeltaTime != engine->time().fixedDeltaTimeAsDouble())
         throw UsageError("--driver: the script was recorded with physics steps of " +
                          std::to_string(options.replay->fixedDeltaTime) + " s");
-    // The real backend: the forklift truly drives and lifts.
-    engine->setPhysics(std::make_unique<BulletPhysicsWorld>(*engine));
+    // The engine came with the real backend (one world for the run): the forklift truly drives and lifts.
     const bot::PlaySummary s = bot::PlayLevel(*engine, options);
     // Leaving the program as the game is left: the quit saves the profile once more.
     engine->Quit();

@@ -8,6 +8,7 @@
 //   allocs_per_frame   heap allocations (operator new and Bullet's memory), 0 in steady state
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <LinearMath/btQuickprof.h>
 #if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/bullet/BulletMemory.h"
 #include "platform/physics/bullet/BulletPhysicsWorld.h"
@@ -214,6 +216,30 @@ void BM_ScaleFrame(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(frames));
 }
 BENCHMARK(BM_ScaleFrame)->ArgName("driving")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// What making a world costs, as the program does once per run: a world is made, takes in one
+// floor and steps once. The first world of the process (run this benchmark alone, first) pays for
+// the memory it touches; rss_kb is how much the process grew.
+long maxResidentKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void BM_WorldMadeAndStepped(benchmark::State& state) {
+    Engine engine;
+    engine.CreateScene("Floor");
+    engine.activeScene()->CreateObject("Floor").AddComponent<BoxCollider>().size = {40, 1, 40};
+    const long before = maxResidentKb();
+    for (auto _ : state) {
+        BulletPhysicsWorld world(engine);
+        world.simulate(0.02);
+        benchmark::DoNotOptimize(world.colliderCount());
+    }
+    state.counters["rss_kb"] = static_cast<double>(maxResidentKb() - before);
+}
+BENCHMARK(BM_WorldMadeAndStepped)->Name("BM_FirstWorld")->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldMadeAndStepped)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

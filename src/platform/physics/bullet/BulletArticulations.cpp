@@ -210,7 +210,7 @@ void BulletPhysicsWorld::Impl::removeArticulationsOf(const Body& body) {
     }
     for (auto& j : joints) {
         if (j->own != &body && j->connected != &body) continue;
-        if (j->constraint) world.removeConstraint(j->constraint.get());
+        if (j->constraint) core->world.removeConstraint(j->constraint.get());
         j->constraint.reset();
         j->own = j->connected = nullptr;
     }
@@ -222,7 +222,7 @@ void BulletPhysicsWorld::Impl::rebuildArticulations() {
         if (v->chassis) v->chassis->vehicle = nullptr;
     vehicles.clear();
     for (auto& j : joints) {
-        if (j->constraint) world.removeConstraint(j->constraint.get());
+        if (j->constraint) core->world.removeConstraint(j->constraint.get());
         j->constraint.reset();
         j->own = j->connected = nullptr;
         j->seen = false;
@@ -265,7 +265,7 @@ void BulletPhysicsWorld::Impl::rebuildArticulations() {
         rec.seen = true;
         rec.own = findBody(e.owner);
         // A connected body is followed only when it is one this world knows (and so alive);
-        // any other holds the joint to the world.
+        // any other holds the joint to the core->world.
         rec.connected = e.connected ? findBody(e.connected) : nullptr;
         if (rec.connected == rec.own) rec.connected = nullptr;
         if (!rec.captured && rec.own) {
@@ -354,13 +354,13 @@ void BulletPhysicsWorld::Impl::buildJoint(JointRec& rec) {
         }
         rec.constraint = std::move(c);
     }
-    world.addConstraint(rec.constraint.get(), true);
+    core->world.addConstraint(rec.constraint.get(), true);
 }
 
 void BulletPhysicsWorld::Impl::buildVehicle(Body& chassis, std::size_t firstEntry) {
     auto v = std::make_unique<Vehicle>();
     v->chassis = &chassis;
-    v->raycaster = std::make_unique<WheelRaycaster>(world);
+    v->raycaster = std::make_unique<WheelRaycaster>(core->world);
     // The vehicle's own parts are not ground to it.
     WheelRaycaster& ray = *v->raycaster;
     ray.excluded[ray.excludedCount++] = chassis.body.get();

@@ -1,5 +1,5 @@
 // Contacts and trigger overlaps: read from the dispatcher's manifolds after each step straight
-// into the pairs already in place (or new ones), and reported through the shared dispatcher.
+// into the pairs already in place (or new ones), and reported through the shared core->dispatcher.
 
 #include <algorithm>
 
@@ -75,11 +75,12 @@ Pair* BulletPhysicsWorld::Impl::touch(Collider* c0, Collider* c1, bool trigger, 
 }
 
 void BulletPhysicsWorld::Impl::gatherContacts() {
-    const int manifolds = dispatcher.getNumManifolds();
+    if (!core) return;
+    const int manifolds = core->dispatcher.getNumManifolds();
     if (manifoldMemos.size() < static_cast<std::size_t>(manifolds)) manifoldMemos.resize(static_cast<std::size_t>(manifolds));
     const std::uint64_t structure = engine.structureVersion();
     for (int m = 0; m < manifolds; ++m) {
-        const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        const btPersistentManifold* manifold = core->dispatcher.getManifoldByIndexInternal(m);
         const int points = manifold->getNumContacts();
         if (points == 0) continue;
         const btCollisionObject* o0 = manifold->getBody0();

@@ -56,6 +56,20 @@ inline constexpr int kMaskBodyTrigger = kDynamic | kStatic | kKinematic | kStati
 // What a Bullet object's user pointer points to.
 enum class Owner : int { None = 0, Body = 1, Collider = 2 };
 
+// Bullet's world and what it is made of. Its pools of contact manifolds and collision algorithms
+// hold `pool` of each, sized for the colliders it was made for; past that Bullet takes blocks
+// from its memory (BulletMemory.h), which recycles them.
+struct Core {
+    explicit Core(int pool);
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    int pool;
+    bool stepped = false;
+};
+
 struct Body;
 
 struct ColliderRec {
@@ -285,11 +299,9 @@ struct BulletPhysicsWorld::Impl {
     ~Impl();
 
     Engine& engine;
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher;
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    // Bullet's world, made when colliders first join and made afresh when a level's colliders
+    // join a world left empty (freshWorldIfEmpty); none before. The references below name it.
+    std::unique_ptr<bullet::Core> core;
     std::unique_ptr<btEmptyShape> emptyShape;
 
     std::vector<std::unique_ptr<bullet::ColliderRec>> colliders;  // in join order
@@ -321,6 +333,7 @@ struct BulletPhysicsWorld::Impl {
     void join(Collider& collider);
     void leave(Collider& collider);
     void buildPending();
+    void freshWorldIfEmpty();
     void buildStatic(bullet::ColliderRec& rec);
     void buildTrigger(bullet::ColliderRec& rec);
     void buildBody(bullet::Body& body);
@@ -381,7 +394,8 @@ struct BulletPhysicsWorld::Impl {
 // accepts, and hands each object found to `visit`.
 template <class NodeMeets, class Visit>
 void BulletPhysicsWorld::Impl::visitBroadphase(NodeMeets&& meets, Visit&& visit) const {
-    for (const btDbvt& tree : broadphase.m_sets) {
+    if (!core) return;
+    for (const btDbvt& tree : core->broadphase.m_sets) {
         if (!tree.m_root) continue;
         queryStack.clear();
         queryStack.push_back(tree.m_root);
