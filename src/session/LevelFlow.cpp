@@ -464,9 +464,9 @@ void LevelFlow::showCrashMarkerOver(GameObject& anchor) {
     if (!w_._crashPenaltyObject) return;
     w_._crashPenaltyObject->SetActive(true);
     anchorOver(*w_._crashPenaltyObject, anchor, -200, -200, 200, 200);
-    // A marker that times itself restarts its countdown with its tweens; a plain one its tweens.
+    replayTweens(*w_._crashPenaltyObject);
+    // A marker that times itself restarts its countdown too (and hides when it runs out).
     if (auto* marker = w_._crashPenaltyObject->GetComponent<CrashPenaltyObject>()) marker->Activate();
-    else replayTweens(*w_._crashPenaltyObject);
 }
 
 void LevelFlow::TimePenaltyOnCollision(GameObject* anchor, float penalty) {

@@ -157,4 +157,10 @@ TEST_F(SessionCollectibles, CrashesKeepTheirPenaltiesBesideTheCount) {
     EXPECT_FLOAT_EQ(ui->flow().crashes(), 2);
     EXPECT_FLOAT_EQ(ui->flow().timePenaltyTotal(), 7.5f);
     EXPECT_TRUE(object("CrashPenaltyMarker").activeSelf());
+    run(1.0);
+    ui->TimePenaltyOnCollision(&cone, 0);  // a new crash restarts the marker's time
+    run(1.0);
+    EXPECT_TRUE(object("CrashPenaltyMarker").activeSelf());
+    run(0.3);
+    EXPECT_FALSE(object("CrashPenaltyMarker").activeSelf()) << "the marker goes when its time is up";
 }
