@@ -6,6 +6,7 @@
 
 #include "platform/physics/bullet/BulletPhysicsWorld.h"
 #include "platform/services/SavedGames.h"
+#include "profile/PlayerDataManager.h"
 
 namespace trovanix::app {
 
@@ -20,6 +21,12 @@ bool parseSeed(std::string_view text, std::uint64_t& out) {
     }
     out = value;
     return true;
+}
+
+std::optional<std::string> unsavedProgress(Engine& engine) {
+    const ProfileSaveStatus* status = engine.services().get<ProfileSaveStatus>();
+    if (!status || !status->lastFailed) return std::nullopt;
+    return "the progress was not saved: " + status->lastError;
 }
 
 std::filesystem::path defaultDataDir() {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,6 +29,11 @@ struct GlobalOptions {
 // A seed as given on the command line: decimal digits only, 0 to 2^64-1. False for anything else
 // (a sign, a fraction, a number past the range), leaving `out` as it was.
 bool parseSeed(std::string_view text, std::uint64_t& out);
+
+// "the progress was not saved: <why>" when the last save of the engine's profile wrote no save
+// file; none when it was written (or nothing was saved). Commands meant to keep progress end with
+// this line and a non-zero status.
+std::optional<std::string> unsavedProgress(Engine& engine);
 
 // $XDG_DATA_HOME/trovanix, else ~/.local/share/trovanix.
 std::filesystem::path defaultDataDir();

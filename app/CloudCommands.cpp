@@ -75,6 +75,14 @@ struct CloudSession {
             throw std::runtime_error("the cloud operation did not complete");
     }
     void printAvailability() const { std::cout << "Availability=" << toString(cloud->AvailabilityState()) << '\n'; }
+    // The exit status: 1 when the operation failed or a save of the profile on the way did.
+    int finish(bool success) const {
+        if (const auto unsaved = unsavedProgress(*engine)) {
+            std::cerr << "trovanix: " << *unsaved << '\n';
+            return 1;
+        }
+        return success ? 0 : 1;
+    }
 };
 
 void printError(const std::string& error) { std::cout << "Error: " << error << '\n'; }
@@ -194,7 +202,7 @@ int runSync(const AppContext& context, const std::vector<std::string>& faults) {
     s.waitFor(done);
     std::cout << result.ToString() << '\n';
     s.printAvailability();
-    return result.Success ? 0 : 1;
+    return s.finish(result.Success);
 }
 
 // Signs in, then runs a transfer that reports success or an error.
@@ -214,7 +222,7 @@ int runTransfer(const AppContext& context, const std::vector<std::string>& fault
     s.waitFor(done);
     std::cout << result.ToString() << '\n';
     s.printAvailability();
-    return result.Success ? 0 : 1;
+    return s.finish(result.Success);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ int runBoot(AppContext& context) {
     engine->Advance(0.1);
     std::cout << "Reached " << kMainMenuScene << " (data folder " << context.dataDir().string() << ")\n";
     engine->Quit();
+    if (const auto unsaved = unsavedProgress(*engine)) throw std::runtime_error(*unsaved);
     return 0;
 }
 

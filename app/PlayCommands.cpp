@@ -104,11 +104,18 @@ int runPlay(AppContext& context, const PlayArgs& args, bool seedGiven) {
     const bot::PlaySummary s = bot::PlayLevel(*engine, options);
     // Leaving the program as the game is left: the quit saves the profile once more.
     engine->Quit();
+    const std::optional<std::string> unsaved = unsavedProgress(*engine);
 
     if (recordFile.is_open()) {
         bot::WriteControlScript(recordFile, recorded);
         recordFile.flush();
         if (!recordFile) throw std::runtime_error("--record: '" + args.record + "' could not be written");
+    }
+    if (unsaved) {
+        // No summary: what it reports is not in the profile.
+        if (!s.finished) std::cerr << "trovanix: play: " << s.stopReason << '\n';
+        std::cerr << "trovanix: play: " << *unsaved << '\n';
+        return 1;
     }
     if (args.json) {
         nlohmann::ordered_json j;

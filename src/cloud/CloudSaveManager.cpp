@@ -331,7 +331,7 @@ void CloudSaveManager::LoadCloudIntoLocal(SuccessCallback onSuccess, ErrorCallba
             }
             PlayerDataManager* profile = profileManager();
             if (!profile || !profile->ImportSaveBytes(bytes, true)) {
-                if (onError) onError("Failed to import cloud save bytes into local save.");
+                if (onError) onError("Failed to import cloud save bytes into local save." + ImportFailureDetail(profile));
                 return;
             }
             profile->NotifyPlayerDataReloaded();
@@ -341,6 +341,11 @@ void CloudSaveManager::LoadCloudIntoLocal(SuccessCallback onSuccess, ErrorCallba
 }
 
 // ---- Record operations ----------------------------------------------------------------------
+
+std::string CloudSaveManager::ImportFailureDetail(const PlayerDataManager* profile) {
+    if (!profile || profile->importSaveError().empty()) return {};
+    return " The local save could not be written: " + profile->importSaveError();
+}
 
 bool CloudSaveManager::TryGetLocalSaveBytes(Bytes& bytes) {
     bytes.clear();

@@ -110,6 +110,8 @@ public:
     bool TryGetComparisonData(const Bytes& bytes, std::int32_t& version, std::int64_t& ticks,
                               std::int32_t& experience, std::int32_t& totalPalletsDelivered);
     bool IsValidSaveBytes(const Bytes& bytes, std::string& reason);
+    // " The local save could not be written: <why>" after an import whose local save failed, else "".
+    static std::string ImportFailureDetail(const PlayerDataManager* profile);
     // Same array, or both present with equal bytes; a null pointer stands for absent bytes.
     static bool AreByteArraysEqual(const Bytes* a, const Bytes* b);
 

@@ -300,7 +300,10 @@ void CloudSaveManager::syncImport(const std::shared_ptr<SyncRun>& run, const Byt
         finish(run, nullptr, success);
     } else {
         SetAvailabilityState(CloudAvailabilityState::Error);
-        engine().log().error(failureLog);
+        const std::string detail = ImportFailureDetail(profile);
+        engine().log().error(failureLog + detail);
+        failureError += detail;
+        failure.Message += detail;
         finish(run, &failureError, failure);
     }
 }

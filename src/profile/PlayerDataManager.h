@@ -17,6 +17,16 @@
 
 namespace trovanix {
 
+// What became of the profile's saves on one engine. It is kept among the engine's services, so it
+// outlives the profile manager: the quit saves and then tears the manager down, and the program
+// still learns whether that last save was written.
+struct ProfileSaveStatus {
+    int attempts = 0;
+    int failures = 0;
+    bool lastFailed = false;  // the last save attempt wrote no save file
+    std::string lastError;    // why it failed; empty when it did not
+};
+
 class PlayerDataManager : public Singleton<PlayerDataManager> {
     TROVANIX_COMPONENT(PlayerDataManager)
 public:
@@ -146,8 +156,13 @@ public:
     void LoadUserData();
     // Writes the profile: the main file is copied to ".bak", then the preferred and the legacy
     // file are replaced. Each file is replaced in one step, so a crash or a failed write leaves
-    // the old content. Failures are logged, never thrown.
-    void SaveUserData();
+    // the old content. Failures are logged and recorded in the engine's ProfileSaveStatus, never
+    // thrown; false when no save file was written (an engine without a data folder keeps no files
+    // and counts as saved). Nothing is written without the secret, or after the main file could
+    // not be read for a reason other than its content (it would be written over unread).
+    bool SaveUserData();
+    // The engine's record of this profile's saves.
+    const ProfileSaveStatus& saveStatus() const;
     // Resets the profile to a fresh one and saves it.
     void DeleteUserData();
     // <data dir>/trovanix.dat, and the file beside the data dir (<data dir>.dat). Empty when the
@@ -169,8 +184,11 @@ public:
     bool IsSaveBytesValid(SaveByteView bytes, std::string& reason) const;
     bool TryReadSaveComparisonData(SaveByteView bytes, std::int32_t& saveVersion, std::int64_t& utcTicks,
                                    std::int32_t& experience, std::int32_t& totalPalletsDelivered) const;
-    // Replaces the profile by the record in `bytes`; false leaves the profile as it was.
+    // Replaces the profile by the record in `bytes`; false leaves the profile as it was, also when
+    // the imported profile was to be saved and the save failed (the files still hold the old one).
     bool ImportSaveBytes(SaveByteView bytes, bool saveLocallyAfterImport);
+    // Why the last import's local save failed; empty when it did not fail (or was not asked for).
+    const std::string& importSaveError() const { return importSaveError_; }
 
     // ---- Review prompt counters (PlayerDataManagerReview.cpp) -------------------------------
     static constexpr std::string_view KEY_SESSIONS = "review_sessions";
@@ -186,8 +204,12 @@ private:
     void createFreshProfile();
     void recoverAfterLoadFailure(const std::filesystem::path& path);
     void saveThenUploadInBackground();
+    bool recordSave(bool written, const std::string& error);
     GPGSIds ids_;
     std::optional<SaveSecret> secret_;
+    // Set when the main save file could not be read (permission, I/O): no save is written then.
+    std::string unreadSaveFile_;
+    std::string importSaveError_;
 };
 
 }  // namespace trovanix

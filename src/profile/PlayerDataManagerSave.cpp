@@ -119,7 +119,19 @@ void PlayerDataManager::LoadUserData() {
     try {
         SaveValidationStatus status{};
         std::string reason;
-        const SaveData record = readValidated(engine().files(), path, *secret_, status, reason);
+        SaveData record;
+        try {
+            record = readValidated(engine().files(), path, *secret_, status, reason);
+        } catch (const FileTooLargeError&) {
+            throw;  // about its content: no save is that large
+        } catch (const FileError& e) {
+            // Not about the content: the file may hold a good save that this process cannot read.
+            // Restoring a backup or starting afresh would write over it, so nothing is written.
+            unreadSaveFile_ = e.what();
+            log.error("The save file could not be read, so the profile stays in memory and no save file is "
+                      "written: " + unreadSaveFile_);
+            return;
+        }
         log.info("Loaded save status: " + std::string(toString(status)) + " | " + reason);
         ApplySaveData(record, profile);
         _justCreatedFirstSave = false;
@@ -218,14 +230,32 @@ void PlayerDataManager::createFreshProfile() {
 
 // ---- Saving ---------------------------------------------------------------------------------
 
-void PlayerDataManager::SaveUserData() {
+const ProfileSaveStatus& PlayerDataManager::saveStatus() const {
+    return engine().services().getOrCreate<ProfileSaveStatus>();
+}
+
+bool PlayerDataManager::recordSave(bool written, const std::string& error) {
+    ProfileSaveStatus& status = engine().services().getOrCreate<ProfileSaveStatus>();
+    ++status.attempts;
+    status.lastFailed = !written;
+    status.lastError = written ? std::string() : error;
+    if (!written) ++status.failures;
+    return written;
+}
+
+bool PlayerDataManager::SaveUserData() {
     Log& log = engine().log();
     log.info("Saving user data");
     if (!secret_) {
         log.error("SaveUserData skipped: the save settings are unusable, so nothing is written.");
-        return;
+        return recordSave(false, "the save settings are unusable (" +
+                                     (engine().options().contentDir / "config" / "save.json").string() + ")");
     }
-    if (!hasSaveFolder()) return;  // an engine without a persistent-data directory keeps no files
+    if (!hasSaveFolder()) return true;  // an engine without a persistent-data directory keeps no files
+    if (!unreadSaveFile_.empty()) {
+        log.error("SaveUserData skipped: the save file could not be read, so it is not written over: " + unreadSaveFile_);
+        return recordSave(false, "the save file could not be read, so it is not written over: " + unreadSaveFile_);
+    }
     FileSystem& files = engine().files();
     try {
         profile._currentSaveUtcTicks = engine().clock().utcNowTicks();
@@ -250,7 +280,9 @@ void PlayerDataManager::SaveUserData() {
         }
     } catch (const std::exception& e) {
         log.error("SaveUserData failed: " + describeFailure(e));
+        return recordSave(false, e.what());
     }
+    return recordSave(true, {});
 }
 
 void PlayerDataManager::DeleteUserData() {
@@ -350,10 +382,18 @@ bool PlayerDataManager::TryReadSaveComparisonData(SaveByteView bytes, std::int32
 }
 
 bool PlayerDataManager::ImportSaveBytes(SaveByteView bytes, bool saveLocallyAfterImport) {
-    if (!secret_ || !trovanix::ImportSaveBytes(bytes, profile, *secret_)) return false;
+    importSaveError_.clear();
+    if (!secret_) return false;
+    const ProfileData before = profile;
+    if (!trovanix::ImportSaveBytes(bytes, profile, *secret_)) return false;
+    if (saveLocallyAfterImport && !SaveUserData()) {
+        // The files still hold the profile from before: so does memory.
+        profile = before;
+        importSaveError_ = saveStatus().lastError;
+        return false;
+    }
     _justCreatedFirstSave = false;
     thisIsFirstSession = false;
-    if (saveLocallyAfterImport) SaveUserData();
     return true;
 }
 

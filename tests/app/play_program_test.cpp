@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "support/RunProgram.h"
 #include "support/TestEngine.h"
@@ -97,6 +99,39 @@ TEST(PlayProgram, BadArgumentsAndRunsThatStopEarly) {
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         }
     }
+}
+
+namespace {
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+TEST(PlayProgram, ARunWhoseSaveFailsEndsNonZeroAndTheSaveBeforeStays) {
+    TempDir dir;
+    const std::filesystem::path data = dir.path() / "data";
+    ASSERT_EQ(runProgram({"--data-dir", data.string()}).status, 0) << "a first boot writes the save";
+    const std::string before = fileText(data / "trovanix.dat");
+    ASSERT_FALSE(before.empty());
+    // Every save from now on fails: the backup it copies the main file to is a folder.
+    std::filesystem::remove(data / "trovanix.dat.bak");
+    std::filesystem::create_directories(data / "trovanix.dat.bak");
+
+    auto r = runProgram({"--data-dir", data.string(), "play", "1", "--json"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(r.out.empty()) << "no summary of progress that was not kept: " << r.out;
+    const std::string line = "trovanix: play: the progress was not saved: ";
+    EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("trovanix.dat.bak"), std::string::npos) << r.err;
+    EXPECT_EQ(fileText(data / "trovanix.dat"), before) << "the previous save is intact";
+
+    // A boot fails the same way (the quit saves); once the folder is mended it boots again.
+    auto boot = runProgram({"--data-dir", data.string()});
+    EXPECT_EQ(boot.status, 1);
+    EXPECT_NE(boot.err.find("trovanix: the progress was not saved: "), std::string::npos) << boot.err;
+    std::filesystem::remove(data / "trovanix.dat.bak");
+    EXPECT_EQ(runProgram({"--data-dir", data.string()}).status, 0);
 }
 
 TEST(PlayProgram, HelpNamesItsOptions) {

@@ -139,6 +139,23 @@ TEST_F(CloudProgramTest, UploadReplacesADamagedSlotWhichSyncLeavesAlone) {
     EXPECT_TRUE(IsSaveBytesValid(*SavedGames(cloudDir).peekData("main_save"), reason, gameSecret())) << reason;
 }
 
+TEST_F(CloudProgramTest, AnImportThatCannotBeSavedLocallyIsAFailure) {
+    writeSave(deviceA, 9000, 40);
+    writeSave(deviceB, 100, 2);
+    ASSERT_EQ(sync(deviceA).status, 0);
+    std::filesystem::create_directories(deviceB / "trovanix.dat.bak");  // every save of B fails
+    for (const char* command : {"download", "sync"}) {
+        SCOPED_TRACE(command);
+        auto r = runProgram({"cloud", command, "--data-dir", deviceB.string(), "--cloud-dir", cloudDir});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_FALSE(has(r, "Action=DownloadedCloudToLocal")) << r.out;
+        EXPECT_TRUE(has(r, "Success=False, Action=Failed")) << r.out;
+        EXPECT_TRUE(has(r, "The local save could not be written: ")) << r.out;
+        EXPECT_NE(r.err.find("trovanix: the progress was not saved: "), std::string::npos) << r.err;
+        EXPECT_EQ(savedExperience(deviceB), 100);
+    }
+}
+
 TEST_F(CloudProgramTest, EveryCommandHasHelp) {
     for (const char* command : {"status", "sync", "upload", "download"}) {
         auto r = runProgram({"cloud", command, "--help"});

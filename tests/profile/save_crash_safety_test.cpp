@@ -108,7 +108,13 @@ class FailingFileSystem : public LocalFileSystem {
 public:
     std::vector<std::string> failWritesTo;
     std::vector<std::string> failRenamesOnto;
+    std::vector<std::string> failReadsOf;  // reads fail as a permission problem would
     bool failEverything = false;
+
+    Bytes readAllBytes(const fs::path& path, std::size_t maxBytes) const override {
+        if (matches(failReadsOf, path)) throw FileError("cannot open '" + path.string() + "': Permission denied");
+        return LocalFileSystem::readAllBytes(path, maxBytes);
+    }
 
     void writeAllBytes(const fs::path& path, const Bytes& bytes) override {
         if (failEverything || matches(failWritesTo, path)) {
@@ -222,4 +228,99 @@ TEST(SaveWriteFailures, AFullDiskDuringRecoveryLeavesTheFilesAsTheyWere) {
     EXPECT_EQ(readFile(folder.preferred), truncated) << "the unreadable save stays for a later attempt";
     EXPECT_FALSE(fs::exists(folder.backup));
     EXPECT_FALSE(fs::exists(folder.legacy));
+}
+
+TEST(SaveWriteFailures, EveryFailedSaveIsReportedAndTheLastOneDecides) {
+    SaveFolder folder;
+    writeFile(folder.preferred, signedBytes(stateWithCash(100)));
+    Launch game(folder.data);
+    auto files = std::make_unique<FailingFileSystem>();
+    FailingFileSystem& failing = *files;
+    game.e->setFileSystem(std::move(files));
+    PlayerDataManager& pdm = game.start();
+    ASSERT_TRUE(pdm.SaveUserData());
+    EXPECT_FALSE(pdm.saveStatus().lastFailed);
+
+    failing.failEverything = true;
+    pdm.AddCash(5);
+    EXPECT_FALSE(pdm.SaveUserData());
+    EXPECT_TRUE(pdm.saveStatus().lastFailed);
+    EXPECT_NE(pdm.saveStatus().lastError.find("No space left on device"), std::string::npos) << pdm.saveStatus().lastError;
+    // The status outlives the profile manager: the quit saves, then tears it down.
+    game.e->Quit();
+    const ProfileSaveStatus* status = game.e->services().get<ProfileSaveStatus>();
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->lastFailed);
+    EXPECT_EQ(status->failures, 2) << "the quit's save failed too";
+    EXPECT_EQ(decodeFile(folder.preferred).record.ca_s_d, 100);
+
+    // A later save that lands clears the failure.
+    Launch next(folder.data);
+    PlayerDataManager& again = next.start();
+    EXPECT_TRUE(again.SaveUserData());
+    EXPECT_FALSE(again.saveStatus().lastFailed);
+    EXPECT_TRUE(again.saveStatus().lastError.empty());
+}
+
+TEST(SaveWriteFailures, AFileOrBackupThatIsAFolderFailsTheSave) {
+    for (const char* which : {"main", "backup"}) {
+        SCOPED_TRACE(which);
+        SaveFolder folder;
+        const bool main = std::string(which) == "main";
+        if (!main) writeFile(folder.preferred, signedBytes(stateWithCash(100)));
+        fs::create_directories(main ? folder.preferred : folder.backup);
+        Launch game(folder.data);
+        PlayerDataManager& pdm = game.start();
+        // A folder in the main file's place reads as no save: the fresh profile's first save fails.
+        EXPECT_EQ(pdm.saveStatus().lastFailed, main);
+        EXPECT_FALSE(pdm.SaveUserData());
+        EXPECT_TRUE(loggedStartingWith(game.log(), LogLevel::Error, "SaveUserData failed: "));
+        EXPECT_TRUE(fs::is_directory(main ? folder.preferred : folder.backup));
+        if (!main) {
+            EXPECT_EQ(decodeFile(folder.preferred).record.ca_s_d, 100);
+        }
+    }
+}
+
+TEST(SaveWriteFailures, AMainFileThatCannotBeReadIsNeitherRestoredNorWrittenOver) {
+    SaveFolder folder;
+    const SaveBytes main = signedBytes(stateWithCash(100)), backup = signedBytes(stateWithCash(50));
+    writeFile(folder.preferred, main);
+    writeFile(folder.backup, backup);
+    Launch game(folder.data);
+    auto files = std::make_unique<FailingFileSystem>();
+    files->failReadsOf = {"trovanix.dat"};
+    game.e->setFileSystem(std::move(files));
+    PlayerDataManager& pdm = game.start();
+    EXPECT_TRUE(game.log().contains(LogLevel::Error,
+                                    "The save file could not be read, so the profile stays in memory and no save file is "
+                                    "written: cannot open '" + folder.preferred.string() + "': Permission denied"));
+    EXPECT_FALSE(loggedStartingWith(game.log(), LogLevel::Error, "LoadUserData failed: ")) << "not taken for a corrupt save";
+    EXPECT_FALSE(loggedStartingWith(game.log(), LogLevel::Warning, "Recovered from backup"));
+    EXPECT_EQ(pdm.GetCurrentCash(), 0);
+    pdm.AddCash(7);
+    EXPECT_FALSE(pdm.SaveUserData());
+    EXPECT_NE(pdm.saveStatus().lastError.find("Permission denied"), std::string::npos);
+    game.e->Quit();
+    EXPECT_EQ(readFile(folder.preferred), main);
+    EXPECT_EQ(readFile(folder.backup), backup);
+    EXPECT_FALSE(fs::exists(folder.legacy));
+}
+
+TEST(SaveWriteFailures, AnImportWhoseSaveFailsKeepsTheProfileTheFilesHold) {
+    SaveFolder folder;
+    writeFile(folder.preferred, signedBytes(stateWithCash(100)));
+    Launch game(folder.data);
+    auto files = std::make_unique<FailingFileSystem>();
+    FailingFileSystem& failing = *files;
+    game.e->setFileSystem(std::move(files));
+    PlayerDataManager& pdm = game.start();
+    failing.failEverything = true;
+    EXPECT_FALSE(pdm.ImportSaveBytes(signedBytes(stateWithCash(900)), true));
+    EXPECT_EQ(pdm.GetCurrentCash(), 100);
+    EXPECT_NE(pdm.importSaveError().find("No space left on device"), std::string::npos) << pdm.importSaveError();
+    failing.failEverything = false;
+    EXPECT_TRUE(pdm.ImportSaveBytes(signedBytes(stateWithCash(900)), true));
+    EXPECT_TRUE(pdm.importSaveError().empty());
+    EXPECT_EQ(decodeFile(folder.preferred).record.ca_s_d, 900);
 }

@@ -377,7 +377,9 @@ TEST_F(Lifecycle, WithoutUsableSaveSettingsNoFileIsReadOrWritten) {
         }));
         EXPECT_EQ(pdm.saveSecret(), nullptr);
         pdm.AddCash(1);
-        pdm.SaveUserData();
+        EXPECT_FALSE(pdm.SaveUserData()) << "a save that writes nothing is a failed save";
+        EXPECT_TRUE(pdm.saveStatus().lastFailed);
+        EXPECT_NE(pdm.saveStatus().lastError.find("the save settings are unusable"), std::string::npos);
         pdm.DeleteUserData();
         game.e->SendApplicationPause(true);
         EXPECT_EQ(readFile(f.preferred), bytes);
