@@ -37,7 +37,6 @@ DrivingBot::DrivingBot(Engine& engine) : engine_(engine) {
     }
     scratchRoute_.points.reserve(kRoutePoints);
     collectRoute_.points.reserve(kRoutePoints);
-    collectCandidate_.points.reserve(kRoutePoints);
     follower_.reserve(kRoutePoints);
 }
 
@@ -234,18 +233,28 @@ bool DrivingBot::wanted(const CollectibleInfo& c) const {
     // A shown poster is one the level still asks for (it hides itself otherwise).
     if (c.poster) return true;
     // Letters while the letters challenge (or its hard form) is open for this level.
-    const PlayerDataManager* profile = PlayerDataManager::Instance(engine_);
-    return !profile || profile->GetChallenge_1_Progress(profile->LevelId()) < 2;
+    return !profile_ || profile_->GetChallenge_1_Progress(profile_->LevelId()) < 2;
 }
 
 int DrivingBot::nextCollectible() {
     if (passedBy_.size() != map_.collectibles.size()) passedBy_.assign(map_.collectibles.size(), false);
-    int best = -1;
-    float bestCost = 0;
+    // The nearest first as the crow flies (a search per candidate would cost a plan each); one
+    // that cannot be reached is passed by and the next nearest tried.
+    const P2 axle = map_.axlePoint();
     bool gridBuilt = false;
-    for (std::size_t i = 0; i < map_.collectibles.size(); ++i) {
-        const CollectibleInfo& c = map_.collectibles[i];
-        if (passedBy_[i] || !wanted(c)) continue;
+    while (true) {
+        int best = -1;
+        float bestDistance = 0;
+        for (std::size_t i = 0; i < map_.collectibles.size(); ++i) {
+            const CollectibleInfo& c = map_.collectibles[i];
+            if (passedBy_[i] || !wanted(c)) continue;
+            const float d = distance(axle, c.at);
+            if (best < 0 || d < bestDistance) {
+                best = static_cast<int>(i);
+                bestDistance = d;
+            }
+        }
+        if (best < 0) return -1;
         if (!gridBuilt) {
             buildGrid(-1);
             gridBuilt = true;
@@ -253,29 +262,15 @@ int DrivingBot::nextCollectible() {
         PlanLimits limits;
         limits.blockedWithin = map_.shape.halfWidth + 0.7f;
         limits.preferredClearance = limits.blockedWithin + 1.5f;
-        float cost = 0;
-        if (!planner_.plan(map_.axlePoint(), c.at, limits, collectCandidate_.points, &cost)) {
-            passedBy_[i] = true;  // no way there: not asked again
-            continue;
+        if (planner_.plan(axle, map_.collectibles[static_cast<std::size_t>(best)].at, limits, collectRoute_.points)) {
+            // Driven through, not stopped at.
+            collectRoute_.reverse = false;
+            collectRoute_.cruiseSpeed = cruiseSpeed;
+            collectRoute_.endSpeed = approachSpeed;
+            return best;
         }
-        // Turning about first costs as on the way to a pallet.
-        if (collectCandidate_.points.size() >= 2) {
-            const P2 departure = (collectCandidate_.points[1] - collectCandidate_.points[0]).normalized();
-            cost += angleBetween(map_.forward(), departure) * kCornerCost * 0.5f;
-        }
-        if (best < 0 || cost < bestCost) {
-            best = static_cast<int>(i);
-            bestCost = cost;
-            collectRoute_.points = collectCandidate_.points;
-        }
+        passedBy_[static_cast<std::size_t>(best)] = true;  // no way there: not asked again
     }
-    if (best >= 0) {
-        // Driven through, not stopped at.
-        collectRoute_.reverse = false;
-        collectRoute_.cruiseSpeed = cruiseSpeed;
-        collectRoute_.endSpeed = approachSpeed;
-    }
-    return best;
 }
 
 void DrivingBot::startRetreat(Phase after, float distanceBack) {
@@ -512,6 +507,7 @@ ControlState DrivingBot::step(Steering steering) {
             return out;
         }
         ui_ = engine_.FindObjectOfType<UIManager>();
+        profile_ = PlayerDataManager::Instance(engine_);
         if (!ui_ || ui_->controls().locked()) return out;
         if (map_.forklift->maxSpeed > 0) maxSpeedBound_ = map_.forklift->maxSpeed;
         enter(Phase::Choose);

@@ -21,6 +21,7 @@
 
 namespace trovanix {
 class Engine;
+class PlayerDataManager;
 class UIManager;
 }  // namespace trovanix
 
@@ -87,7 +88,7 @@ private:
     void note(const char* what);
     void startUnstick();
     int nextPallet();
-    // The nearest (by path) letter or poster the level's challenges still ask for, with its route
+    // The nearest letter or poster the level's challenges still ask for, with its route
     // in `collectRoute_`; -1 for none.
     int nextCollectible();
     bool wanted(const CollectibleInfo& c) const;
@@ -108,6 +109,7 @@ private:
 
     Engine& engine_;
     const UIManager* ui_ = nullptr;
+    const PlayerDataManager* profile_ = nullptr;  // found once the level is read
     LevelMap map_;
     PathPlanner planner_;
     PathFollower follower_;
@@ -119,7 +121,7 @@ private:
     int pallet_ = -1;  // the pallet being worked on
     int collectible_ = -1;              // the letter or poster being driven to
     std::vector<bool> passedBy_;        // collectibles a route reached without collecting them
-    Route collectRoute_, collectCandidate_;
+    Route collectRoute_;
     Plan plan_;
     int tries_ = 0;    // straight runs tried for this pallet or point
     int side_ = 0;     // approach side chosen (for pallets)

@@ -24,8 +24,7 @@ namespace {
 constexpr int kZen = 3;
 constexpr const char* kDifficultyNames[] = {"normal", "hard", "easy", "zen", "extreme"};
 
-bool posterPanelShown(Engine& engine) {
-    const PosterCollectPanel* panel = engine.FindObjectOfType<PosterCollectPanel>();
+bool posterPanelShown(const PosterCollectPanel* panel) {
     return panel && panel->_posterCollectPanel && panel->_posterCollectPanel->activeInHierarchy();
 }
 
@@ -110,6 +109,8 @@ bool LevelRun::decide() {
     UIManager* ui = engine_.time().frameCount() > 0 && panel_->attach() ? panel_->ui() : nullptr;
     if (ui && !announced_) {
         announced_ = true;
+        // Looked up once: the interface holds it for the whole level.
+        posterPanel_ = engine_.FindObjectOfType<PosterCollectPanel>();
         char buf[160];
         std::snprintf(buf, sizeof buf, "level %s (%s): %d pallets to deliver", o_.scene.c_str(),
                       summary_.difficultyName.c_str(), static_cast<int>(std::lround(ui->flow().toDeliver())));
@@ -130,7 +131,7 @@ bool LevelRun::decide() {
         }
         // The count-up can be skipped by its button.
         if (ui->summaries().updating() && !ui->summaries().skipping()) panel_->tap("SkipSummary");
-    } else if (ui && driving_ && posterPanelShown(engine_)) {
+    } else if (ui && driving_ && posterPanelShown(posterPanel_)) {
         // A poster found: the level waits under its panel until it is claimed by its button. The
         // driver sits out these frames (a script holds no steps for them).
         if (!posterShown_) {

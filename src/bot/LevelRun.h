@@ -19,6 +19,7 @@
 
 namespace trovanix {
 class Engine;
+class PosterCollectPanel;
 }
 
 namespace trovanix::bot {
@@ -116,6 +117,7 @@ private:
     bool finishShown_ = false;
     bool summaryShown_ = false;
     bool posterShown_ = false;
+    const PosterCollectPanel* posterPanel_ = nullptr;
     int letters_ = 0;
 };
 
