@@ -67,8 +67,6 @@ DesktopApp::DesktopApp(app::AppContext& context, const DesktopOptions& options) 
             return Vector2{s.x, s.y};
         };
     }
-    scene_->updateView(*engine_, window_->width(), window_->height());
-
     if (options_.level.empty()) engine_->LoadScene("start");
     else startLevel();
 }
@@ -156,10 +154,9 @@ bool DesktopApp::frame(double dt) {
         engine_->Step(dt);
     }
     lap(times_.step);
-    scene_->updateView(*engine_, window_->width(), window_->height());
-    scene_->draw(*engine_);
+    scene_->draw(*engine_, window_->width(), window_->height());
     lap(times_.scene);
-    painter_->draw(*engine_, window_->width(), window_->height(), input_->focused());
+    painter_->draw(*engine_, window_->width(), window_->height(), input_->focused(), scene_.get());
     lap(times_.widgets);
     sound_->update();
     lap(times_.sound);

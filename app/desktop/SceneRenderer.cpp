@@ -11,6 +11,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Engine.h"
 
@@ -21,6 +23,9 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 
 // Lit with a sun and a sky term; fog towards the clear colour in the distance.
+// The sun, the sky and the haze are worked out per vertex (the shapes are flat-faced, so this is
+// exact for them and cheap on a software renderer); point and spot lights per pixel, only when
+// there are any.
 const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -29,9 +34,16 @@ layout(location = 3) in vec4 iRotation;
 layout(location = 4) in vec3 iScale;
 layout(location = 5) in vec4 iColor;
 uniform mat4 uViewProjection;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
+uniform vec2 uFog;  // start, length
 out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vColor;
+out vec3 vLight;
+out float vFog;
 vec3 turn(vec4 q, vec3 v) {
     vec3 t = 2.0 * cross(q.xyz, v);
     return v + q.w * t + cross(q.xyz, t);
@@ -40,31 +52,51 @@ void main() {
     vec3 world = iPosition + turn(iRotation, aPosition * iScale);
     // The normal of a scaled shape: divided by the scale, then turned.
     vec3 s = max(abs(iScale), vec3(1e-4)) * sign(iScale + vec3(1e-9));
-    vNormal = turn(iRotation, aNormal / s);
+    vec3 n = normalize(turn(iRotation, aNormal / s));
+    // Lit from whichever side faces the eye (planes are seen from both).
+    if (dot(n, uEye - world) < 0.0) n = -n;
+    float sky = 0.5 + 0.5 * n.y;
+    vLight = uAmbient * (0.75 + 0.5 * sky) + uSunColor * max(dot(n, -uSunDirection), 0.0);
+    vFog = clamp((length(world - uEye) - uFog.x) / uFog.y, 0.0, 0.6);
+    vNormal = n;
     vWorld = world;
     vColor = iColor;
     gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
 
-const char* kFragment = R"(#version 330 core
+// Point and spot lights cost a loop per pixel, which a software renderer pays even when it runs
+// no times: the shader without them is the one drawn with while there are none.
+const char* kFragment = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vColor;
-uniform vec3 uLightDirection;
-uniform vec3 uEye;
+in vec3 vLight;
+in float vFog;
+uniform vec4 uPointPosition[4];  // xyz, range (lights not in use: colour 0)
+uniform vec4 uPointColor[4];
+uniform vec4 uSpot[4];           // direction, cosine of half the cone (-2: a point light)
 out vec4 fragColor;
 void main() {
+    vec3 light = vLight;
+#if POINT_LIGHTS
     vec3 n = normalize(vNormal);
-    if (!gl_FrontFacing) n = -n;
-    float sun = max(dot(n, -uLightDirection), 0.0);
-    float sky = 0.5 + 0.5 * n.y;
-    vec3 lit = vColor.rgb * (0.42 + 0.18 * sky + 0.50 * sun);
-    float d = length(vWorld - uEye);
-    float fog = clamp((d - 40.0) / 120.0, 0.0, 0.6);
-    fragColor = vec4(mix(lit, vec3(0.62, 0.70, 0.78), fog), vColor.a);
+    for (int i = 0; i < 4; ++i) {
+        vec3 d = uPointPosition[i].xyz - vWorld;
+        float dist = length(d);
+        vec3 l = d / max(dist, 1e-4);
+        float fall = clamp(1.0 - dist / uPointPosition[i].w, 0.0, 1.0);
+        float cone = uSpot[i].w < -1.0 ? 1.0 : smoothstep(uSpot[i].w, uSpot[i].w + 0.05, dot(-l, uSpot[i].xyz));
+        light += uPointColor[i].rgb * max(dot(n, l), 0.0) * fall * fall * cone;
+    }
+#endif
+    fragColor = vec4(mix(vColor.rgb * light, vec3(0.62, 0.70, 0.78), vFog), vColor.a);
 }
 )";
+
+std::string fragmentSource(bool pointLights) {
+    return std::string("#version 330 core\n#define POINT_LIGHTS ") + (pointLights ? "1" : "0") + "\n" + kFragment;
+}
 
 struct Vertex {
     float p[3];
@@ -129,6 +161,18 @@ void meshData(int shape, std::vector<Vertex>& v, std::vector<std::uint16_t>& idx
     }
 }
 
+// Every triangle wound the same way round its outward normal, so that back faces can be culled.
+void windOutwards(const std::vector<Vertex>& v, std::vector<std::uint16_t>& idx) {
+    for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
+        const Vertex &a = v[idx[i]], &b = v[idx[i + 1]], &c = v[idx[i + 2]];
+        const float e1[3] = {b.p[0] - a.p[0], b.p[1] - a.p[1], b.p[2] - a.p[2]};
+        const float e2[3] = {c.p[0] - a.p[0], c.p[1] - a.p[1], c.p[2] - a.p[2]};
+        const float g[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        const float n[3] = {a.n[0] + b.n[0] + c.n[0], a.n[1] + b.n[1] + c.n[1], a.n[2] + b.n[2] + c.n[2]};
+        if (g[0] * n[0] + g[1] * n[1] + g[2] * n[2] < 0) std::swap(idx[i + 1], idx[i + 2]);
+    }
+}
+
 Color rgb(unsigned hex) {
     return Color(((hex >> 16) & 255) / 255.0f, ((hex >> 8) & 255) / 255.0f, (hex & 255) / 255.0f, 1);
 }
@@ -176,16 +220,69 @@ Vector3 View::worldToScreen(Vector3 world) const {
     const glm::vec4 clip = projection * view * glm::vec4(toGlm(world), 1.0f);
     if (clip.w <= 1e-6f) return {0, 0, -1};
     const glm::vec3 ndc = glm::vec3(clip) / clip.w;
-    return {(ndc.x * 0.5f + 0.5f) * width, (ndc.y * 0.5f + 0.5f) * height, ndc.z * 0.5f + 0.5f};
+    return {x + (ndc.x * 0.5f + 0.5f) * width, y + (ndc.y * 0.5f + 0.5f) * height, ndc.z * 0.5f + 0.5f};
 }
 
-SceneRenderer::SceneRenderer() : program_(kVertex, kFragment, "scene") {
-    viewProjection_ = program_.uniform("uViewProjection");
-    lightDirection_ = program_.uniform("uLightDirection");
-    eyeUniform_ = program_.uniform("uEye");
+namespace {
+
+// A view from a pose: the map into the eye's frame (x right, y up, z ahead, as the engine's axes).
+glm::mat4 viewFrom(Vector3 eye, Quaternion q) {
+    const Vector3 r = q * Vector3::right(), u = q * Vector3::up(), f = q * Vector3::forward();
+    glm::mat4 m(1.0f);
+    m[0][0] = r.x, m[1][0] = r.y, m[2][0] = r.z;
+    m[0][1] = u.x, m[1][1] = u.y, m[2][1] = u.z;
+    m[0][2] = f.x, m[1][2] = f.y, m[2][2] = f.z;
+    m[3][0] = -Vector3::dot(r, eye);
+    m[3][1] = -Vector3::dot(u, eye);
+    m[3][2] = -Vector3::dot(f, eye);
+    return m;
+}
+
+}  // namespace
+
+View ViewOf(const Camera& camera, float targetWidth, float targetHeight) {
+    View v;
+    camera.pixelRect(v.x, v.y, v.width, v.height);
+    v.width = std::max(v.width, 1.0f);
+    v.height = std::max(v.height, 1.0f);
+    v.targetWidth = targetWidth;
+    v.targetHeight = targetHeight;
+    const Transform& t = camera.transform();
+    v.eye = toGlm(t.position());
+    v.view = viewFrom(t.position(), t.rotation().normalized());
+    const float aspect = camera.aspectRatio();
+    const float nearPlane = std::max(camera.nearClipPlane, 1e-4f);
+    const float farPlane = std::max(camera.farClipPlane, nearPlane + 1e-3f);
+    v.orthographic = camera.orthographic;
+    if (camera.orthographic) {
+        const float hh = camera.orthographicSize, hw = hh * aspect;
+        v.projection = glm::orthoLH_NO(-hw, hw, -hh, hh, nearPlane, farPlane);
+    } else {
+        v.projection = glm::perspectiveLH_NO(glm::radians(camera.fieldOfView), aspect, nearPlane, farPlane);
+    }
+    v.fromCamera = true;
+    return v;
+}
+
+SceneRenderer::Shader::Shader(bool pointLights)
+    : program(kVertex, fragmentSource(pointLights).c_str(), pointLights ? "scene with point lights" : "scene") {
+    viewProjection = program.uniform("uViewProjection");
+    sunDirection = program.uniform("uSunDirection");
+    sunColor = program.uniform("uSunColor");
+    ambient = program.uniform("uAmbient");
+    eye = program.uniform("uEye");
+    fog = program.uniform("uFog");
+    pointPosition = program.uniform("uPointPosition");
+    pointColor = program.uniform("uPointColor");
+    spot = program.uniform("uSpot");
+}
+
+SceneRenderer::SceneRenderer() {
     glGenBuffers(1, &instanceBuffer_);
     for (int s = 0; s < kShapeCount; ++s) buildMesh(static_cast<Shape>(s));
     for (auto& list : instances_) list.reserve(256);
+    for (auto& list : layers_) list.reserve(256);
+    culled_.reserve(256);
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -194,6 +291,11 @@ SceneRenderer::~SceneRenderer() {
         glDeleteBuffers(1, &m.vertices);
         glDeleteBuffers(1, &m.indices);
     }
+    for (Target& t : targets_) {
+        glDeleteFramebuffers(1, &t.framebuffer);
+        glDeleteTextures(1, &t.color);
+        glDeleteRenderbuffers(1, &t.depth);
+    }
     glDeleteBuffers(1, &instanceBuffer_);
 }
 
@@ -201,6 +303,7 @@ void SceneRenderer::buildMesh(Shape shape) {
     std::vector<Vertex> v;
     std::vector<std::uint16_t> idx;
     meshData(shape, v, idx);
+    windOutwards(v, idx);
     Mesh& m = meshes_[shape];
     glGenVertexArrays(1, &m.vao);
     glBindVertexArray(m.vao);
@@ -216,7 +319,7 @@ void SceneRenderer::buildMesh(Shape shape) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint16_t)), idx.data(),
                  GL_STATIC_DRAW);
     m.indexCount = static_cast<GLsizei>(idx.size());
-    // Instance attributes come from the shared instance buffer, bound per draw.
+    // Instance attributes come from the shared instance buffer.
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const auto stride = static_cast<GLsizei>(sizeof(Instance));
     const struct { GLuint at; GLint n; std::size_t offset; } attrs[] = {
@@ -230,45 +333,24 @@ void SceneRenderer::buildMesh(Shape shape) {
     glBindVertexArray(0);
 }
 
-const View& SceneRenderer::updateView(Engine& engine, int width, int height) {
+View SceneRenderer::standIn(Engine& engine, float width, float height) const {
+    // No camera draws to the screen: a view from behind and above the forklift, else over the origin.
     View v;
-    v.width = std::max(width, 1);
-    v.height = std::max(height, 1);
-    const float aspect = static_cast<float>(v.width) / static_cast<float>(v.height);
-    Vector3 eye, forward, up;
-    float fov = 60, nearPlane = 0.1f, farPlane = 500;
-    bool ortho = false;
-    float orthoSize = 5;
-    if (const Camera* cam = Camera::main(engine); cam && cam->isActiveAndEnabled()) {
-        const Transform& t = cam->transform();
-        eye = t.position();
-        forward = t.forward();
-        up = t.up();
-        fov = cam->fieldOfView;
-        ortho = cam->orthographic;
-        orthoSize = cam->orthographicSize;
-        v.fromCamera = true;
-    } else {
-        // No camera in the scene: a view from behind and above the forklift, else over the origin.
-        Vector3 target{0, 0, 0}, heading{0, 0, 1};
-        if (const GameObject* body = engine.FindWithTag("Widlak")) {
-            target = body->transform().position();
-            heading = body->transform().forward();
-        }
-        heading.y = 0;
-        heading = heading.sqrMagnitude() > 1e-6f ? heading.normalized() : Vector3{0, 0, 1};
-        eye = target - heading * 4.8f + Vector3{0, 3.4f, 0};
-        forward = (target + Vector3{0, 0.8f, 0} - eye).normalized();
-        up = Vector3::up();
+    v.width = v.targetWidth = std::max(width, 1.0f);
+    v.height = v.targetHeight = std::max(height, 1.0f);
+    Vector3 target{0, 0, 0}, heading{0, 0, 1};
+    if (const GameObject* body = engine.FindWithTag("Widlak")) {
+        target = body->transform().position();
+        heading = body->transform().forward();
     }
+    heading.y = 0;
+    heading = heading.sqrMagnitude() > 1e-6f ? heading.normalized() : Vector3{0, 0, 1};
+    const Vector3 eye = target - heading * 4.8f + Vector3{0, 3.4f, 0};
+    const Vector3 forward = (target + Vector3{0, 0.8f, 0} - eye).normalized();
     v.eye = toGlm(eye);
-    v.view = glm::lookAtLH(toGlm(eye), toGlm(eye + forward), toGlm(up));
-    if (ortho)
-        v.projection = glm::orthoLH_NO(-orthoSize * aspect, orthoSize * aspect, -orthoSize, orthoSize, nearPlane, farPlane);
-    else
-        v.projection = glm::perspectiveLH_NO(glm::radians(fov), aspect, nearPlane, farPlane);
-    view_ = v;
-    return view_;
+    v.view = glm::lookAtLH(toGlm(eye), toGlm(eye + forward), glm::vec3(0, 1, 0));
+    v.projection = glm::perspectiveLH_NO(glm::radians(60.0f), v.width / v.height, 0.1f, 500.0f);
+    return v;
 }
 
 void SceneRenderer::collect(Engine& engine) {
@@ -277,6 +359,8 @@ void SceneRenderer::collect(Engine& engine) {
     renderers_.clear();
     parts_.clear();
     wheels_.clear();
+    cameras_.clear();
+    lights_.clear();
     engine.forEachObject([&](GameObject& o) {
         if (!o.activeInHierarchy()) return;
         bool hasRenderer = false;
@@ -286,20 +370,40 @@ void SceneRenderer::collect(Engine& engine) {
                 hasRenderer = true;
             }
         for (const auto& c : o.components()) {
-            if (const auto* w = dynamic_cast<const WheelCollider*>(c.get())) wheels_.push_back(w);
-            const auto* b = dynamic_cast<const BoxCollider*>(c.get());
+            Component* p = c.get();
+            if (const auto* w = dynamic_cast<const WheelCollider*>(p)) wheels_.push_back(w);
+            else if (auto* cam = dynamic_cast<Camera*>(p)) cameras_.push_back(cam);
+            else if (const auto* l = dynamic_cast<const Light*>(p)) lights_.push_back(l);
+            const auto* b = dynamic_cast<const BoxCollider*>(p);
             if (b && !hasRenderer && !b->isTrigger) parts_.push_back({b, partColor(*b)});
         }
     });
+    // Pictures of textures no camera draws into any more are let go.
+    for (std::size_t i = 0; i < targets_.size();) {
+        bool used = false;
+        for (const Camera* c : cameras_) used = used || c->targetTexture == targets_[i].texture;
+        if (used) {
+            ++i;
+            continue;
+        }
+        glDeleteFramebuffers(1, &targets_[i].framebuffer);
+        glDeleteTextures(1, &targets_[i].color);
+        glDeleteRenderbuffers(1, &targets_[i].depth);
+        targets_.erase(targets_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    std::erase_if(seenRenders_, [&](const SeenRender& s) {
+        return std::find(cameras_.begin(), cameras_.end(), s.camera) == cameras_.end();
+    });
 }
 
-void SceneRenderer::add(Shape shape, Vector3 p, Quaternion q, Vector3 s, Color c) {
+void SceneRenderer::add(Shape shape, int layer, Vector3 p, Quaternion q, Vector3 s, Color c) {
     instances_[shape].push_back({{p.x, p.y, p.z}, {q.x, q.y, q.z, q.w}, {s.x, s.y, s.z}, {c.r, c.g, c.b, c.a}});
+    layers_[shape].push_back(layer);
 }
 
-void SceneRenderer::draw(Engine& engine) {
-    collect(engine);
+void SceneRenderer::fillInstances() {
     for (auto& list : instances_) list.clear();
+    for (auto& list : layers_) list.clear();
     for (const Renderer* r : renderers_) {
         if (!r->isVisible()) continue;
         const Transform& t = r->transform();
@@ -312,12 +416,12 @@ void SceneRenderer::draw(Engine& engine) {
         Vector3 position = t.position();
         // A plane sits a hair above what it lies on, so markings are not lost in the floor.
         if (shape == kPlane) position += t.up() * 0.004f;
-        add(shape, position, t.rotation(), Vector3::scale(r->size, t.lossyScale()), c);
+        add(shape, r->layer, position, t.rotation(), Vector3::scale(r->size, t.lossyScale()), c);
     }
     for (const Part& p : parts_) {
         if (!p.collider->isActiveAndEnabled()) continue;
         const Transform& t = p.collider->transform();
-        add(kBox, t.TransformPoint(p.collider->center), t.rotation(), Vector3::scale(p.collider->size, t.lossyScale()),
+        add(kBox, 0, t.TransformPoint(p.collider->center), t.rotation(), Vector3::scale(p.collider->size, t.lossyScale()),
             p.color);
     }
     for (const WheelCollider* w : wheels_) {
@@ -328,38 +432,209 @@ void SceneRenderer::draw(Engine& engine) {
         // The cylinder's axis (y) along the axle (x).
         const Quaternion axle = q * Quaternion::angleAxis(90, Vector3::forward());
         const float d = w->radius * 2;
-        add(kCylinder, at, axle, {d, 0.22f, d}, kTyre);
-        add(kCylinder, at, axle, {d * 0.55f, 0.24f, d * 0.55f}, rgb(0xB0B0B0));
+        add(kCylinder, 0, at, axle, {d, 0.22f, d}, kTyre);
+        add(kCylinder, 0, at, axle, {d * 0.55f, 0.24f, d * 0.55f}, rgb(0xB0B0B0));
     }
+}
 
-    glViewport(0, 0, view_.width, view_.height);
-    glClearColor(0.62f, 0.70f, 0.78f, 1.0f);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+void SceneRenderer::setLights(Engine& engine) {
+    glm::vec3 sunDir = glm::normalize(glm::vec3(-0.35f, -1.0f, 0.25f));
+    glm::vec3 sunColor(0.5f);
+    bool haveSun = false;
+    int points = 0;
+    glm::vec4 pos[4], col[4], spot[4];
+    for (const Light* l : lights_) {
+        if (!l->isLit()) continue;
+        const Color c = l->color;
+        const glm::vec3 rgbLight = glm::vec3(c.r, c.g, c.b) * l->intensity;
+        const Vector3 f = l->transform().forward();
+        if (l->type == LightType::Directional) {
+            if (haveSun) continue;
+            haveSun = true;
+            sunDir = glm::normalize(toGlm(f));
+            sunColor = rgbLight * 0.6f;
+        } else if (points < 4) {
+            const Vector3 p = l->transform().position();
+            pos[points] = glm::vec4(p.x, p.y, p.z, std::max(l->range, 1e-3f));
+            col[points] = glm::vec4(rgbLight, 1);
+            spot[points] = l->type == LightType::Spot
+                               ? glm::vec4(toGlm(f.normalized()), std::cos(glm::radians(l->spotAngle * 0.5f)))
+                               : glm::vec4(0, 0, 0, -2);
+            ++points;
+        }
+    }
+    const Color a = RenderSettings::of(engine).ambientColor;
+    // The engine's default ambient is dim; a scene lit only by it would be dark without a sun.
+    ambient_ = glm::max(glm::vec3(a.r, a.g, a.b) * 1.6f, glm::vec3(0.45f));
+    sunDirection_ = sunDir;
+    sunColor_ = sunColor;
+    points_ = points;
+    for (int i = 0; i < 4; ++i) {
+        pointPosition_[i] = i < points ? pos[i] : glm::vec4(0, 0, 0, 1);
+        pointColor_[i] = i < points ? col[i] : glm::vec4(0);
+        spot_[i] = i < points ? spot[i] : glm::vec4(0, 0, 0, -2);
+    }
+}
+
+SceneRenderer::Target* SceneRenderer::targetFor(const RenderTexture& texture) {
+    const int w = std::clamp(texture.width, 1, 4096), h = std::clamp(texture.height, 1, 4096);
+    Target* t = nullptr;
+    for (Target& x : targets_)
+        if (x.texture == &texture) t = &x;
+    if (!t) {
+        targets_.push_back({&texture});
+        t = &targets_.back();
+        glGenFramebuffers(1, &t->framebuffer);
+        glGenTextures(1, &t->color);
+        glGenRenderbuffers(1, &t->depth);
+    }
+    if (t->width != w || t->height != h) {
+        t->width = w;
+        t->height = h;
+        glBindTexture(GL_TEXTURE_2D, t->color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindRenderbuffer(GL_RENDERBUFFER, t->depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t->depth);
+        // A new picture starts out clear.
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    return t;
+}
+
+GLuint SceneRenderer::textureOf(const RenderTexture* texture) const {
+    for (const Target& t : targets_)
+        if (t.texture == texture) return t.color;
+    return 0;
+}
+
+void SceneRenderer::drawView(const View& v, int cullingMask, int clearFlags, Color background) {
+    const GLint x = static_cast<GLint>(v.x), y = static_cast<GLint>(v.y);
+    const auto w = static_cast<GLsizei>(v.width), h = static_cast<GLsizei>(v.height);
+    glViewport(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    switch (static_cast<CameraClearFlags>(clearFlags)) {
+        case CameraClearFlags::Skybox:
+            glClearColor(0.62f, 0.70f, 0.78f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::SolidColor:
+            glClearColor(background.r, background.g, background.b, background.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
+        case CameraClearFlags::Nothing: break;
+    }
+    glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
+    // Outward faces wind clockwise on screen: the engine's axes are left-handed.
+    glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    glUseProgram(program_.id());
-    const glm::mat4 vp = view_.projection * view_.view;
-    glUniformMatrix4fv(viewProjection_, 1, GL_FALSE, glm::value_ptr(vp));
-    const glm::vec3 sun = glm::normalize(glm::vec3(-0.35f, -1.0f, 0.25f));
-    glUniform3fv(lightDirection_, 1, glm::value_ptr(sun));
-    glUniform3fv(eyeUniform_, 1, glm::value_ptr(view_.eye));
-    drawn_ = 0;
+    const Shader& sh = points_ > 0 ? lit_ : plain_;
+    glUseProgram(sh.program.id());
+    const glm::mat4 vp = v.projection * v.view;
+    glUniformMatrix4fv(sh.viewProjection, 1, GL_FALSE, glm::value_ptr(vp));
+    glUniform3fv(sh.eye, 1, glm::value_ptr(v.eye));
+    // Orthographic views stand far off: no haze.
+    glUniform2f(sh.fog, v.orthographic ? 1e9f : 40.0f, 120.0f);
+    glUniform3fv(sh.sunDirection, 1, glm::value_ptr(sunDirection_));
+    glUniform3fv(sh.sunColor, 1, glm::value_ptr(sunColor_));
+    glUniform3fv(sh.ambient, 1, glm::value_ptr(ambient_));
+    if (points_ > 0) {
+        glUniform4fv(sh.pointPosition, 4, glm::value_ptr(pointPosition_[0]));
+        glUniform4fv(sh.pointColor, 4, glm::value_ptr(pointColor_[0]));
+        glUniform4fv(sh.spot, 4, glm::value_ptr(spot_[0]));
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     for (int s = 0; s < kShapeCount; ++s) {
-        const auto& list = instances_[s];
-        if (list.empty()) continue;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(Instance)), list.data(),
+        const std::vector<Instance>* list = &instances_[s];
+        if (cullingMask != -1) {
+            culled_.clear();
+            for (std::size_t i = 0; i < list->size(); ++i) {
+                const int layer = layers_[s][i];
+                if (layer >= 0 && layer < 32 && ((cullingMask >> layer) & 1)) culled_.push_back((*list)[i]);
+            }
+            list = &culled_;
+        }
+        if (list->empty()) continue;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->size() * sizeof(Instance)), list->data(),
                      GL_STREAM_DRAW);
+        // Closed shapes show their outsides only; a plane is seen from both sides.
+        if (s != kPlane) glEnable(GL_CULL_FACE);
+        else glDisable(GL_CULL_FACE);
         glBindVertexArray(meshes_[s].vao);
         glDrawElementsInstanced(GL_TRIANGLES, meshes_[s].indexCount, GL_UNSIGNED_SHORT, nullptr,
-                                static_cast<GLsizei>(list.size()));
-        drawn_ += list.size();
+                                static_cast<GLsizei>(list->size()));
+        drawn_ += list->size();
     }
     glBindVertexArray(0);
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+}
+
+void SceneRenderer::draw(Engine& engine, int width, int height) {
+    collect(engine);
+    fillInstances();
+    setLights(engine);
+    drawn_ = 0;
+    camerasDrawn_ = 0;
+    const float sw = static_cast<float>(std::max(width, 1)), sh = static_cast<float>(std::max(height, 1));
+
+    // The screen starts black; cameras fill their rectangles.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    order_.clear();
+    for (Camera* c : cameras_)
+        if (c->isActiveAndEnabled()) order_.push_back(c);
+    std::stable_sort(order_.begin(), order_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // Disabled cameras draw into their pictures once per Render() asked for.
+    for (Camera* c : cameras_) {
+        if (c->enabled() || !c->targetTexture) continue;
+        auto seen = std::find_if(seenRenders_.begin(), seenRenders_.end(), [&](const SeenRender& s) { return s.camera == c; });
+        if (seen == seenRenders_.end()) {
+            seenRenders_.push_back({c, 0});
+            seen = seenRenders_.end() - 1;
+        }
+        if (seen->count == c->renderCount()) continue;
+        seen->count = c->renderCount();
+        order_.push_back(c);
+    }
+
+    const Camera* mainCamera = Camera::main(engine);
+    bool screenDrawn = false;
+    view_ = standIn(engine, sw, sh);
+    for (Camera* c : order_) {
+        if (const RenderTexture* tex = c->targetTexture) {
+            Target* t = targetFor(*tex);
+            glBindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
+            const View v = ViewOf(*c, static_cast<float>(t->width), static_cast<float>(t->height));
+            drawView(v, c->cullingMask, static_cast<int>(c->clearFlags), c->backgroundColor);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        } else {
+            const View v = ViewOf(*c, sw, sh);
+            drawView(v, c->cullingMask, static_cast<int>(c->clearFlags), c->backgroundColor);
+            if (c == mainCamera || !screenDrawn) view_ = v;
+            screenDrawn = true;
+        }
+        ++camerasDrawn_;
+    }
+    if (!screenDrawn) drawView(view_, -1, static_cast<int>(CameraClearFlags::Skybox), Color::black());
+    glViewport(0, 0, width, height);
 }
 
 }  // namespace trovanix::desktop

@@ -1,10 +1,16 @@
 #pragma once
-// Draws the 3D scene from the engine's state: the main camera's view (or, while a scene has no
-// camera, a view behind the forklift), a sun and the lit shapes: every visible Renderer (boxes,
-// planes, spheres, cylinders; a mesh name the program has no model for is drawn as a box of its
-// size), and the parts of objects that have no Renderer of their own but have solid box colliders
-// and wheels (the forklift: its body, mast, forks and wheels, each where the physics put it).
-// One instanced draw per shape.
+// Draws the 3D scene from the engine's state. Every enabled camera draws in the engine's order
+// (Camera::allInDrawOrder) into its pixel rectangle of the screen or of its RenderTexture, with its
+// projection, clip planes, clear flags and culling mask; a disabled camera draws into its target
+// once whenever its Render() was asked for. While no camera draws to the screen, a stand-in view
+// from behind and above the forklift does. Lit by the scene's lights (one directional light as
+// the sun, up to four point and spot lights, the render settings' ambient colour; a default sun
+// when there is none).
+//
+// What is drawn: every visible Renderer (boxes, planes, spheres, cylinders; a mesh name the
+// program has no model for is drawn as a box of its size), and the parts of objects that have no
+// Renderer of their own but have solid box colliders and wheels (the forklift: its body, mast,
+// forks and wheels, each where the physics put it). One instanced draw per shape and camera.
 
 #include <epoxy/gl.h>
 
@@ -22,23 +28,31 @@ class BoxCollider;
 class Camera;
 class Engine;
 class GameObject;
+class Light;
+class RenderTexture;
 class Renderer;
 class WheelCollider;
 }  // namespace trovanix
 
 namespace trovanix::desktop {
 
-// The view a frame is drawn from.
+// The view a camera draws from.
 struct View {
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};
     glm::vec3 eye{0.0f};
-    int width = 1, height = 1;
-    bool fromCamera = false;  // the scene's main camera, not the stand-in view
-    // A world point to window pixels (origin bottom left); z is the depth, below 0 or above 1 when
-    // the point is behind the eye or beyond the far plane.
+    // The pixel rectangle drawn into (origin bottom left) and the size of the whole target.
+    float x = 0, y = 0, width = 1, height = 1;
+    float targetWidth = 1, targetHeight = 1;
+    bool orthographic = false;
+    bool fromCamera = false;  // a scene camera, not the stand-in view
+    // A world point to pixels of the target (origin bottom left); z is the depth, outside 0..1
+    // when the point is behind the eye or beyond the far plane.
     Vector3 worldToScreen(Vector3 world) const;
 };
+
+// The view of a scene camera drawing into a target of this size.
+View ViewOf(const Camera& camera, float targetWidth, float targetHeight);
 
 // The colour of a material name (a small table; unknown names are light grey), tinted by the
 // renderer's colour.
@@ -51,13 +65,15 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Works out the view for a window of this size.
-    const View& updateView(Engine& engine, int width, int height);
+    // Draws every camera for a window of this size.
+    void draw(Engine& engine, int width, int height);
+    // The view of the main camera (or the stand-in) on the screen, as last drawn.
     const View& view() const { return view_; }
-    // Clears and draws the scene with the view last worked out.
-    void draw(Engine& engine);
-    // Instances drawn last frame (for tests and the benchmark).
+    // The picture a camera drew into a RenderTexture (an OpenGL texture), 0 while there is none.
+    GLuint textureOf(const RenderTexture* texture) const;
+    // Instances and cameras drawn last frame (for tests and the benchmark).
     std::size_t drawnInstances() const { return drawn_; }
+    std::size_t drawnCameras() const { return camerasDrawn_; }
 
 private:
     struct Instance {
@@ -75,23 +91,56 @@ private:
         const BoxCollider* collider;
         Color color;
     };
+    struct Target {  // a RenderTexture's picture
+        const RenderTexture* texture = nullptr;
+        GLuint framebuffer = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+    };
+    struct SeenRender {
+        const Camera* camera;
+        std::uint64_t count;
+    };
 
     void collect(Engine& engine);
     void buildMesh(Shape shape);
-    void add(Shape shape, Vector3 position, Quaternion rotation, Vector3 scale, Color color);
+    void add(Shape shape, int layer, Vector3 position, Quaternion rotation, Vector3 scale, Color color);
+    void fillInstances();
+    void setLights(Engine& engine);
+    Target* targetFor(const RenderTexture& texture);
+    // Draws the instances through one view into the bound framebuffer.
+    void drawView(const View& v, int cullingMask, int clearFlags, Color background);
+    View standIn(Engine& engine, float width, float height) const;
 
-    GlProgram program_;
-    GLint viewProjection_ = -1, lightDirection_ = -1, eyeUniform_ = -1;
+    struct Shader {
+        GlProgram program;
+        GLint viewProjection = -1, sunDirection = -1, sunColor = -1, ambient = -1, eye = -1, fog = -1,
+              pointPosition = -1, pointColor = -1, spot = -1;
+        explicit Shader(bool pointLights);
+    };
+    // Without and with point and spot lights.
+    Shader plain_{false}, lit_{true};
+    // The frame's lights, handed to whichever shader draws.
+    glm::vec3 sunDirection_{0, -1, 0}, sunColor_{0.6f}, ambient_{0.45f};
+    int points_ = 0;
+    glm::vec4 pointPosition_[4]{}, pointColor_[4]{}, spot_[4]{};
     Mesh meshes_[kShapeCount];
     GLuint instanceBuffer_ = 0;
     std::vector<Instance> instances_[kShapeCount];
+    std::vector<int> layers_[kShapeCount];
+    std::vector<Instance> culled_;
     View view_;
     // What is drawn, looked up again when the engine's structure changes.
     std::uint64_t structureVersion_ = 0;
     std::vector<const Renderer*> renderers_;
     std::vector<Part> parts_;
     std::vector<const WheelCollider*> wheels_;
+    std::vector<Camera*> cameras_;
+    std::vector<const Light*> lights_;
+    std::vector<Camera*> order_;
+    std::vector<Target> targets_;
+    std::vector<SeenRender> seenRenders_;
     std::size_t drawn_ = 0;
+    std::size_t camerasDrawn_ = 0;
 };
 
 }  // namespace trovanix::desktop

@@ -9,7 +9,9 @@
 #include <iterator>
 #include <sstream>
 
+#include "SceneRenderer.h"
 #include "SpriteLooks.h"
+#include "platform/render/RenderTexture.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/Widget.h"
@@ -39,9 +41,11 @@ const char* kFragment = R"(#version 330 core
 in vec2 vUV;
 in vec4 vColor;
 uniform sampler2D uTexture;
+uniform int uRgba;  // a camera's picture, not the font atlas
 out vec4 fragColor;
 void main() {
-    fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUV).r);
+    vec4 t = texture(uTexture, vUV);
+    fragColor = uRgba != 0 ? vColor * vec4(t.rgb, 1.0) : vec4(vColor.rgb, vColor.a * t.r);
 }
 )";
 
@@ -303,6 +307,7 @@ WidgetPainter::WidgetPainter(Engine& engine) : program_(kVertex, kFragment, "int
 
     projection_ = program_.uniform("uProjection");
     texture_ = program_.uniform("uTexture");
+    rgba_ = program_.uniform("uRgba");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ebo_);
@@ -451,7 +456,7 @@ void WidgetPainter::paintLabel(ImDrawList& dl, const Widget& w, float height) {
     }
 }
 
-void WidgetPainter::draw(Engine& engine, int width, int height, const Widget* focused) {
+void WidgetPainter::draw(Engine& engine, int width, int height, const Widget* focused, const SceneRenderer* scene) {
     ImGui::SetCurrentContext(context_);
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
@@ -477,6 +482,14 @@ void WidgetPainter::draw(Engine& engine, int width, int height, const Widget* fo
             if (const auto* s = w.gameObject().GetComponent<Slider>(); s && s->visible()) paintBar(dl, *s, h);
         } else if (dynamic_cast<const Label*>(&w)) {
             paintLabel(dl, w, h);
+        } else if (const auto* raw = dynamic_cast<const RawImage*>(&w)) {
+            // The picture a camera drew (OpenGL's rows run bottom up).
+            const GLuint tex = scene && raw->texture ? scene->textureOf(raw->texture) : 0;
+            if (tex == 0 || w.color.a <= 0.003f) continue;
+            const Box b = boxOf(w, h);
+            const Color c = w.color;
+            dl.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(tex)), b.min, b.max, ImVec2(0, 1),
+                        ImVec2(1, 0), ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)));
         } else if (dynamic_cast<const ProgressBar*>(&w)) {
             if (!w.gameObject().GetComponent<Sprite>()) paintBar(dl, w, h);
         } else {
@@ -532,7 +545,9 @@ void WidgetPainter::render(const ImDrawData& data, int width, int height) {
             if (x1 <= x0 || y1 <= y0) continue;
             glScissor(static_cast<GLint>(x0), static_cast<GLint>(height - y1), static_cast<GLsizei>(x1 - x0),
                       static_cast<GLsizei>(y1 - y0));
-            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(cmd.GetTexID())));
+            const auto tex = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(cmd.GetTexID()));
+            glBindTexture(GL_TEXTURE_2D, tex);
+            glUniform1i(rgba_, tex != fontTexture_ ? 1 : 0);
             glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
                                      sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                                      reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)),

@@ -26,6 +26,8 @@ class Widget;
 
 namespace trovanix::desktop {
 
+class SceneRenderer;
+
 class WidgetPainter {
 public:
     // Loads the interface font (DejaVu Sans, with a CJK font merged in when one is installed for
@@ -36,8 +38,8 @@ public:
     WidgetPainter& operator=(const WidgetPainter&) = delete;
 
     // Draws the interface into the current framebuffer of this size; `focused` gets the keyboard
-    // focus ring.
-    void draw(Engine& engine, int width, int height, const Widget* focused);
+    // focus ring; `scene` gives the pictures cameras drew for RawImage widgets.
+    void draw(Engine& engine, int width, int height, const Widget* focused, const SceneRenderer* scene = nullptr);
     // Whether the font file was found (otherwise a built-in ASCII font stands in).
     bool hasFont() const { return fontLoaded_; }
     // Characters of a UTF-8 text that the interface font has no glyph for, as a UTF-8 text.
@@ -66,7 +68,7 @@ private:
     // The glyph ranges the fonts were made from (the atlas keeps pointing at them).
     std::vector<unsigned short> latinRanges_, cjkRanges_;
     GlProgram program_;
-    GLint projection_ = -1, texture_ = -1;
+    GLint projection_ = -1, texture_ = -1, rgba_ = -1;
     GLuint fontTexture_ = 0, vao_ = 0, vbo_ = 0, ebo_ = 0;
     std::vector<Item> items_;
     std::string text_;  // scratch for a label's lines

@@ -18,7 +18,9 @@
 #include "SpriteLooks.h"
 #include "WidgetPainter.h"
 #include "desktop_rig.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
+#include "platform/ui/UISystem.h"
 
 
 namespace trovanix::testing {
@@ -123,6 +125,41 @@ TEST(DesktopScene, MaterialsHaveColoursAndUnknownOnesAreLightGrey) {
     const Color unknown = desktop::MaterialColor("no_such_material");
     EXPECT_EQ(unknown, desktop::MaterialColor("another"));
     EXPECT_GT(unknown.r, 0.8f);
+}
+
+TEST(DesktopScene, TheViewOfACameraPutsPointsWhereTheCameraSaysTheyAre) {
+    // Perspective and orthographic, turned, in a part of the screen: the window draws a point
+    // where the engine's own conversion puts it.
+    Engine engine;
+    UISystem::of(engine).screenSize = {1280, 720};
+    GameObject& o = engine.CreateObject("Camera");
+    o.transform().setPosition({3, 4, -9});
+    o.transform().setRotation(Quaternion::euler(25, -30, 5));
+    Camera& cam = o.AddComponent<Camera>();
+    cam.nearClipPlane = 0.3f;
+    cam.farClipPlane = 200;
+    struct Case {
+        bool ortho;
+        ViewportRect rect;
+        float aspect;
+    };
+    for (const Case& c : {Case{false, {0, 0, 1, 1}, 0}, Case{true, {0, 0, 1, 1}, 0}, Case{false, {0.5f, 0.25f, 0.5f, 0.5f}, 0},
+                          Case{false, {0, 0, 1, 1}, 1.2f}}) {
+        cam.orthographic = c.ortho;
+        cam.orthographicSize = 6;
+        cam.fieldOfView = 50;
+        cam.rect = c.rect;
+        cam.aspect = c.aspect;
+        const desktop::View v = desktop::ViewOf(cam, 1280, 720);
+        for (Vector3 p : {Vector3{0, 0, 0}, Vector3{2, 1, 3}, Vector3{-4, 0.5f, 8}, Vector3{1, 6, -2}}) {
+            const Vector3 expected = cam.WorldToScreenPoint(p);
+            const Vector3 got = v.worldToScreen(p);
+            EXPECT_NEAR(got.x, expected.x, 0.05f) << (c.ortho ? "orthographic" : "perspective");
+            EXPECT_NEAR(got.y, expected.y, 0.05f) << (c.ortho ? "orthographic" : "perspective");
+            EXPECT_GT(got.z, 0.0f);
+            EXPECT_LT(got.z, 1.0f);
+        }
+    }
 }
 
 TEST(DesktopSound, ClipNamesBecomeTheirSounds) {

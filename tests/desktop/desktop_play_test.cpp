@@ -11,6 +11,7 @@
 #include "Window.h"
 #include "desktop_rig.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
 
 namespace trovanix::testing {
@@ -107,7 +108,7 @@ TEST(DesktopPlay, ScreenshotOfLevelOneShowsTheForkliftWhereTheCameraSaysAndTheIn
         const std::size_t i = (static_cast<std::size_t>(w.height() - 1 - yUp) * w.width() + x) * 4;
         return std::array<int, 3>{px[i], px[i + 1], px[i + 2]};
     };
-    auto yellow = [](std::array<int, 3> c) { return c[0] > 90 && c[1] > 60 && c[2] * 2 < c[1] && c[0] >= c[1]; };
+    auto yellow = [](std::array<int, 3> c) { return c[0] > 70 && c[1] > 45 && c[2] * 2 < c[1] && c[0] >= c[1]; };
 
     // Not blank: many colours.
     std::set<int> colours;
@@ -134,6 +135,12 @@ TEST(DesktopPlay, ScreenshotOfLevelOneShowsTheForkliftWhereTheCameraSaysAndTheIn
             ASSERT_LT(s.z, 1.0f);
             x0 = std::min(x0, s.x), x1 = std::max(x1, s.x), y0 = std::min(y0, s.y), y1 = std::max(y1, s.y);
         }
+    }
+    // With a scene camera, the view drawn is that camera's: points land where it says.
+    if (const Camera* cam = Camera::main(rig.engine())) {
+        const Vector3 p = b->transform().position();
+        EXPECT_NEAR(view.worldToScreen(p).x, cam->WorldToScreenPoint(p).x, 0.5f);
+        EXPECT_NEAR(view.worldToScreen(p).y, cam->WorldToScreenPoint(p).y, 0.5f);
     }
     ASSERT_GT(x1 - x0, 20.0f);
     ASSERT_GT(x0, 0.0f);
