@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Settings.h"
 #include "profile/ProfileData.h"
 
 using namespace trovanix;
@@ -37,6 +38,6 @@ TEST(ProfileData, DefaultsHaveFixedLengthsAndFrameRateSetting) {
     EXPECT_EQ(p.playerCurrentCustomizationDataTable.size(), 15u);
     EXPECT_EQ(p.achievementsSaveDataTable.size(), 50u);
     ASSERT_EQ(p.playerSettingsDataTable.size(), 30u);
-    EXPECT_EQ(p.playerSettingsDataTable[18], 1);
-    EXPECT_EQ(p.playerSettingsDataTable[0], 0);
+    EXPECT_EQ(p.playerSettingsDataTable[settings::kFrameRateLimit], 1);
+    EXPECT_EQ(p.playerSettingsDataTable[settings::kSoundEffects], 0);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "core/Settings.h"
 #include "profile/PlayerDataManager.h"
 #include "profile/save/SaveRecord.h"
 #include "support/TestEngine.h"
@@ -40,7 +41,7 @@ inline ProfileData sampleProfile() {
     p.levelsSaveDataTable[3] = 2;
     p.challenges_2_SaveDataTable[3] = 1;
     p.playerUnlockDataTable[17] = 2;
-    p.playerSettingsDataTable[4] = 3;
+    p.playerSettingsDataTable[settings::kLanguage] = 3;
     p.playerExperience = 7890;
     p.playerCash = 1234;
     p.playerLetters = 56;

@@ -41,7 +41,7 @@ TEST_F(ProfileTest, RaiseOnlyLevelProgressLogsWhenKept) {
 TEST_F(ProfileTest, OutOfRangeIndicesAreIgnoredAndGettersHaveTheirDefaults) {
     pdm.ChangeLevelProgress(300, 3);
     pdm.ChangeLevelProgress(-1, 3);
-    pdm.ChangePlayerSettings(30, 1);
+    pdm.ChangePlayerSettings(static_cast<int>(settings::kCount), 1);  // one past the end
     pdm.ChangeCurrentCustomization(15, 4);
     EXPECT_EQ(pdm.GetLevelLootPalletProgress(300), 1);
     EXPECT_EQ(pdm.GetLevelProgress(300), 0);

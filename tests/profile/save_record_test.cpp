@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Settings.h"
 #include "profile/nrbf_builder.h"
 #include "profile/save/SaveHash.h"
 #include "profile/save/SaveRecord.h"
@@ -29,8 +30,8 @@ ProfileData sampleProfile() {
         p.playerUnlockDataTable[i] = static_cast<std::int32_t>(i % 3);
     }
     p.playerCurrentCustomizationDataTable = {3, 7, 2, 11, 12, 13, 14, 0, 0, 0, 0, 0, 0, 0, -1};
-    p.playerSettingsDataTable[4] = 3;
-    p.playerSettingsDataTable[6] = 4;
+    p.playerSettingsDataTable[settings::kLanguage] = 3;
+    p.playerSettingsDataTable[settings::kDifficulty] = 4;
     p.achievementsSaveDataTable[2] = 1;
     p.playerExperience = 5000;
     p.playerCash = 12345;
