@@ -33,12 +33,15 @@ void ChallengeScreens::ChallengeLineWidgets::describeFields(FieldTable<Challenge
 ChallengeIds ChallengeScreens::currentChallengeIds() const {
     if (ui_.flow().isWinterLevel()) return kWinterChallengeIds;
     if (!ui_.profile()) return {};
-    return {ui_.profile()->_level_challegne_1, ui_.profile()->_level_challegne_2, ui_.profile()->_level_challegne_3, ui_.profile()->_level_challegne_4};
+    return {ui_.profile()->_level_challegne_1, ui_.profile()->_level_challegne_2, ui_.profile()->_level_challegne_3,
+            ui_.profile()->_level_challegne_4};
 }
 
 ChallengeLimits ChallengeScreens::currentChallengeLimits() const {
     if (!ui_.flow().levelManager()) return {};
-    return {ui_.flow().levelManager()->_forkCollectTimeHardChallenge, ui_.flow().levelManager()->_finishInTimeEasyChallenge, ui_.flow().levelManager()->_finishInTimeHardChallenge};
+    return {ui_.flow().levelManager()->_forkCollectTimeHardChallenge,
+            ui_.flow().levelManager()->_finishInTimeEasyChallenge,
+            ui_.flow().levelManager()->_finishInTimeHardChallenge};
 }
 
 ChallengeCash ChallengeScreens::currentChallengeCash() const {
@@ -51,7 +54,8 @@ ChallengeRecord ChallengeScreens::currentChallengeRecord() const {
     if (!ui_.profile()) return {};
     const int level = ui_.profile()->LevelId();
     return {ui_.profile()->GetChallenge_1_Progress(level), ui_.profile()->GetChallenge_2_Progress(level),
-            ui_.profile()->GetChallenge_3_Progress(level), ui_.profile()->GetChallenge_4_Progress(level), ui_.profile()->GetLevelProgress(level)};
+            ui_.profile()->GetChallenge_3_Progress(level), ui_.profile()->GetChallenge_4_Progress(level),
+            ui_.profile()->GetLevelProgress(level)};
 }
 
 ChallengeRun ChallengeScreens::currentChallengeRun() const {
@@ -172,13 +176,15 @@ void ChallengeScreens::SetChallengesToDifficulty() {
     const Difficulty d = ui_.flow().difficulty();
     fillChallengeLines(w_._challengesOnStart, kStartAndPauseLineOrder.data(), false, false);
     if (w_._hardChall && HardGroupUnavailable(d)) w_._hardChall->color = ui_.flow().widgets()._challengesCompletedColor;
-    if (w_._normalChall && NormalGroupUnavailable(d)) w_._normalChall->color = ui_.flow().widgets()._challengesCompletedColor;
+    if (w_._normalChall && NormalGroupUnavailable(d))
+        w_._normalChall->color = ui_.flow().widgets()._challengesCompletedColor;
 }
 
 void ChallengeScreens::SetChallengesToDifficultyOnPause() {
     const Difficulty d = ui_.flow().difficulty();
     fillChallengeLines(w_._challengesOnPause, kStartAndPauseLineOrder.data(), false, ui_.flow().isWinterLevel());
-    if (w_._hardChallengesOnPause && HardGroupUnavailable(d)) w_._hardChallengesOnPause->color = ui_.flow().widgets()._challengesCompletedColor;
+    if (w_._hardChallengesOnPause && HardGroupUnavailable(d))
+        w_._hardChallengesOnPause->color = ui_.flow().widgets()._challengesCompletedColor;
     if (w_._normalChallengesOnPause && NormalGroupUnavailable(d))
         w_._normalChallengesOnPause->color = ui_.flow().widgets()._challengesCompletedColor;
 }
@@ -196,7 +202,8 @@ std::string levelName(Engine& engine, int levelId, bool winter) {
 void ChallengeScreens::UpdateLevelStartPopup() {
     if (ui_.flow().isTrainingLevel()) return;
     SetRewardsBasedOnCurrentLevel();
-    const std::string name = levelName(engine(), ui_.profile() ? ui_.profile()->LevelId() : 0, ui_.flow().isWinterLevel());
+    const std::string name =
+        levelName(engine(), ui_.profile() ? ui_.profile()->LevelId() : 0, ui_.flow().isWinterLevel());
     if (w_._levelNameOnStart) w_._levelNameOnStart->SetText(name);
     if (w_._levelNameOnStartExtreme) w_._levelNameOnStartExtreme->SetText(name);
     SetChallengesToDifficulty();
@@ -221,7 +228,8 @@ void ChallengeScreens::UpdatePauseSummary() {
     }
 
     const Difficulty d = ui_.flow().difficulty();
-    const std::string name = levelName(engine(), ui_.profile() ? ui_.profile()->LevelId() : 0, ui_.flow().isWinterLevel());
+    const std::string name =
+        levelName(engine(), ui_.profile() ? ui_.profile()->LevelId() : 0, ui_.flow().isWinterLevel());
     if (w_._difficultyLabelOnPause) {
         w_._difficultyLabelOnPause->SetKey(std::string(DifficultyLabelKey(d)));
         switch (d) {
@@ -336,7 +344,8 @@ void ChallengeScreens::CollectLetters(const std::string& letter) {
     else if (letter == "K") small = ui_.flow().widgets()._K, flag = &_kCollected;
     if (!flag) return;
     if (small) {
-        Color c = winter ? ui_.flow().widgets()._specialLettersCollectedColor : ui_.flow().widgets()._lettersCollectedColor;
+        Color c =
+            winter ? ui_.flow().widgets()._specialLettersCollectedColor : ui_.flow().widgets()._lettersCollectedColor;
         c.a = 1;
         small->color = c;
     }
@@ -373,7 +382,8 @@ void ChallengeScreens::CollectLetters(const std::string& letter) {
             ui_.profile()->SaveUserData();
         }
     }
-    if (ui_.flow().levelManager() && ui_.flow().levelManager()->_thisIsChallengesTrainingFork) ui_.flow().levelManager()->ShowFinishLocation();
+    if (ui_.flow().levelManager() && ui_.flow().levelManager()->_thisIsChallengesTrainingFork)
+        ui_.flow().levelManager()->ShowFinishLocation();
 }
 
 // ---- Scene fields and handlers -------------------------------------------------------------------

@@ -59,7 +59,8 @@ void ChallengeScreens::CompletePostersChallenge() {
     engine().log().info("Posters challenge completed");
     ui_.profile()->UnlockAchievement(kPosterAchievement);
     bool everyPoster = true;
-    for (int id = 1; id <= kLastLevelWithPoster && everyPoster; ++id) everyPoster = ui_.profile()->GetChallenge_4_Progress(id) > 0;
+    for (int id = 1; id <= kLastLevelWithPoster && everyPoster; ++id)
+        everyPoster = ui_.profile()->GetChallenge_4_Progress(id) > 0;
     if (everyPoster) ui_.profile()->UnlockAchievement(kAllPostersAchievement);
 }
 

@@ -639,7 +639,8 @@ void LevelFlow::HideLevelSummaryScreen() {
                           w_._levelSummaryScreenRodeo, w_._levelSummaryScreenSurvival})
         show(s, false);
     show(w_._loadingScreen, true);
-    if (ui_.summaries().widgets()._summaryFinalPointsProgressBar) ui_.summaries().widgets()._summaryFinalPointsProgressBar->setValue(0);
+    if (ui_.summaries().widgets()._summaryFinalPointsProgressBar)
+        ui_.summaries().widgets()._summaryFinalPointsProgressBar->setValue(0);
     if (w_._summaryFinalPointsProgressBarRodeo) w_._summaryFinalPointsProgressBarRodeo->setValue(0);
 }
 

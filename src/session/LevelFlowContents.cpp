@@ -40,8 +40,9 @@ void LevelFlow::CompleteNutcrackersChallenge() {
     const int level = ui_.profile()->LevelId();
     if (ui_.profile()->GetChallenge_3_Progress(level) != 0) return;
     engine().log().info("Nutcrackers completed!");
-    ui_.banners().Show(ui_.challenges().easyChallengeName(kNutcrackersChallengeId), ui_.challenges().challengeIcon(kWinterIcon),
-                       Localization::of(engine()).Get("CompletedLabel"), false);
+    ui_.banners().Show(ui_.challenges().easyChallengeName(kNutcrackersChallengeId),
+                       ui_.challenges().challengeIcon(kWinterIcon), Localization::of(engine()).Get("CompletedLabel"),
+                       false);
     ui_.profile()->UnlockChallenge3(level, 1);
     ui_.profile()->SaveUserData();
 }

@@ -170,7 +170,8 @@ int LevelFlow::ReturnTarget(int levelId, bool sandboxOrRandom, bool survival) {
 }
 
 int LevelFlow::ReturnTargetForThisLevel() const {
-    return ReturnTarget(ui_.profile() ? ui_.profile()->LevelId() : 0, isSandboxLevel() || isRandomLevel(), isSurvivalLevel());
+    return ReturnTarget(ui_.profile() ? ui_.profile()->LevelId() : 0, isSandboxLevel() || isRandomLevel(),
+                        isSurvivalLevel());
 }
 
 void LevelFlow::ContinueToLevelSelection() {
@@ -217,7 +218,8 @@ void LevelFlow::ContinueButtonOnSummary() {
 }
 
 void LevelFlow::GoBackOnSummary() {
-    if (onSecondPage(ui_.summaries().widgets().summaryMovable)) slide(*ui_.summaries().widgets().summaryMovable, {0, 67, 0});
+    if (onSecondPage(ui_.summaries().widgets().summaryMovable))
+        slide(*ui_.summaries().widgets().summaryMovable, {0, 67, 0});
     else if (onSecondPage(w_.summaryRodeoMovable)) slide(*w_.summaryRodeoMovable, {0, 67, 0});
 }
 

@@ -114,7 +114,8 @@ void LevelSummaries::UpdateTotalPoints(float totalScore, bool lastTime) {
     if (reached >= 1) ui_.profile()->ChangeLevelProgress(level, 1);
     if (reached >= 2) ui_.profile()->ChangeLevelProgress(level, 2);
     if (reached >= 3 && !extreme) ui_.profile()->ChangeLevelProgress(level, 3);
-    if (extreme && ui_.challenges().CheckIfChallengeCompleted(kExtremeChallengeId, true)) ui_.profile()->ChangeLevelProgress(level, 4);
+    if (extreme && ui_.challenges().CheckIfChallengeCompleted(kExtremeChallengeId, true))
+        ui_.profile()->ChangeLevelProgress(level, 4);
     ui_.profile()->SaveUserData();
 }
 
@@ -129,7 +130,9 @@ void LevelSummaries::SkipSummary() {
 
 void LevelSummaries::giveSummaryRewards(float xp, float cash, float letters) {
     // A summary run again for the same level end replaces what the earlier run handed over.
-    if (ui_.profile()) ui_.profile()->SetRewardsToBeAdded(xp - _summaryXpGiven, cash - _summaryCashGiven, letters - _summaryLettersGiven);
+    if (ui_.profile())
+        ui_.profile()->SetRewardsToBeAdded(xp - _summaryXpGiven, cash - _summaryCashGiven,
+                                           letters - _summaryLettersGiven);
     _summaryXpGiven = xp;
     _summaryCashGiven = cash;
     _summaryLettersGiven = letters;
@@ -238,7 +241,8 @@ Routine LevelSummaries::UpdatingSummaryScreen() {
     _cashAfterSummary = cash;
     giveSummaryRewards(xp, cash, static_cast<float>(random ? 2 * letters : letters));
     updatingSummary = false;
-    if (!(_targetProgressBarValue > 0) && w_._summaryFinalPointsProgressBar) w_._summaryFinalPointsProgressBar->setValue(0);
+    if (!(_targetProgressBarValue > 0) && w_._summaryFinalPointsProgressBar)
+        w_._summaryFinalPointsProgressBar->setValue(0);
 
     if (ui_.profile()) {
         // The delivered pallets of one level end count once towards the total and the leaderboard.
@@ -254,12 +258,14 @@ Routine LevelSummaries::UpdatingSummaryScreen() {
         };
         if (LevelHasEveryChallenge(recordOf(level))) ui_.profile()->UnlockAchievement(kChallengeConquerorAchievement);
         bool everyLevelMastered = true;
-        for (int id = 1; id <= kCareerLevels && everyLevelMastered; ++id) everyLevelMastered = LevelMastered(recordOf(id));
+        for (int id = 1; id <= kCareerLevels && everyLevelMastered; ++id)
+            everyLevelMastered = LevelMastered(recordOf(id));
         if (everyLevelMastered) ui_.profile()->UnlockAchievement(kExtremeMasteryAchievement);
     }
 
     if (!random) {
-        if (ui_.profile() && ui_.profile()->GetLevelProgress(level) == 3 && !boxAlreadyClaimed) openRewardBoxOnSummary();
+        if (ui_.profile() && ui_.profile()->GetLevelProgress(level) == 3 && !boxAlreadyClaimed)
+            openRewardBoxOnSummary();
     } else if (std::max(score, 0.0f) >= _scoreForThirdRating) {
         openRewardBoxOnSummary();
     }

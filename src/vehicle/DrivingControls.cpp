@@ -180,7 +180,9 @@ float DrivingControls::GetUpDownSlider() {
 
 float DrivingControls::steeringWheelInput() const { return w_._sW ? w_._sW->GetInput() : 0.0f; }
 
-float DrivingControls::GetLeftRightButtonTurn() const { return w_._leftRightButtonSlider ? w_._leftRightButtonSlider->value() : 0.0f; }
+float DrivingControls::GetLeftRightButtonTurn() const {
+    return w_._leftRightButtonSlider ? w_._leftRightButtonSlider->value() : 0.0f;
+}
 
 void DrivingControls::SetLeftRightButtonTurn(float _value) {
     if (w_._leftRightButtonSlider) w_._leftRightButtonSlider->setValue(_value);
@@ -192,7 +194,8 @@ void DrivingControls::PressForward() {
     if (_controlsLocked) return;
     _forwardPressed = true;
     if (_cameraScript && _fController)
-        if (GameObject* node = controls_link::objectOf(*_fController)) controls_link::follow(*_cameraScript, *node, false);
+        if (GameObject* node = controls_link::objectOf(*_fController))
+            controls_link::follow(*_cameraScript, *node, false);
 }
 
 void DrivingControls::ReleaseForward() { _forwardPressed = false; }
@@ -290,7 +293,9 @@ void DrivingControls::PressLeftRightSlider() {
 
 void DrivingControls::ReleaseLeftRightSlider() { _leftRightSliderPressed = false; }
 
-void DrivingControls::ForwardButtonValueChange(float value) { setEuler(w_.ForwardButtonModel, {value * 30 + 15, 0, 0}); }
+void DrivingControls::ForwardButtonValueChange(float value) {
+    setEuler(w_.ForwardButtonModel, {value * 30 + 15, 0, 0});
+}
 void DrivingControls::BackButtonValueChange(float value) { setEuler(w_.BackButtonModel, {value * 30 + 15, 0, 0}); }
 
 void DrivingControls::ToggleRotation() {
