@@ -123,7 +123,9 @@ void SnowBall::FixedUpdate() {
     if (!_ui) {
         _ui = FindLevelSession(engine());
         if (!_ui) {
-            engine().log().info("No UI :(");
+            // Asked again every step; said once.
+            if (!saidNoUi_) engine().log().info("No UI :(");
+            saidNoUi_ = true;
             return;
         }
     }

@@ -59,6 +59,9 @@ public:
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerStay(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
+
+private:
+    bool saidNoUi_ = false;
 };
 
 // A nutcracker (winter levels): the first knock by the forklift, a pallet or a loose prop cracks

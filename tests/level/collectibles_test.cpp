@@ -226,3 +226,17 @@ TEST(BowlingPin, AKnockedPinCountsOneDeliveryAndAnUnmovedOneNone) {
     rig.run(0.05);
     EXPECT_EQ(rig.session().delivered, 1) << "each pin once";
 }
+
+TEST(SnowBall, WithoutASessionItSaysSoOnceAndGoesOnGrowing) {
+    LevelRig rig(levelWith({ball("Ball", "SnowBall")}), {}, false);
+    rig.engine().registerSceneBuilder("Ingame_UI", [](Scene&) {});
+    rig.load();
+    GameObject& b = rig.object("Ball");
+    b.GetComponent<Rigidbody>()->velocity = {3, 0, 0};
+    for (int i = 1; i <= 10; ++i) {
+        b.transform().setRotation(Quaternion::euler(0, 10.0f * static_cast<float>(i), 0));
+        rig.engine().Step(0.02);
+    }
+    EXPECT_EQ(rig.log().count("No UI :("), 1u);
+    EXPECT_GT(b.GetComponent<SnowBall>()->_currentScale, 1.0f);
+}
