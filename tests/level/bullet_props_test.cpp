@@ -1,6 +1,7 @@
 // The physical props from their templates on the Bullet backend: a crashable cone hit and missed,
 // the weighing plate under a pallet, a pallet carried along a conveyor belt, the sliding door
-// opening and closing on its joint, a snowball rolling on snow and a bowling pin knocked over.
+// opening and closing on its joint, a pressure plate under a crate, a snowball rolling on snow
+// and a bowling pin knocked over.
 // Every template of data/templates/ loads.
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "level/Pallet.h"
 #include "level/Props.h"
 #include "level/level_rig.h"
+#include "platform/physics/Joints.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/bullet/BulletPhysicsWorld.h"
 #include "platform/scene/SceneFile.h"
@@ -176,4 +178,27 @@ TEST(LevelTemplates, EveryTemplateLoadsIntoALevel) {
         EXPECT_NO_THROW(rig.object("T_" + entry.path().stem().string())) << entry.path();
     rig.run(0.5);
     EXPECT_FALSE(rig.log().contains(LogLevel::Error, "")) << "nothing complains while the templates run";
+}
+
+TEST(BulletProps, APressurePlateUnderACrateSwingsItsArmAndLetsGoWhenItIsLifted) {
+    json crate = {{"name", "Crate"},
+                  {"position", {0, 0.75, 0}},
+                  {"components", json::array({{{"type", "BoxCollider"}, {"size", {1, 1, 1}}},
+                                              {{"type", "Rigidbody"}, {"mass", 200}}})}};
+    BulletLevel level({{{"template", "PressurePlate"}, {"name", "Plate"}}, crate});
+    auto& plate = level.component<PressurePlate>("Plate/Base/Plate");
+    level.run(0.5);
+    EXPECT_TRUE(plate.pressed()) << "the crate's weight pushes the plate down";
+    EXPECT_FALSE(plate._isActivated) << "not before its delay";
+    level.run(1.0);
+    EXPECT_TRUE(plate._isActivated);
+    EXPECT_TRUE(level.object("Plate/Lamp").activeSelf());
+    level.run(2.0);
+    EXPECT_GT(level.component<HingeJoint>("Plate/Arm").angle(), 45.0f) << "the arm swings up on its spring";
+    // The crate taken away: the plate rises and lets go a second later.
+    level.object("Crate").SetActive(false);
+    level.run(2.0);
+    EXPECT_FALSE(plate.pressed());
+    EXPECT_FALSE(plate._isActivated);
+    EXPECT_FALSE(level.object("Plate/Lamp").activeSelf());
 }
