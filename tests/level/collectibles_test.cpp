@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "level/Collectibles.h"
+#include "level/PosterPanel.h"
 #include "level/level_rig.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/Collider.h"
@@ -239,4 +240,33 @@ TEST(SnowBall, WithoutASessionItSaysSoOnceAndGoesOnGrowing) {
     }
     EXPECT_EQ(rig.log().count("No UI :("), 1u);
     EXPECT_GT(b.GetComponent<SnowBall>()->_currentScale, 1.0f);
+}
+
+TEST(PosterTile, LocksUnlocksAndHidesItsExclamationHalfASecondLater) {
+    json tile = {{"name", "Tile"},
+                 {"components", json::array({{{"type", "Poster"}, {"_lockedState", "Tile/Locked"},
+                                              {"_unlockedState", "Tile/Unlocked"}, {"_exclamation", "Tile/New"}}})},
+                 {"children", json::array({{{"name", "Locked"}, {"active", false}}, {{"name", "Unlocked"}},
+                                           {{"name", "New"}, {"active", false}}})}};
+    LevelRig rig(levelWith({tile}));
+    auto& p = rig.component<Poster>("Tile");
+    p.Lock();
+    EXPECT_TRUE(rig.object("Tile/Locked").activeSelf());
+    EXPECT_FALSE(rig.object("Tile/Unlocked").activeSelf());
+    p.Unlock();
+    EXPECT_FALSE(rig.object("Tile/Locked").activeSelf());
+    EXPECT_TRUE(rig.object("Tile/Unlocked").activeSelf());
+    p.ShowExclamation();
+    p.HideExclamation();
+    rig.run(0.4);
+    EXPECT_TRUE(rig.object("Tile/New").activeSelf());
+    rig.run(0.2);
+    EXPECT_FALSE(rig.object("Tile/New").activeSelf());
+    // Shown again before it went: it stays.
+    p.ShowExclamation();
+    p.HideExclamation();
+    rig.run(0.3);
+    p.ShowExclamation();
+    rig.run(0.5);
+    EXPECT_TRUE(rig.object("Tile/New").activeSelf());
 }
