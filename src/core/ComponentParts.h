@@ -11,10 +11,13 @@
 //   TROVANIX_REGISTER_HANDLERS(UIManager) { includePartHandlers(handlers, &UIManager::_controls); }
 //
 // The part's names join the component's table under the same names, so they must not clash with
-// the component's own or another part's.
+// the component's own or another part's: a name already in the table when a part is included is
+// refused (std::logic_error, at registration, before main).
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,7 +67,10 @@ template <class Owner, class Part>
 void includePartFields(FieldTable<Owner>& fields, Part Owner::*part) {
     auto table = std::make_shared<FieldTable<Part>>();
     Part::describeFields(*table);
-    for (const std::string& name : table->names())
+    const std::vector<std::string> taken = fields.names();
+    for (const std::string& name : table->names()) {
+        if (std::find(taken.begin(), taken.end(), name) != taken.end())
+            throw std::logic_error("a part's field '" + name + "' is already a field of its component");
         fields.addCustom(
             name,
             [table, part, name](Owner& owner, const auto& value, FieldContext& ctx) {
@@ -73,6 +79,7 @@ void includePartFields(FieldTable<Owner>& fields, Part Owner::*part) {
             [table, part, name](const Owner& from, Owner& to, const CopyMap& map) {
                 table->copyField(from.*part, to.*part, name, map);
             });
+    }
 }
 
 // Adds the part's handlers to the owner's handler table; each calls the owner's part.
@@ -80,12 +87,16 @@ template <class Owner, class Part>
 void includePartHandlers(HandlerTable<Owner>& handlers, Part Owner::*part) {
     PartHandlerTable<Part> table;
     Part::describeHandlers(table);
-    for (auto& entry : table.entries())
+    for (auto& entry : table.entries()) {
+        for (const HandlerEntry& own : handlers.entries())
+            if (own.name == entry.name)
+                throw std::logic_error("a part's handler '" + entry.name + "' is already a handler of its component");
         handlers.entries().push_back(
             {std::move(entry.name), entry.arg,
              [part, call = std::move(entry.call)](Component& c, const HandlerArgs& a) {
                  call(static_cast<Owner&>(c).*part, a);
              }});
+    }
 }
 
 }  // namespace trovanix

@@ -136,3 +136,18 @@ TEST_F(ComponentParts, ACopyTakesThePartsFieldsWithReferencesIntoTheCopyRemapped
     EXPECT_EQ(copied->gauge().widgets().needle->parent(), &copy) << "the copy's own needle";
     EXPECT_EQ(source.GetComponent<Dashboard>()->gauge().widgets().needle->parent(), &source);
 }
+
+TEST(ComponentPartsNames, APartsNameAlreadyInTheTableIsRefused) {
+    struct Clash : Component {
+        TROVANIX_COMPONENT(Clash)
+    public:
+        Gauge gauge;
+    };
+    FieldTable<Clash> fields;
+    fields.add("startReading", &Clash::gauge);  // any member under the part's name
+    EXPECT_THROW(includePartFields(fields, &Clash::gauge), std::logic_error);
+
+    HandlerTable<Clash> handlers;
+    includePartHandlers(handlers, &Clash::gauge);
+    EXPECT_THROW(includePartHandlers(handlers, &Clash::gauge), std::logic_error) << "the same names twice";
+}
