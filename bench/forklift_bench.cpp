@@ -55,6 +55,9 @@ class NullCamera : public Component, public FollowCamera {
 public:
     Vector3 offset{};
     void SetFollowOffset(Vector3 o, bool) override { offset = o; }
+    void AssignNewFollowTarget(GameObject*, bool) override {}
+    void SetGamepadRotate(int) override {}
+    void SetGamepadZoom(int) override {}
 };
 
 // A crude stand-in for the vehicle physics: the body rolls along its forward axis under the

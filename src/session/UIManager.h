@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "camera/FollowCamera.h"
 #include "core/Singleton.h"
 #include "level/LevelSession.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -31,9 +32,13 @@ namespace trovanix {
 class GameObject;
 class PlayerDataManager;
 
-class UIManager : public Singleton<UIManager>, public DrivingInputOwner, public LevelSession {
+class UIManager : public Singleton<UIManager>, public DrivingInputOwner, public LevelSession, public CameraInputGate {
     TROVANIX_COMPONENT(UIManager)
 public:
+    // What the orbit camera asks before it takes a gesture.
+    bool touchingDrivingControl() const override { return _controls.GetTouchingControls(); }
+    bool cameraControlLocked() const override { return _controls.cameraLocked(); }
+
     void Awake() override;
     void OnEnable() override;
     void Start() override;

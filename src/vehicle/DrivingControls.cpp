@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "camera/FollowCamera.h"
 #include "core/Settings.h"
 
 #include "platform/scene/Engine.h"
@@ -194,8 +195,7 @@ void DrivingControls::PressForward() {
     if (_controlsLocked) return;
     _forwardPressed = true;
     if (_cameraScript && _fController)
-        if (GameObject* node = controls_link::objectOf(*_fController))
-            controls_link::follow(*_cameraScript, *node, false);
+        if (GameObject* node = controls_link::objectOf(*_fController)) _cameraScript->AssignNewFollowTarget(node, false);
 }
 
 void DrivingControls::ReleaseForward() { _forwardPressed = false; }
@@ -205,7 +205,7 @@ void DrivingControls::PressBrake() {
     _brakePressed = true;
     if (_cameraScript && _fController)
         if (GameObject* node = controls_link::reverseTargetOf(*_fController))
-            controls_link::follow(*_cameraScript, *node, false);
+            _cameraScript->AssignNewFollowTarget(node, false);
 }
 
 void DrivingControls::ReleaseBrake() { _brakePressed = false; }
@@ -656,8 +656,8 @@ void DrivingControls::UpdateJoystickControls() {
         const float rotate = _cameraRotateAction ? _cameraRotateAction->ReadValue() : 0.0f;
         const int zoomDirection = zoom > kDpadThreshold ? -1 : (zoom < -kDpadThreshold ? 1 : 0);
         const int rotateDirection = rotate < -kDpadThreshold ? -1 : (rotate > kDpadThreshold ? 1 : 0);
-        controls_link::setGamepadZoom(*_cameraScript, zoomDirection);
-        controls_link::setGamepadRotate(*_cameraScript, rotateDirection);
+        _cameraScript->SetGamepadZoom(zoomDirection);
+        _cameraScript->SetGamepadRotate(rotateDirection);
     }
 
     if (pad.wasPressedThisFrame(GamepadButton::South)) host_.ToggleForksCamera();
@@ -710,9 +710,9 @@ void DrivingControls::EnterForklift(Forklift_Controller& controller) {
     TurnOnForkliftControls();
     AssignForkliftControl(controller);
     controls_link::activateControl(controller);
-    if (!_cameraScript) _cameraScript = controls_link::findCamera(engine());
+    if (!_cameraScript) _cameraScript = engine().FindObjectOfType<FollowCamera>();
     if (_cameraScript)
-        if (GameObject* node = controls_link::objectOf(controller)) controls_link::follow(*_cameraScript, *node, true);
+        if (GameObject* node = controls_link::objectOf(controller)) _cameraScript->AssignNewFollowTarget(node, true);
 }
 
 void DrivingControls::AssignForkliftControl(Forklift_Controller& _fc) {

@@ -24,7 +24,7 @@ class Outline;
 class PlayerDataManager;
 class Slider;
 class SteeringWheel;
-class UICameraRotateDrag;
+class FollowCamera;
 
 // What the controls ask of the level flow that owns them.
 class DrivingControlsHost {
@@ -245,7 +245,7 @@ private:
     bool _sliderControl = false;
     Forklift_Controller* _fController = nullptr;
     GameObject* _directionalArrow = nullptr;
-    UICameraRotateDrag* _cameraScript = nullptr;
+    FollowCamera* _cameraScript = nullptr;
     std::unique_ptr<InputActionAsset> _input;
     InputAction* leftTriggerAction = nullptr;
     InputAction* rightTriggerAction = nullptr;

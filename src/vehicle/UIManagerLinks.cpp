@@ -12,13 +12,6 @@
 #define TROVANIX_HAVE_FORKLIFT 0
 #endif
 
-#if __has_include("camera/UICameraRotateDrag.h")
-#include "camera/UICameraRotateDrag.h"
-#define TROVANIX_HAVE_ORBIT_CAMERA 1
-#else
-#define TROVANIX_HAVE_ORBIT_CAMERA 0
-#endif
-
 namespace trovanix::controls_link {
 
 namespace {
@@ -53,35 +46,6 @@ void activateControl(Forklift_Controller&) {}
 void deactivateControl(Forklift_Controller&) {}
 void toggleRotation(Forklift_Controller&) {}
 void toggleRotationFront(Forklift_Controller&) {}
-
-#endif
-
-#if TROVANIX_HAVE_ORBIT_CAMERA
-
-namespace {
-template <class Camera>
-void followWith(Camera& camera, GameObject& target, bool snap) {
-    if constexpr (requires { camera.AssignNewFollowTarget(&target.transform(), snap); })
-        camera.AssignNewFollowTarget(&target.transform(), snap);
-    else
-        camera.AssignNewFollowTarget(&target, snap);
-}
-}  // namespace
-
-bool cameraLinked() { return true; }
-UICameraRotateDrag* findCamera(Engine& engine) { return engine.FindObjectOfType<UICameraRotateDrag>(); }
-void follow(UICameraRotateDrag& camera, GameObject& target, bool snap) { followWith(camera, target, snap); }
-void setGamepadZoom(UICameraRotateDrag& camera, int direction) { camera.SetGamepadZoom(direction); }
-void setGamepadRotate(UICameraRotateDrag& camera, int direction) { camera.SetGamepadRotate(direction); }
-
-#else
-
-// No orbit camera type in this build: no camera is ever found.
-bool cameraLinked() { return false; }
-UICameraRotateDrag* findCamera(Engine&) { return nullptr; }
-void follow(UICameraRotateDrag&, GameObject&, bool) {}
-void setGamepadZoom(UICameraRotateDrag&, int) {}
-void setGamepadRotate(UICameraRotateDrag&, int) {}
 
 #endif
 

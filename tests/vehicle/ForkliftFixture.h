@@ -73,6 +73,9 @@ public:
         snapped = snapInstantly;
         ++calls;
     }
+    void AssignNewFollowTarget(GameObject*, bool) override {}
+    void SetGamepadRotate(int) override {}
+    void SetGamepadZoom(int) override {}
 };
 
 // Stands in for the physics backend: the forks sit where their joint's target puts them after
