@@ -7,13 +7,13 @@
 #include <cmath>
 #include <optional>
 
+#include "camera/CameraModes.h"
 #include "core/AppStart.h"
 #include "core/LevelIds.h"
 #include "core/Settings.h"
 #include "core/TextFormat.h"
 #include "level/LevelManager.h"
 #include "level/Props.h"
-#include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Localization.h"
@@ -136,7 +136,6 @@ void LevelFlow::Start() {
 
     applyHudForLevelKind();
 
-    _cameraForks = findAnywhere(e, "CameraForks");
     if (isTutorialScene()) {
         show(w_._mirror, false);
         ui_.controls().setCameraLocked(true);
@@ -307,7 +306,7 @@ void LevelFlow::HidePopup(GameObject*) {
         ui_.controls().setLocked(false);
         return;
     }
-    _forksCameraStillLocked = false;
+    if (CameraModes* modes = cameraModes()) modes->UnlockForksCamera();
     if (_currentDifficulty == kZen) show(w_._crahsesCounter, false);
     if (isSurvivalLevel() && w_.levelStartPopupSurvival && w_.levelStartPopupSurvival->activeSelf()) {
         // The survival countdown and its first round join here with the pallet-pressure mode.
@@ -658,25 +657,13 @@ void LevelFlow::ClearCrashesAfterTimeout() {
 
 // ---- Preferences kept between runs -----------------------------------------------------------
 
+// The camera modes keep both camera preferences.
 void LevelFlow::SaveTemporaryElements() {
-    Preferences& prefs = engine().prefs();
-    prefs.SetInt("cameraForks", _cameraForks && _cameraForks->activeSelf() ? 1 : 0);
-    if (Camera* main = Camera::main(engine())) prefs.SetFloat("cameraDistance", main->orthographicSize);
-    prefs.Save();
+    if (CameraModes* modes = cameraModes()) modes->SaveTemporaryElements();
 }
 
 void LevelFlow::LoadTemporaryElements() {
-    Engine& e = engine();
-    const int level = ui_.profile() ? ui_.profile()->LevelId() : 0;
-    e.log().info("LoadTemporaryElements(), level id = " + std::to_string(level));
-    Preferences& prefs = e.prefs();
-    if (prefs.HasKey("cameraForks")) {
-        if (level == kTutorialLevelId) DisableForksCamera();
-        else if (prefs.GetInt("cameraForks") == 1) EnableForksCamera();
-        else if (prefs.GetInt("cameraForks") == 0) DisableForksCamera();
-    }
-    if (prefs.HasKey("cameraDistance"))
-        if (Camera* main = Camera::main(e)) main->orthographicSize = prefs.GetFloat("cameraDistance");
+    if (CameraModes* modes = cameraModes()) modes->LoadTemporaryElements(ui_.profile() ? ui_.profile()->LevelId() : 0);
     if (w_._controlsGrid) w_._controlsGrid->Reposition();
 }
 
@@ -687,16 +674,30 @@ void LevelFlow::DeletePreferences() {
 
 // ---- Cameras ---------------------------------------------------------------------------------
 
-void LevelFlow::ToggleCamerasWidget() {}
-
-void LevelFlow::ToggleForksCamera() {
-    if (_forksCameraStillLocked || !_cameraForks) return;
-    if (_cameraForks->activeSelf()) DisableForksCamera();
-    else EnableForksCamera();
+// The modes and the forks camera belong to the camera modes on the controller's object; the
+// gamepad's buttons and the level flow reach them through these.
+CameraModes* LevelFlow::cameraModes() const {
+    if (!_cameraModes) _cameraModes = ui_.gameObject().GetComponent<CameraModes>();
+    return _cameraModes;
 }
 
-void LevelFlow::EnableForksCamera() { show(_cameraForks, true); }
-void LevelFlow::DisableForksCamera() { show(_cameraForks, false); }
+GameObject* LevelFlow::forksCamera() const {
+    const CameraModes* modes = cameraModes();
+    return modes ? modes->cameraForks() : nullptr;
+}
+
+void LevelFlow::ToggleCamerasWidget() {
+    if (CameraModes* modes = cameraModes()) modes->ToggleCamerasWidget();
+}
+void LevelFlow::ToggleForksCamera() {
+    if (CameraModes* modes = cameraModes()) modes->ToggleForksCamera();
+}
+void LevelFlow::EnableForksCamera() {
+    if (CameraModes* modes = cameraModes()) modes->EnableForksCamera();
+}
+void LevelFlow::DisableForksCamera() {
+    if (CameraModes* modes = cameraModes()) modes->DisableForksCamera();
+}
 
 // ---- Sounds ----------------------------------------------------------------------------------
 

@@ -22,6 +22,7 @@
 
 namespace trovanix {
 
+class CameraModes;
 class GameObject;
 class Grid;
 class Label;
@@ -157,7 +158,7 @@ public:
     bool winterLook() const { return _thisLevelIsSpecial; }
     bool musicFadingIn() const { return _smoothStart; }
     GameObject* arrowTarget() const { return _directionalArrowTarget; }
-    GameObject* forksCamera() const { return _cameraForks; }
+    GameObject* forksCamera() const;
     LevelManager* levelManager() const { return _lm; }
     int rewardBoxRequests() const { return _boxCollectPanelRequests; }
     // The timer is held (survival between deliveries, the poster panel).
@@ -255,7 +256,8 @@ public:
     // The same rule for a level id and what kind of level it was.
     static int ReturnTarget(int levelId, bool sandboxOrRandom, bool survival);
 
-    // ---- Cameras (the forks camera as far as the session uses it) ----------------------------
+    // ---- Cameras: the camera modes on the controller's object (camera/CameraModes.h) ----------
+    CameraModes* cameraModes() const;
     void ToggleCamerasWidget() override;
     void ToggleForksCamera() override;
     void EnableForksCamera();
@@ -303,7 +305,6 @@ private:
     bool _smoothStart = true;          // the music is fading in
     float _currentVolume = 0;          // music volume during the fade-in
     bool _clearCrashesAfterAd = false;  // the clear-crashes advert is running
-    bool _forksCameraStillLocked = true;
     std::int32_t _currentTutorialPopup = 0;
     std::int32_t _nutcrackersCracked = 0;
     int _boxCollectPanelRequests = 0;  // times the reward box was asked for
@@ -318,7 +319,7 @@ private:
     LevelManager* _lm = nullptr;
     GameObject* _rlm = nullptr;  // the scene object "RodeoLevelManager"
     GameObject* _rootStart = nullptr;
-    GameObject* _cameraForks = nullptr;
+    mutable CameraModes* _cameraModes = nullptr;
     SoundManager* _soundManager = nullptr;
 };
 
