@@ -48,6 +48,7 @@ const std::unordered_map<std::string, SpriteLook>& table() {
         {"gamepad_right_stick", {S::Circle, kControl, kWhite, Y::Dot, 0.5f, false}},
         {"gamepad_dpad", {S::Rounded, kControl, kWhite, Y::ArrowUp, 0.3f, false}},
         {"gamepad_help", {S::Circle, kControl, kWhite, Y::Question, 0.5f, true}},
+        {"hand_drag", {S::Circle, kControl, kWhite, Y::ArrowRight, 0.5f, false}},  // the first-person look hint
         // Steering options and icons
         {"icon_wheel", {S::Circle, 0xFF3A4654, kWhite, Y::Wheel, 0.5f, false}},
         {"icon_buttons", {S::Rounded, 0xFF3A4654, kWhite, Y::ArrowRight, 0.2f, false}},
