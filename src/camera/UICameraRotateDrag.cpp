@@ -5,7 +5,10 @@
 
 #include "platform/input/Input.h"
 #include "platform/math/SmoothDamp.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Engine.h"
 #include "platform/storage/Preferences.h"
@@ -94,7 +97,10 @@ Vector2 UICameraRotateDrag::pointerPosition() const {
     return in.mouse.position;
 }
 
-void UICameraRotateDrag::OnDisable() { stopViewTween(); }
+void UICameraRotateDrag::OnDisable() {
+    stopViewTween();
+    showWallsOnTheLine();
+}
 
 // ---- Follow ---------------------------------------------------------------------------------
 
@@ -306,6 +312,7 @@ void UICameraRotateDrag::HandleGamepad() {
 // ---- The frame ------------------------------------------------------------------------------
 
 void UICameraRotateDrag::Update() {
+    if (_fppCamera) showWallsOnTheLine();  // the view is the driver's: nothing stands between
     if (_fppCamera && gate()) return;
     _lastPointerPos = pointerPosition();
     TryAutoAssign();
@@ -334,6 +341,7 @@ void UICameraRotateDrag::Update() {
     }
     ApplyZoom();
     HandleGamepad();
+    hideWallsOnTheLine();
 }
 
 // ---- Views ----------------------------------------------------------------------------------
@@ -430,6 +438,64 @@ void UICameraRotateDrag::viewTweenEnded() {
 }
 
 // ---- Walls ----------------------------------------------------------------------------------
+
+bool UICameraRotateDrag::hidesOnTheLine(const Renderer& wall) const {
+    for (std::size_t i = 0; i < _hiddenWallCount; ++i)
+        if (_hiddenWalls[i] == &wall) return true;
+    return false;
+}
+
+void UICameraRotateDrag::forgetVanishedWalls() {
+    // Objects came or went since this camera last switched walls: keep only renderers still there.
+    if (_hiddenWallCount == 0 || _wallsCheckedAt == engine().structureVersion()) return;
+    const std::vector<Renderer*> alive = engine().FindObjectsOfType<Renderer>(true);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _hiddenWallCount; ++i)
+        if (std::find(alive.begin(), alive.end(), _hiddenWalls[i]) != alive.end() && !_hiddenWalls[i]->destroyed())
+            _hiddenWalls[kept++] = _hiddenWalls[i];
+    _hiddenWallCount = kept;
+}
+
+void UICameraRotateDrag::showWallsOnTheLine(std::size_t keep) {
+    forgetVanishedWalls();
+    for (std::size_t i = keep; i < _hiddenWallCount; ++i) _hiddenWalls[i]->setEnabled(true);
+    _hiddenWallCount = std::min(_hiddenWallCount, keep);
+    _wallsCheckedAt = engine().structureVersion();
+}
+
+void UICameraRotateDrag::hideWallsOnTheLine() {
+    PhysicsWorld* physics = engine().physics();
+    Vector3 target;
+    if (!hideWallsBetween || !physics || !targetCamera || _fppCamera || !desiredFollowPoint(target)) {
+        showWallsOnTheLine();
+        return;
+    }
+    forgetVanishedWalls();
+    const Vector3 from = targetCamera->transform().position();
+    const Vector3 line = target - from;
+    const float length = line.magnitude();
+    std::size_t hits = 0;
+    if (length > 1e-3f) {
+        QueryFilter filter;
+        filter.tag = "WallColliders";
+        hits = physics->raycastAll(from, line, length, _wallHits, filter);
+    }
+    // Walls on the line now: hidden (those already hidden stay so); the rest shown again.
+    std::array<Renderer*, kWallsOnTheLine> now{};
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < hits; ++i) {
+        Renderer* r = _wallHits[i].collider ? _wallHits[i].collider->gameObject().GetComponent<Renderer>() : nullptr;
+        if (r && (r->enabled() || hidesOnTheLine(*r)) && std::find(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(count), r) == now.begin() + static_cast<std::ptrdiff_t>(count))
+            now[count++] = r;
+    }
+    for (std::size_t i = 0; i < _hiddenWallCount; ++i)
+        if (std::find(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(count), _hiddenWalls[i]) == now.begin() + static_cast<std::ptrdiff_t>(count))
+            _hiddenWalls[i]->setEnabled(true);
+    for (std::size_t i = 0; i < count; ++i) now[i]->setEnabled(false);
+    _hiddenWalls = now;
+    _hiddenWallCount = count;
+    _wallsCheckedAt = engine().structureVersion();
+}
 
 void UICameraRotateDrag::cancelTopWalls() { CancelInvoke("ShowTopWalls"); }
 
@@ -534,6 +600,7 @@ TROVANIX_REGISTER_COMPONENT(UICameraRotateDrag) {
     fields.add("gamepadRotateEaseTime", &C::gamepadRotateEaseTime);
     fields.add("gamepadRotateStopTime", &C::gamepadRotateStopTime);
     fields.add("autoFindWalls", &C::autoFindWalls);
+    fields.add("hideWallsBetween", &C::hideWallsBetween);
 }
 
 TROVANIX_REGISTER_HANDLERS(UICameraRotateDrag) {

@@ -15,17 +15,20 @@
 // controller on "UI Root" (`CameraInputGate`) says when a driving control is touched or camera
 // control is locked; without it presses are ignored.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "camera/FollowCamera.h"
 #include "platform/math/Math.h"
+#include "platform/physics/PhysicsQuery.h"
 #include "platform/scene/Component.h"
 #include "platform/ui/EventBinding.h"
 
 namespace trovanix {
 
 class Camera;
+class Renderer;
 class TweenRotation;
 
 class UICameraRotateDrag : public Component, public FollowCamera {
@@ -63,6 +66,9 @@ public:
     float gamepadZoomSpeed = 1.2f;   // size per second
     float gamepadRotateEaseTime = 0.12f, gamepadRotateStopTime = 0.18f;
     bool autoFindWalls = true;
+    // Walls (tag "WallColliders") on the line from the camera to the follow point have their
+    // renderers switched off, and on again once the line is clear (their colliders stay).
+    bool hideWallsBetween = true;
 
     // ---- FollowCamera ----
     void AssignNewFollowTarget(GameObject* newTarget, bool snapInstantly) override;
@@ -113,6 +119,9 @@ public:
     bool isZooming() const { return _zooming; }
     // The point the mover is heading for: the follow target's point at the summed offsets.
     bool desiredFollowPoint(Vector3& out) const;
+    // Renderers switched off because their wall stands between camera and target.
+    std::size_t wallsHiddenOnTheLine() const { return _hiddenWallCount; }
+    bool hidesOnTheLine(const Renderer& wall) const;
 
     void Awake() override;
     void Start() override;
@@ -142,6 +151,9 @@ private:
     void ShowTopWalls();
     void cancelTopWalls();
     void refreshWallsForYaw() { HideWalls(pivotYaw()); }
+    void hideWallsOnTheLine();
+    void showWallsOnTheLine(std::size_t keep = 0);
+    void forgetVanishedWalls();
     double now() const;
 
     GameObject *_wallsTop = nullptr, *_walls45 = nullptr, *_walls315 = nullptr, *_walls225 = nullptr,
@@ -171,6 +183,12 @@ private:
     float _wallNotifyTimer = 0;
     GameObject* _uiRoot = nullptr;
     std::uint64_t _lookedUpAt = 0;  // structure version of the last look-up of missing references
+    // Walls on the line: room for this many, taken up front so that a frame allocates nothing.
+    static constexpr std::size_t kWallsOnTheLine = 16;
+    std::array<RaycastHit, kWallsOnTheLine> _wallHits{};
+    std::array<Renderer*, kWallsOnTheLine> _hiddenWalls{};
+    std::size_t _hiddenWallCount = 0;
+    std::uint64_t _wallsCheckedAt = 0;  // structure version after this camera's own switching
 };
 
 }  // namespace trovanix

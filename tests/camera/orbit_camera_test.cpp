@@ -5,6 +5,9 @@
 
 #include "camera_fixture.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/ScriptedPhysics.h"
+#include "platform/render/Renderer.h"
 #include "platform/storage/Preferences.h"
 
 using namespace trovanix;
@@ -315,4 +318,58 @@ TEST_F(OrbitCameraTest, AQuickVerticalSwipeFiresItsCallbacks) {
         EXPECT_EQ(gate->swipesDown, c.down) << c.by.x << "," << c.by.y;
         frame(30);
     }
+}
+
+TEST_F(OrbitCameraTest, AWallBetweenCameraAndForkliftIsHiddenOneBehindItIsNot) {
+    e->setPhysics(std::make_unique<ScriptedPhysicsWorld>());
+    load();
+    rig->AssignNewFollowTarget(target, true);
+    frame();
+    Vector3 aim;
+    ASSERT_TRUE(rig->desiredFollowPoint(aim));
+    const Vector3 eye = cam->transform().position();
+    const Vector3 away = (aim - eye).normalized();
+    auto wall = [&](const char* name, Vector3 at) -> Renderer& {
+        GameObject& o = e->activeScene()->CreateObject(name);
+        o.setTag("WallColliders");
+        o.transform().setPosition(at);
+        o.AddComponent<BoxCollider>().size = {2, 2, 2};
+        return o.AddComponent<Renderer>();
+    };
+    Renderer& between = wall("Between", aim - away * 6);
+    Renderer& behind = wall("Behind", aim + away * 4);
+    GameObject& crate = e->activeScene()->CreateObject("Crate");  // not a wall: never hidden
+    crate.transform().setPosition(aim - away * 10);
+    crate.AddComponent<BoxCollider>();
+    Renderer& crateLook = crate.AddComponent<Renderer>();
+    frame();
+    EXPECT_FALSE(between.enabled()) << "on the line from the camera to the forklift";
+    EXPECT_TRUE(between.gameObject().GetComponent<BoxCollider>()->enabled()) << "its collider stays";
+    EXPECT_TRUE(behind.enabled());
+    EXPECT_TRUE(crateLook.enabled());
+    EXPECT_EQ(rig->wallsHiddenOnTheLine(), 1u);
+
+    // The forklift drives away from behind the wall: it is shown again.
+    target->transform().setPosition(target->transform().position() + Vector3{30, 0, 0});
+    rig->SnapFollowNow();
+    frame();
+    EXPECT_TRUE(between.enabled());
+    EXPECT_EQ(rig->wallsHiddenOnTheLine(), 0u);
+
+    // Back behind it, then the wall is destroyed while hidden: nothing is left pointing at it.
+    target->transform().setPosition(target->transform().position() - Vector3{30, 0, 0});
+    rig->SnapFollowNow();
+    frame();
+    ASSERT_FALSE(between.enabled());
+    e->Destroy(between.gameObject());
+    frame(2);
+    EXPECT_EQ(rig->wallsHiddenOnTheLine(), 0u);
+
+    // First person: nothing is hidden.
+    Renderer& again = wall("Again", aim - away * 6);
+    frame();
+    ASSERT_FALSE(again.enabled());
+    rig->SetFppView();
+    frame();
+    EXPECT_TRUE(again.enabled());
 }
