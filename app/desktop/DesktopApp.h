@@ -72,6 +72,8 @@ public:
     InputBridge& input() { return *input_; }
     SoundBoard& sound() { return *sound_; }
     long framesDrawn() const { return frames_; }
+    // With the bot driving: its run has ended (the player has the controls from then on).
+    bool botFinished() const { return botDone_; }
     const FrameTimes& lastFrameTimes() const { return times_; }
     // Writes the last drawn frame as a PNG.
     void saveScreenshot(const std::string& file);

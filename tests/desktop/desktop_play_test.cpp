@@ -13,6 +13,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
+#include "platform/ui/Widget.h"
 
 namespace trovanix::testing {
 
@@ -174,6 +175,27 @@ TEST(DesktopPlay, TheBotDriverPlaysTheLevelItself) {
     rig.frames(400);
     EXPECT_GT((body(rig).position() - start.from).magnitude(), 1.0f);
     EXPECT_FALSE(rig.active("LevelStartPopup"));
+}
+
+TEST(DesktopPlay, AfterTheBotsRunTheKeyboardAloneLeavesTheSummaryForTheMenu) {
+    // A small window: the level is played to its summary, drawn all the way.
+    DesktopRig rig("1", "bot", 320, 180);
+    ASSERT_TRUE(rig.framesUntil([&] { return rig.app().botFinished(); }, 300 * 50));
+    ASSERT_TRUE(rig.framesUntil([&] { return rig.active("SummaryContinueButton"); }, 500));
+    rig.frames(20);
+    // Tab walks the summary's buttons to Continue; Enter shows the rewards page, and Enter again
+    // goes on to the menu.
+    const Widget* next = rig.engine().Find("SummaryContinueButton")->GetComponent<Widget>();
+    for (int i = 0; i < 12 && rig.app().input().focused() != next; ++i) {
+        rig.tapKey(SDL_SCANCODE_TAB);
+        rig.frames(2);
+    }
+    ASSERT_EQ(rig.app().input().focused(), next) << "Tab reaches the summary's continue button";
+    for (int i = 0; i < 4 && !rig.engine().IsSceneLoaded("mainMenu"); ++i) {
+        rig.tapKey(SDL_SCANCODE_RETURN);
+        rig.framesUntil([&] { return rig.engine().IsSceneLoaded("mainMenu"); }, 100);
+    }
+    EXPECT_TRUE(rig.engine().IsSceneLoaded("mainMenu"));
 }
 
 TEST(DesktopPlay, AGamepadAnswersThePopupsAndDrivesThroughTheGamepadScheme) {
