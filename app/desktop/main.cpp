@@ -12,6 +12,11 @@
 using namespace trovanix;
 using namespace trovanix::desktop;
 
+#ifdef TROVANIX_SANITIZED
+// See app/desktop/CMakeLists.txt: the drivers' allocations cannot be told from ours at exit.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
 int main(int argc, char** argv) {
     app::AppContext context;
     DesktopOptions options;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "DesktopApp.h"
@@ -25,6 +26,14 @@
 using namespace trovanix;
 
 namespace {
+
+// Processor time of the whole process (the game's thread and the software renderer's threads).
+double processSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
 
 double residentMegabytes() {
     long pages = 0, resident = 0;
@@ -81,6 +90,7 @@ struct Level1 {
 void Frame(benchmark::State& state) {
     Level1 level;
     desktop::FrameTimes sum;
+    const double cpu0 = processSeconds();
     for (auto _ : state) {
         level.app->frame(0.02);
         const desktop::FrameTimes& t = level.app->lastFrameTimes();
@@ -88,6 +98,8 @@ void Frame(benchmark::State& state) {
         sum.sound += t.sound, sum.present += t.present;
     }
     const double n = static_cast<double>(state.iterations());
+    // All threads' processor time per frame: the frame's work, whatever else the machine runs.
+    state.counters["process_cpu_ms"] = (processSeconds() - cpu0) / n * 1e3;
     state.counters["step_ms"] = sum.step / n * 1e3;
     state.counters["scene_ms"] = sum.scene / n * 1e3;
     state.counters["widgets_ms"] = sum.widgets / n * 1e3;

@@ -12,6 +12,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 #include "SceneRenderer.h"
 #include "Sound.h"
@@ -216,7 +217,8 @@ TEST(DesktopSound, TheForkliftsEngineIsHeardOnceTheLevelRuns) {
 }
 
 TEST(DesktopProgram, WritesAScreenshotAndRefusesBadArguments) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "trovanix-desktop-program-test";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("trovanix-desktop-program-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 ";

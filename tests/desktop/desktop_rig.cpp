@@ -9,6 +9,11 @@
 #include "platform/scene/Engine.h"
 #include "platform/ui/Widget.h"
 
+#ifdef TROVANIX_SANITIZED
+// See app/desktop/CMakeLists.txt: the drivers' allocations cannot be told from ours at exit.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
 namespace trovanix::testing {
 
 namespace {
@@ -20,6 +25,7 @@ struct Drivers : ::testing::Environment {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        setenv("LP_NUM_THREADS", "2", 0);  // parallel tests share the machine
         if (SDL_Init(SDL_INIT_EVENTS) != 0) throw std::runtime_error(SDL_GetError());
     }
     void TearDown() override { SDL_Quit(); }
