@@ -23,6 +23,8 @@ public:
     // The player earned the reward of the last rewarded advert (polled every frame).
     virtual bool rewardGranted() const = 0;
     virtual void ResetRewardGranted() = 0;
+    // Consent allowed adverts: the advertising service starts and the adverts load.
+    virtual void StartAfterConsent() {}
 
     // The engine's service; the local one is registered on first use.
     static AdvertService& of(Engine& engine);

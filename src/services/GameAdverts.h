@@ -46,7 +46,7 @@ public:
     // ---- Start, loads and shows --------------------------------------------------------------
     // Consent allowed adverts: starts the service; its completion loads the app-open advert at
     // once, the interstitial 1 s later and the rewarded one 2 s later.
-    void StartAfterConsent();
+    void StartAfterConsent() override;
     void LoadInterstitialAd();
     void LoadRewardedInterstitialAd();
     void LoadAppStartAd();
