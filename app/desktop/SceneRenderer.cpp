@@ -590,18 +590,31 @@ void SceneRenderer::draw(Engine& engine, int width, int height) {
     camerasDrawn_ = 0;
     const float sw = static_cast<float>(std::max(width, 1)), sh = static_cast<float>(std::max(height, 1));
 
-    // The screen starts black; cameras fill their rectangles.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, width, height);
-    glClearColor(0, 0, 0, 1);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
     order_.clear();
     for (Camera* c : cameras_)
         if (c->isActiveAndEnabled()) order_.push_back(c);
     std::stable_sort(order_.begin(), order_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+
+    // The screen starts black where no camera clears it (a clear costs a software renderer a
+    // pass over every pixel: skipped when the first camera on the screen clears all of it).
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glClearDepth(1.0);
+    const Camera* first = nullptr;
+    for (const Camera* c : order_)
+        if (!c->targetTexture) {
+            first = c;
+            break;
+        }
+    const bool firstClearsAll = first &&
+                                (first->clearFlags == CameraClearFlags::Skybox || first->clearFlags == CameraClearFlags::SolidColor) &&
+                                first->rect.x <= 0 && first->rect.y <= 0 && first->rect.x + first->rect.width >= 1 &&
+                                first->rect.y + first->rect.height >= 1;
+    if (!firstClearsAll && first) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     // Disabled cameras draw into their pictures once per Render() asked for.
     for (Camera* c : cameras_) {
         if (c->enabled() || !c->targetTexture) continue;
