@@ -476,6 +476,22 @@ void WidgetPainter::draw(Engine& engine, int width, int height, const Widget* fo
     drawn_ = 0;
     for (const Item& it : items_) {
         const Widget& w = *it.widget;
+        // What lies in a scroll view shows only inside it.
+        bool clipped = false;
+        for (const GameObject* p = w.gameObject().parent(); p; p = p->parent())
+            if (const ScrollView* view = p->GetComponent<ScrollView>(); view && view->visible()) {
+                const Box c = boxOf(*view, h);
+                dl.PushClipRect(c.min, c.max, true);
+                clipped = true;
+                break;
+            }
+        struct PopClip {
+            ImDrawList& dl;
+            bool on;
+            ~PopClip() {
+                if (on) dl.PopClipRect();
+            }
+        } popClip{dl, clipped};
         if (dynamic_cast<const Sprite*>(&w)) {
             paintSprite(dl, w, h);
             // A slider's travel goes over the sprite on its object.

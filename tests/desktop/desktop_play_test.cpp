@@ -13,6 +13,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
+#include "platform/ui/UIRoot.h"
 #include "platform/ui/Widget.h"
 
 namespace trovanix::testing {
@@ -92,6 +93,24 @@ TEST(DesktopPlay, KeyboardAloneStartsTheLevelDrivesSteersAndReverses) {
     EXPECT_LT(back.along(body(rig)), -0.5f);
 }
 
+TEST(DesktopPlay, EscapePausesTheLevelAndResumesIt) {
+    DesktopRig rig("1");
+    ASSERT_TRUE(rig.framesUntil([&] { return rig.active("StartButton"); }, 200));
+    rig.frames(5);
+    rig.tapKey(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(rig.framesUntil([&] { return rig.app().input().driving(); }, 300));
+    rig.frames(30);
+    rig.tapKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(rig.framesUntil([&] { return rig.active("PauseWidget"); }, 100));
+    rig.frames(10);
+    EXPECT_EQ(rig.engine().time().timeScale(), 0.0f);
+    EXPECT_FALSE(rig.app().input().driving()) << "the pause screen takes the keys";
+    rig.tapKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(rig.framesUntil([&] { return !rig.active("PauseWidget"); }, 100));
+    rig.frames(10);
+    EXPECT_GT(rig.engine().time().timeScale(), 0.0f);
+}
+
 TEST(DesktopPlay, ScreenshotOfLevelOneShowsTheForkliftWhereTheCameraSaysAndTheInterface) {
     DesktopRig rig("1");
     ASSERT_TRUE(rig.framesUntil([&] { return rig.active("StartButton"); }, 200));
@@ -161,6 +180,40 @@ TEST(DesktopPlay, ScreenshotOfLevelOneShowsTheForkliftWhereTheCameraSaysAndTheIn
     const Vector2 pause = rig.centreOf("PauseButton");
     const auto c = at(static_cast<int>(pause.x) - 12, static_cast<int>(pause.y));
     EXPECT_GT(c[0], 200) << "the pause symbol is white";
+}
+
+TEST(DesktopPlay, WidgetsInAScrollViewShowOnlyInsideIt) {
+    DesktopRig rig("", "player", 640, 360);
+    ASSERT_TRUE(rig.framesUntil([&] { return rig.engine().IsSceneLoaded("mainMenu"); }, 100));
+    GameObject& root = rig.engine().CreateObject("Test Root");
+    root.AddComponent<UIRoot>();
+    GameObject& view = rig.engine().CreateObject("View");
+    view.setParent(&root, false);
+    ScrollView& scroll = view.AddComponent<ScrollView>();
+    scroll.width = scroll.height = 400;
+    auto sprite = [&](const char* name, GameObject& parent, Vector3 at) -> Sprite& {
+        GameObject& o = rig.engine().CreateObject(name);
+        o.setParent(&parent, false);
+        o.transform().setLocalPosition(at);
+        Sprite& s = o.AddComponent<Sprite>();
+        s.spriteName = "button_red";
+        s.width = s.height = 300;
+        s.depth = 5;
+        return s;
+    };
+    const Sprite& hidden = sprite("Below", view, {0, -300, 0});     // in the view's content, mostly below it
+    const Sprite& shown = sprite("Beside", root, {-700, -350, 0});  // not in a scroll view
+    rig.frames(3);
+    const desktop::Window& w = rig.app().window();
+    const std::vector<std::uint8_t> px = w.readPixels();
+    auto red = [&](Vector2 at) {
+        const std::size_t i = (static_cast<std::size_t>(w.height() - 1 - static_cast<int>(at.y)) * w.width() +
+                               static_cast<std::size_t>(at.x)) * 4;
+        return px[i] > 150 && px[i + 1] < 100 && px[i + 2] < 100;
+    };
+    EXPECT_TRUE(red(shown.screenCenter()));
+    EXPECT_FALSE(red(hidden.screenCenter())) << "clipped to the scroll view";
+    EXPECT_TRUE(red(Vector2{hidden.screenCenter().x, hidden.screenRect().yMax - 3})) << "its part inside the view shows";
 }
 
 TEST(DesktopPlay, BootsToTheMainMenu) {
