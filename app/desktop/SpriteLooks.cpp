@@ -81,19 +81,98 @@ const std::unordered_map<std::string, SpriteLook>& table() {
         {"mark_completed", {S::Circle, kGreen, kWhite, Y::Check, 0.5f, false}},
         {"mark_failed", {S::Circle, kRed, kWhite, Y::Cross, 0.5f, false}},
         {"ad_available", {S::Circle, kOrange, kWhite, Y::ArrowRight, 0.5f, false}},
+        // Menus and the garage
+        {"dim_background", {S::Rect, 0xB0000000, kWhite, Y::None, 0, false}},
+        {"currency_yellow", {S::Circle, kGold, 0xFFFFF3C4, Y::Coin, 0.5f, true}},
+        {"new_item", {S::Pill, kRed, kWhite, Y::Star, 0.5f, false}},
+        {"price_can_buy", {S::Pill, kGreen, kWhite, Y::None, 0.5f, false}},
+        {"price_cant_buy", {S::Pill, kGrey, kWhite, Y::None, 0.5f, false}},
+        {"reward_box_closed", {S::Rounded, kGold, 0xFF8E5A10, Y::Box, 0.12f, true}},
+        {"reward_glow", {S::Circle, 0x60FFE080, kWhite, Y::Glow, 0.5f, false}},
+        {"button_selected", {S::Rounded, kGreen, kWhite, Y::Check, 0.25f, true}},
+        {"button_not_selected", {S::Rounded, 0xFF3A4654, kWhite, Y::None, 0.25f, true}},
+        {"tile_locked", {S::Rounded, 0xFF2A3038, 0xFF8A9098, Y::Lock, 0.1f, true}},
+        {"tile_unlocked", {S::Rounded, 0xFF3A4654, kWhite, Y::None, 0.1f, true}},
+        {"tile_purchased", {S::Rounded, 0xFF2F5A8A, kWhite, Y::None, 0.1f, true}},
+        {"tile_used", {S::Rounded, 0xFF2F7A4A, kWhite, Y::Check, 0.1f, true}},
+        {"tile_selection", {S::None, 0, kGold, Y::None, 0.1f, true}},
+        {"tile_selection_locked", {S::None, 0, kGrey, Y::None, 0.1f, true}},
     };
     return t;
 }
 
+
+// The number after a family's prefix ("paints_12" -> 12); -1 when the rest is not a number.
+int numberAfter(std::string_view name, std::string_view prefix) {
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return -1;
+    int n = 0;
+    for (char c : name.substr(prefix.size())) {
+        if (c < '0' || c > '9' || n > 100000) return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// Numbered item pictures, by family.
+bool familyLook(std::string_view n, SpriteLook& out) {
+    static constexpr std::uint32_t paints[] = {0xFFE8B21E, 0xFFD0453A, 0xFF2F72C4, 0xFF2FA55A, 0xFFE98A1E, 0xFF6A4FB0,
+                                               0xFF1F9FA0, 0xFFB0509A, 0xFF8A9098, 0xFF3C4146, 0xFFF2F2F2, 0xFF8E5A2A};
+    if (const int k = numberAfter(n, "paints_"); k >= 0) {
+        out = {S::Rounded, paints[static_cast<std::size_t>(k) % std::size(paints)], kWhite, Y::None, 0.5f, true};
+        return true;
+    }
+    if (numberAfter(n, "drivers_") >= 0) {
+        out = {S::Rounded, 0xFF3A4654, kWhite, Y::Person, 0.15f, true};
+        return true;
+    }
+    if (numberAfter(n, "forklift_types_") >= 0 || numberAfter(n, "forklifttypes_") >= 0) {
+        out = {S::Rounded, 0xFF3A4654, kGold, Y::Forklift, 0.15f, true};
+        return true;
+    }
+    if (numberAfter(n, "others_") >= 0) {
+        out = {S::Rounded, 0xFF3A4654, kWhite, Y::Box, 0.15f, true};
+        return true;
+    }
+    if (numberAfter(n, "poster_") >= 0) {
+        out = {S::Rect, 0xFFF2E8D0, 0xFFB0509A, Y::Triangle, 0, true};
+        return true;
+    }
+    if (numberAfter(n, "cash_reward_") >= 0) {
+        out = {S::Circle, kGold, 0xFFFFF3C4, Y::Coin, 0.5f, true};
+        return true;
+    }
+    if (numberAfter(n, "button_") >= 0) {
+        out = {S::Rounded, kBlue, kWhite, Y::None, 0.25f, true};
+        return true;
+    }
+    // Shop buttons: buying, paying a fee or watching an advert for an item.
+    if (n.substr(0, 10) == "button_buy") {
+        out = {S::Rounded, kGreen, kWhite, Y::Coin, 0.25f, true};
+        return true;
+    }
+    if (n.substr(0, 10) == "button_fee") {
+        out = {S::Rounded, kOrange, kWhite, Y::Lock, 0.25f, true};
+        return true;
+    }
+    if (n.substr(0, 9) == "button_ad") {
+        out = {S::Rounded, kOrange, kWhite, Y::ArrowRight, 0.25f, true};
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-const SpriteLook& LookOf(std::string_view spriteName, bool* known) {
+SpriteLook LookOf(std::string_view spriteName, bool* known) {
     static const SpriteLook neutral{S::Rounded, 0xD04A5562, kWhite, Y::None, 0.12f, false};
     static const SpriteLook none{S::None, 0, kWhite, Y::None, 0, false};
     const auto& t = table();
     const auto it = t.find(std::string(spriteName));
-    if (known) *known = it != t.end();
+    SpriteLook family;
+    const bool inFamily = it == t.end() && familyLook(spriteName, family);
+    if (known) *known = it != t.end() || inFamily;
     if (it != t.end()) return it->second;
+    if (inFamily) return family;
     return spriteName.empty() ? none : neutral;
 }
 

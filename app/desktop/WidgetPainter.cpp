@@ -189,6 +189,31 @@ void drawSymbol(ImDrawList& dl, SpriteSymbol sym, const Frame& f, ImU32 col) {
             line(f(-0.8f, 0), f(0.8f, 0), t);
             dl.AddCircleFilled(f(0, 0), f.s * 0.3f, col, 20);
             break;
+        case SpriteSymbol::Person:
+            dl.AddCircleFilled(f(0, 0.3f), f.s * 0.22f, col, 20);
+            dl.AddQuadFilled(f(-0.4f, -0.05f), f(0.4f, -0.05f), f(0.45f, -0.6f), f(-0.45f, -0.6f), col);
+            break;
+        case SpriteSymbol::Forklift:
+            dl.AddQuadFilled(f(-0.55f, 0.2f), f(0.15f, 0.2f), f(0.15f, -0.35f), f(-0.55f, -0.35f), col);
+            line(f(0.3f, -0.45f), f(0.3f, 0.55f), t);
+            line(f(0.3f, -0.45f), f(0.7f, -0.45f), t);
+            dl.AddCircleFilled(f(-0.4f, -0.45f), f.s * 0.14f, col, 12);
+            dl.AddCircleFilled(f(0.05f, -0.45f), f.s * 0.14f, col, 12);
+            break;
+        case SpriteSymbol::Coin:
+            dl.AddCircle(f(0, 0), f.s * 0.45f, col, 24, t);
+            line(f(0, -0.25f), f(0, 0.25f), t);
+            break;
+        case SpriteSymbol::Glow:
+            for (int i = 0; i < 8; ++i) {
+                const float a = i * kPi / 4;
+                line(f(0.35f * std::cos(a), 0.35f * std::sin(a)), f(0.8f * std::cos(a), 0.8f * std::sin(a)), t * 0.6f);
+            }
+            break;
+        case SpriteSymbol::Tag:
+            dl.AddQuadFilled(f(-0.5f, 0.3f), f(0.3f, 0.3f), f(0.3f, -0.3f), f(-0.5f, -0.3f), col);
+            tri(f(0.3f, 0.3f), f(0.6f, 0.0f), f(0.3f, -0.3f));
+            break;
         case SpriteSymbol::Lock:
             dl.AddQuadFilled(f(-0.4f, 0.05f), f(0.4f, 0.05f), f(0.4f, -0.5f), f(-0.4f, -0.5f), col);
             dl.AddCircle(f(0, 0.2f), f.s * 0.25f, col, 16, t);
@@ -350,7 +375,7 @@ std::string WidgetPainter::missingGlyphs(std::string_view text) const {
 
 void WidgetPainter::paintSprite(ImDrawList& dl, const Widget& w, float height) {
     const auto& sprite = static_cast<const Sprite&>(w);
-    const SpriteLook& look = LookOf(sprite.spriteName);
+    const SpriteLook look = LookOf(sprite.spriteName);
     Box b = boxOf(w, height);
     if (b.w() <= 0 || b.h() <= 0) return;
     Color tint = w.color;

@@ -76,24 +76,31 @@ float peak(const std::vector<float>& s) {
 
 TEST(DesktopSprites, EverySpriteTheContentNamesHasALookOfItsOwn) {
     std::set<std::string> names;
-    for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(TROVANIX_DATA_DIR) / "scenes"))
-        collectSprites(nlohmann::json::parse(readAll(f.path())), names);
+    for (const char* folder : {"scenes", "templates"})
+        for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(TROVANIX_DATA_DIR) / folder))
+            if (f.path().extension() == ".json") collectSprites(nlohmann::json::parse(readAll(f.path())), names);
     // Sprites the in-level controller switches to at run time.
     for (const char* n : {"coin_gold", "box_gold", "tree_grey", "tree_gold", "challenge_locked", "challenge_hard"}) names.insert(n);
     ASSERT_GT(names.size(), 40u);
     std::set<std::uint32_t> fills;
     for (const std::string& n : names) {
         bool known = false;
-        const desktop::SpriteLook& look = desktop::LookOf(n, &known);
+        const desktop::SpriteLook look = desktop::LookOf(n, &known);
         EXPECT_TRUE(known) << "sprite '" << n << "' has no look in app/desktop/SpriteLooks.cpp";
         fills.insert(look.fill);
     }
     // Flat and distinct, not one colour for all.
     EXPECT_GT(fills.size(), 15u);
     bool known = true;
-    const desktop::SpriteLook& unknown = desktop::LookOf("no_such_sprite", &known);
+    const desktop::SpriteLook unknown = desktop::LookOf("no_such_sprite", &known);
     EXPECT_FALSE(known);
-    EXPECT_EQ(&unknown, &desktop::LookOf("another_unknown_sprite")) << "every unknown name gets the same neutral look";
+    EXPECT_EQ(unknown, desktop::LookOf("another_unknown_sprite")) << "every unknown name gets the same neutral look";
+    // Numbered families share a look; paints differ by number, the same number the same colour.
+    EXPECT_TRUE((desktop::LookOf("drivers_3", &known), known));
+    EXPECT_EQ(desktop::LookOf("drivers_3"), desktop::LookOf("drivers_41"));
+    EXPECT_NE(desktop::LookOf("paints_1").fill, desktop::LookOf("paints_2").fill);
+    EXPECT_EQ(desktop::LookOf("paints_2"), desktop::LookOf("paints_2"));
+    EXPECT_FALSE((desktop::LookOf("paints_x", &known), known)) << "a family needs a number";
     EXPECT_EQ(desktop::LookOf("").shape, desktop::SpriteShape::None) << "no sprite name: nothing drawn";
 }
 
