@@ -63,8 +63,6 @@ std::unique_ptr<Engine> AppContext::makeEngine() const {
     EngineOptions engineOptions;
     engineOptions.dataDir = dir;
     engineOptions.seed = options.seed;
-    if (const char* content = std::getenv("TROVANIX_CONTENT_DIR"); content && *content)
-        engineOptions.contentDir = content;
     auto engine = std::make_unique<Engine>(engineOptions);
     engine->log().setMinimumLevel(level);
     engine->log().addSink(std::make_shared<StderrSink>());

@@ -13,6 +13,7 @@
 #include "bot/ControlState.h"
 #include "bot/LevelRun.h"
 #include "core/LevelIds.h"
+#include "platform/scene/ContentDir.h"
 
 namespace trovanix::app {
 
@@ -46,8 +47,7 @@ void resolveLevel(const std::string& text, const std::filesystem::path& content,
 }
 
 int runPlay(AppContext& context, const PlayArgs& args, bool seedGiven) {
-    std::filesystem::path content = TROVANIX_DATA_DIR;
-    if (const char* c = std::getenv("TROVANIX_CONTENT_DIR"); c && *c) content = c;
+    const std::filesystem::path content = DefaultContentDir();
 
     bot::PlayOptions options;
     resolveLevel(args.level, content, options.scene, options.levelId);

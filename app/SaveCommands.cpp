@@ -10,6 +10,7 @@
 
 #include "Commands.h"
 #include "core/LevelIds.h"
+#include "platform/scene/ContentDir.h"
 #include "profile/PlayerDataManager.h"
 #include "profile/save/SaveRecord.h"
 
@@ -19,11 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The game's content folder, chosen the same way the program's engine chooses it.
-fs::path contentDir() {
-    if (const char* content = std::getenv("TROVANIX_CONTENT_DIR"); content && *content) return content;
-    return DefaultDataDirectory();
-}
+// The game's content folder, the program's engine's.
+fs::path contentDir() { return DefaultContentDir(); }
 
 void checkLogLevel(const AppContext& context) {
     LogLevel level{};

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "camera/FollowCamera.h"
 #include "camera/UICameraRotateDrag.h"
 #include "platform/render/Camera.h"

@@ -62,7 +62,7 @@ struct BulletLevel {
         json scene = {{"objects", json::array({floorObject()})}};
         for (const json& o : objects) scene["objects"].push_back(o);
         e->registerSceneBuilder("bullet_props", [this, scene](Scene& s) {
-            SceneFileLoader(*e).load(s, scene, "bullet_props.json");
+            SceneFileLoader(*e).loadText(s, scene.dump(), "bullet_props.json");
             session = &s.CreateObject("UI Root").AddComponent<RecordingSession>();
         });
         e->LoadScene("bullet_props");

@@ -143,7 +143,7 @@ LevelRig::LevelRig(const json& scene, const std::function<void(PlayerDataManager
     profile->SetLevelId(7);
     if (setup) setup(*profile);
     // Through the scene-file loader, as a level file would be.
-    engine().registerSceneBuilder("7", [this](Scene& s) { SceneFileLoader(engine()).load(s, scene_, "7.json"); });
+    engine().registerSceneBuilder("7", [this](Scene& s) { SceneFileLoader(engine()).loadText(s, scene_.dump(), "7.json"); });
     engine().registerSceneBuilder("Ingame_UI", [](Scene& s) { s.CreateObject("UI Root").AddComponent<RecordingSession>(); });
     if (doLoad) load();
 }

@@ -41,7 +41,7 @@ protected:
         layout.pallets = pallets;
         layout.finishInTimeHard = hardTime;
         const nlohmann::json file = MakeLevelScene(layout);
-        e->registerSceneBuilder(scene, [this, file, scene](Scene& s) { SceneFileLoader(*e).load(s, file, scene + ".json"); });
+        e->registerSceneBuilder(scene, [this, file, scene](Scene& s) { SceneFileLoader(*e).loadText(s, file.dump(), scene + ".json"); });
         e->LoadScene(scene);
         ui = UIManager::Instance(*e);
         ASSERT_NE(ui, nullptr);

@@ -49,7 +49,7 @@ public:
                 for (auto& [k, v] : options_.managerFields.items()) o["components"][0][k] = v;
         for (const auto& o : options_.extraObjects) scene_["objects"].push_back(o);
         e->registerSceneBuilder(options_.scene,
-                                [this](Scene& s) { SceneFileLoader(*e).load(s, scene_, options_.scene + ".json"); });
+                                [this](Scene& s) { SceneFileLoader(*e).loadText(s, scene_.dump(), options_.scene + ".json"); });
         // The menu stands empty: these tests end where the menu takes over.
         e->registerSceneBuilder("mainMenu", [](Scene& s) { s.CreateObject("Menu"); });
         load();

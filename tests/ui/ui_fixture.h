@@ -19,8 +19,7 @@ protected:
 
     // Loads a scene from the text of a scene file under a name of its own.
     void loadJson(const std::string& text, const std::string& name = "ui") {
-        const auto doc = nlohmann::json::parse(text);
-        e->registerSceneBuilder(name, [this, doc, name](Scene& s) { SceneFileLoader(*e).load(s, doc, name + ".json"); });
+        e->registerSceneBuilder(name, [this, text, name](Scene& s) { SceneFileLoader(*e).loadText(s, text, name + ".json"); });
         e->LoadScene(name);
         e->Step(0.02);
     }

@@ -4,12 +4,12 @@
 
 namespace trovanix {
 
-void FieldCodec<AudioClip>::read(const Json& j, AudioClip& out, FieldContext& ctx) {
-    if (j.is_null()) { out = {}; return; }
-    if (j.is_string()) { out = AudioClip{j.get<std::string>(), 1.0f}; return; }
-    if (j.is_object() && j.contains("name")) {
+void FieldCodec<AudioClip>::read(const SceneValue& j, AudioClip& out, FieldContext& ctx) {
+    if (j.isNull()) { out = {}; return; }
+    if (j.isText()) { out = AudioClip{j.asText(), 1.0f}; return; }
+    if (j.isObject() && j.has("name")) {
         FieldCodec<std::string>::read(j.at("name"), out.name, ctx);
-        if (j.contains("length")) FieldCodec<float>::read(j.at("length"), out.length, ctx);
+        if (j.has("length")) FieldCodec<float>::read(j.at("length"), out.length, ctx);
         return;
     }
     detail::expected("a clip name or {\"name\": ..., \"length\": ...}", j);

@@ -24,7 +24,7 @@ struct AudioClip {
 template <>
 struct FieldCodec<AudioClip> {
     // A clip is given by name ("engine_loop"), or as {"name": ..., "length": seconds}; null is none.
-    static void read(const Json& j, AudioClip& out, FieldContext& ctx);
+    static void read(const SceneValue& j, AudioClip& out, FieldContext& ctx);
 };
 
 struct PlayRecord {

@@ -14,6 +14,7 @@
 // std::vector of any of these, and structs that describe their own fields with
 // `static void describeFields(FieldTable<S>&)`.
 
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
@@ -25,15 +26,50 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
 
 namespace trovanix {
 
-using Json = nlohmann::json;
+// A value of a scene file as a field reader sees it. The parsed file itself stays inside the
+// loader: nothing that includes this header sees how scene files are parsed.
+class SceneValue {
+public:
+    explicit SceneValue(const void* node) : node_(node) {}
+
+    bool isNull() const;
+    bool isBoolean() const;
+    bool isNumber() const;   // whole or not
+    bool isInteger() const;  // a whole number, signed or not
+    bool isUnsigned() const; // a whole number written without a sign
+    bool isText() const;
+    bool isList() const;
+    bool isObject() const;
+
+    bool asBoolean() const;
+    std::int64_t asInteger() const;
+    std::uint64_t asUnsigned() const;
+    double asNumber() const;
+    std::string asText() const;
+
+    // Items of a list or members of an object.
+    std::size_t size() const;
+    // An item of a list.
+    SceneValue operator[](std::size_t index) const;
+    // Whether an object has a member, and the member (which it must have).
+    bool has(std::string_view key) const;
+    SceneValue at(std::string_view key) const;
+    // The members of an object, by key.
+    void forEachMember(const std::function<void(const std::string& key, const SceneValue& value)>& visit) const;
+    // For messages: what kind of value it is and how it is written (shortened), e.g. a text "x".
+    std::string describe() const;
+
+    const void* node() const { return node_; }
+
+private:
+    const void* node_;
+};
 
 // A value in a scene file that does not fit its field; the loader adds where it was found.
 class FieldError : public std::runtime_error {
@@ -78,10 +114,9 @@ template <class M, class = void>
 struct FieldCodec;
 
 namespace detail {
-std::string jsonKind(const Json& j);
-[[noreturn]] void expected(const char* what, const Json& j);
-float readFloat(const Json& j);
-std::vector<float> readFloats(const Json& j, std::size_t minCount, std::size_t maxCount, const char* what);
+[[noreturn]] void expected(const char* what, const SceneValue& j);
+float readFloat(const SceneValue& j);
+std::vector<float> readFloats(const SceneValue& j, std::size_t minCount, std::size_t maxCount, const char* what);
 }  // namespace detail
 
 namespace detail {
@@ -99,22 +134,22 @@ void copyValue(const M& from, M& to, const CopyMap& map) {
 
 template <>
 struct FieldCodec<bool> {
-    static void read(const Json& j, bool& out, FieldContext&) {
-        if (!j.is_boolean()) detail::expected("true or false", j);
-        out = j.get<bool>();
+    static void read(const SceneValue& j, bool& out, FieldContext&) {
+        if (!j.isBoolean()) detail::expected("true or false", j);
+        out = j.asBoolean();
     }
 };
 
 template <class I>
 struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool>>> {
-    static void read(const Json& j, I& out, FieldContext&) {
-        if (!j.is_number_integer()) detail::expected("a whole number", j);
-        if (j.is_number_unsigned()) {
-            auto v = j.get<std::uint64_t>();
+    static void read(const SceneValue& j, I& out, FieldContext&) {
+        if (!j.isInteger()) detail::expected("a whole number", j);
+        if (j.isUnsigned()) {
+            auto v = j.asUnsigned();
             if (v > static_cast<std::uint64_t>(std::numeric_limits<I>::max())) detail::expected("a smaller number", j);
             out = static_cast<I>(v);
         } else {
-            auto v = j.get<std::int64_t>();
+            auto v = j.asInteger();
             if (v < static_cast<std::int64_t>(std::numeric_limits<I>::min()) ||
                 (v > 0 && static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(std::numeric_limits<I>::max())))
                 detail::expected("a number in range", j);
@@ -125,7 +160,7 @@ struct FieldCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I
 
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
-    static void read(const Json& j, E& out, FieldContext& ctx) {
+    static void read(const SceneValue& j, E& out, FieldContext& ctx) {
         std::underlying_type_t<E> v{};
         FieldCodec<std::underlying_type_t<E>>::read(j, v, ctx);
         out = static_cast<E>(v);
@@ -134,54 +169,54 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
 
 template <>
 struct FieldCodec<float> {
-    static void read(const Json& j, float& out, FieldContext&) { out = detail::readFloat(j); }
+    static void read(const SceneValue& j, float& out, FieldContext&) { out = detail::readFloat(j); }
 };
 template <>
 struct FieldCodec<double> {
-    static void read(const Json& j, double& out, FieldContext&) {
-        if (!j.is_number()) detail::expected("a number", j);
-        out = j.get<double>();
+    static void read(const SceneValue& j, double& out, FieldContext&) {
+        if (!j.isNumber()) detail::expected("a number", j);
+        out = j.asNumber();
     }
 };
 template <>
 struct FieldCodec<std::string> {
-    static void read(const Json& j, std::string& out, FieldContext&) {
-        if (!j.is_string()) detail::expected("a text", j);
-        out = j.get<std::string>();
+    static void read(const SceneValue& j, std::string& out, FieldContext&) {
+        if (!j.isText()) detail::expected("a text", j);
+        out = j.asText();
     }
 };
 template <>
 struct FieldCodec<Vector2> {
-    static void read(const Json& j, Vector2& out, FieldContext&) {
+    static void read(const SceneValue& j, Vector2& out, FieldContext&) {
         auto v = detail::readFloats(j, 2, 2, "[x, y]");
         out = {v[0], v[1]};
     }
 };
 template <>
 struct FieldCodec<Vector3> {
-    static void read(const Json& j, Vector3& out, FieldContext&) {
+    static void read(const SceneValue& j, Vector3& out, FieldContext&) {
         auto v = detail::readFloats(j, 3, 3, "[x, y, z]");
         out = {v[0], v[1], v[2]};
     }
 };
 template <>
 struct FieldCodec<Quaternion> {
-    static void read(const Json& j, Quaternion& out, FieldContext&) {
+    static void read(const SceneValue& j, Quaternion& out, FieldContext&) {
         auto v = detail::readFloats(j, 3, 3, "Euler angles [x, y, z]");
         out = Quaternion::euler(v[0], v[1], v[2]);
     }
 };
 template <>
 struct FieldCodec<Color> {
-    static void read(const Json& j, Color& out, FieldContext&);
+    static void read(const SceneValue& j, Color& out, FieldContext&);
 };
 
 template <>
 struct FieldCodec<GameObject*> {
-    static void read(const Json& j, GameObject*& out, FieldContext& ctx) {
-        if (j.is_null()) { out = nullptr; return; }
-        if (!j.is_string()) detail::expected("an object path or null", j);
-        std::string path = j.get<std::string>();
+    static void read(const SceneValue& j, GameObject*& out, FieldContext& ctx) {
+        if (j.isNull()) { out = nullptr; return; }
+        if (!j.isText()) detail::expected("an object path or null", j);
+        std::string path = j.asText();
         GameObject** slot = &out;
         ctx.defer([slot, path, &ctx] { *slot = &ctx.resolveObject(path); });
     }
@@ -190,10 +225,10 @@ struct FieldCodec<GameObject*> {
 
 template <class C>
 struct FieldCodec<C*, std::enable_if_t<std::is_base_of_v<Component, C>>> {
-    static void read(const Json& j, C*& out, FieldContext& ctx) {
-        if (j.is_null()) { out = nullptr; return; }
-        if (!j.is_string()) detail::expected("an object path or null", j);
-        std::string path = j.get<std::string>();
+    static void read(const SceneValue& j, C*& out, FieldContext& ctx) {
+        if (j.isNull()) { out = nullptr; return; }
+        if (!j.isText()) detail::expected("an object path or null", j);
+        std::string path = j.asText();
         C** slot = &out;
         ctx.defer([slot, path, &ctx] {
             GameObject& o = ctx.resolveObject(path);
@@ -207,8 +242,8 @@ struct FieldCodec<C*, std::enable_if_t<std::is_base_of_v<Component, C>>> {
 
 template <class E>
 struct FieldCodec<std::vector<E>> {
-    static void read(const Json& j, std::vector<E>& out, FieldContext& ctx) {
-        if (!j.is_array()) detail::expected("a list", j);
+    static void read(const SceneValue& j, std::vector<E>& out, FieldContext& ctx) {
+        if (!j.isList()) detail::expected("a list", j);
         out.clear();
         out.resize(j.size());  // sized once, so deferred element references stay valid
         for (std::size_t i = 0; i < j.size(); ++i) {
@@ -231,7 +266,7 @@ concept DescribesFields = requires(FieldTable<S>& t) { S::describeFields(t); };
 // A class with its own field table, read from a JSON object.
 template <class S>
 struct FieldCodec<S, std::enable_if_t<DescribesFields<S> && !std::is_base_of_v<Component, S>>> {
-    static void read(const Json& j, S& out, FieldContext& ctx);
+    static void read(const SceneValue& j, S& out, FieldContext& ctx);
     static void copy(const S& from, S& to, const CopyMap& map);
     static const FieldTable<S>& table();
 };
@@ -239,13 +274,13 @@ struct FieldCodec<S, std::enable_if_t<DescribesFields<S> && !std::is_base_of_v<C
 template <class S>
 class FieldTable {
 public:
-    using Reader = std::function<void(S&, const Json&, FieldContext&)>;
+    using Reader = std::function<void(S&, const SceneValue&, FieldContext&)>;
     using Copier = std::function<void(const S&, S&, const CopyMap&)>;
 
     template <class M>
     FieldTable& add(std::string name, M S::*member) {
         fields_.push_back({std::move(name),
-                           [member](S& s, const Json& j, FieldContext& ctx) { FieldCodec<M>::read(j, s.*member, ctx); },
+                           [member](S& s, const SceneValue& j, FieldContext& ctx) { FieldCodec<M>::read(j, s.*member, ctx); },
                            [member](const S& from, S& to, const CopyMap& map) {
                                detail::copyValue(from.*member, to.*member, map);
                            }});
@@ -264,7 +299,7 @@ public:
         return *this;
     }
     // Reads one field; false when the table has no field of that name.
-    bool read(S& s, std::string_view name, const Json& j, FieldContext& ctx) const {
+    bool read(S& s, std::string_view name, const SceneValue& j, FieldContext& ctx) const {
         for (auto& f : fields_)
             if (f.name == name) {
                 f.read(s, j, ctx);
@@ -318,22 +353,22 @@ void FieldCodec<S, std::enable_if_t<DescribesFields<S> && !std::is_base_of_v<Com
 
 template <class S>
 void FieldCodec<S, std::enable_if_t<DescribesFields<S> && !std::is_base_of_v<Component, S>>>::read(
-    const Json& j, S& out, FieldContext& ctx) {
+    const SceneValue& j, S& out, FieldContext& ctx) {
     const FieldTable<S>& fields = table();
-    if (!j.is_object()) detail::expected("an object", j);
-    for (auto& [key, value] : j.items()) {
+    if (!j.isObject()) detail::expected("an object", j);
+    j.forEachMember([&](const std::string& key, const SceneValue& value) {
         try {
             if (!fields.read(out, key, value, ctx)) throw FieldError("unknown field");
         } catch (const FieldError& e) {
             throw FieldError("'" + key + "': " + e.what());
         }
-    }
+    });
 }
 
 struct ComponentType {
     std::string name;
     std::function<std::unique_ptr<Component>()> create;
-    std::function<bool(Component&, std::string_view, const Json&, FieldContext&)> readField;
+    std::function<bool(Component&, std::string_view, const SceneValue&, FieldContext&)> readField;
     std::function<std::vector<std::string>()> fieldNames;
     // Every registered field of one component of this type into another of this type.
     std::function<void(const Component&, Component&, const CopyMap&)> copyFields;
@@ -359,7 +394,7 @@ struct ComponentRegistrar {
         ComponentRegistry::global().add(ComponentType{
             std::string(T::TypeName()),
             [] { return std::unique_ptr<Component>(std::make_unique<T>()); },
-            [table](Component& c, std::string_view name, const Json& j, FieldContext& ctx) {
+            [table](Component& c, std::string_view name, const SceneValue& j, FieldContext& ctx) {
                 return table->read(static_cast<T&>(c), name, j, ctx);
             },
             [table] { return table->names(); },

@@ -15,6 +15,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/scene/ContentDir.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Device.h"
 #include "platform/services/ServiceRegistry.h"
@@ -36,7 +37,7 @@ struct EngineOptions {
     // The persistent-data directory (save files, preferences). Empty: no files are written.
     std::filesystem::path dataDir;
     // The game's content (scenes, localisation, configuration).
-    std::filesystem::path contentDir = TROVANIX_DATA_DIR;
+    std::filesystem::path contentDir = DefaultContentDir();
     std::uint64_t seed = 1;
     // Seconds of one physics step.
     double fixedDeltaTime = 0.02;

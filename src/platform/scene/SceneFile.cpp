@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Instantiate.h"
@@ -12,46 +14,83 @@
 
 namespace trovanix {
 
+using Json = nlohmann::json;
+
+// ---- Scene values ---------------------------------------------------------------------------
+
+namespace {
+const Json& jsonOf(const SceneValue& v) { return *static_cast<const Json*>(v.node()); }
+SceneValue valueOf(const Json& j) { return SceneValue(&j); }
+}  // namespace
+
+bool SceneValue::isNull() const { return jsonOf(*this).is_null(); }
+bool SceneValue::isBoolean() const { return jsonOf(*this).is_boolean(); }
+bool SceneValue::isNumber() const { return jsonOf(*this).is_number(); }
+bool SceneValue::isInteger() const { return jsonOf(*this).is_number_integer(); }
+bool SceneValue::isUnsigned() const { return jsonOf(*this).is_number_unsigned(); }
+bool SceneValue::isText() const { return jsonOf(*this).is_string(); }
+bool SceneValue::isList() const { return jsonOf(*this).is_array(); }
+bool SceneValue::isObject() const { return jsonOf(*this).is_object(); }
+bool SceneValue::asBoolean() const { return jsonOf(*this).get<bool>(); }
+std::int64_t SceneValue::asInteger() const { return jsonOf(*this).get<std::int64_t>(); }
+std::uint64_t SceneValue::asUnsigned() const { return jsonOf(*this).get<std::uint64_t>(); }
+double SceneValue::asNumber() const { return jsonOf(*this).get<double>(); }
+std::string SceneValue::asText() const { return jsonOf(*this).get<std::string>(); }
+std::size_t SceneValue::size() const { return jsonOf(*this).size(); }
+SceneValue SceneValue::operator[](std::size_t index) const { return valueOf(jsonOf(*this).at(index)); }
+bool SceneValue::has(std::string_view key) const {
+    const Json& j = jsonOf(*this);
+    return j.is_object() && j.find(key) != j.end();
+}
+SceneValue SceneValue::at(std::string_view key) const { return valueOf(jsonOf(*this).at(std::string(key))); }
+
+void SceneValue::forEachMember(const std::function<void(const std::string&, const SceneValue&)>& visit) const {
+    for (auto& [key, value] : jsonOf(*this).items()) visit(key, valueOf(value));
+}
+
+std::string SceneValue::describe() const {
+    const Json& j = jsonOf(*this);
+    const char* kind = "an unknown value";
+    switch (j.type()) {
+        case Json::value_t::null: kind = "null"; break;
+        case Json::value_t::boolean: kind = "a boolean"; break;
+        case Json::value_t::string: kind = "a text"; break;
+        case Json::value_t::array: kind = "a list"; break;
+        case Json::value_t::object: kind = "an object"; break;
+        case Json::value_t::number_float: kind = "a number"; break;
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned: kind = "a whole number"; break;
+        default: break;
+    }
+    std::string shown = j.dump();
+    if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
+    return std::string(kind) + " " + shown;
+}
+
 // ---- Field readers --------------------------------------------------------------------------
 
 namespace detail {
-std::string jsonKind(const Json& j) {
-    switch (j.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a boolean";
-        case Json::value_t::string: return "a text";
-        case Json::value_t::array: return "a list";
-        case Json::value_t::object: return "an object";
-        case Json::value_t::number_float: return "a number";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "a whole number";
-        default: return "an unknown value";
-    }
+void expected(const char* what, const SceneValue& j) {
+    throw FieldError(std::string("expected ") + what + ", got " + j.describe());
 }
 
-void expected(const char* what, const Json& j) {
-    std::string shown = j.dump();
-    if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
-    throw FieldError(std::string("expected ") + what + ", got " + jsonKind(j) + " " + shown);
+float readFloat(const SceneValue& j) {
+    if (!j.isNumber()) expected("a number", j);
+    return jsonOf(j).get<float>();
 }
 
-float readFloat(const Json& j) {
-    if (!j.is_number()) expected("a number", j);
-    return j.get<float>();
-}
-
-std::vector<float> readFloats(const Json& j, std::size_t minCount, std::size_t maxCount, const char* what) {
-    if (!j.is_array() || j.size() < minCount || j.size() > maxCount) expected(what, j);
+std::vector<float> readFloats(const SceneValue& j, std::size_t minCount, std::size_t maxCount, const char* what) {
+    if (!j.isList() || j.size() < minCount || j.size() > maxCount) expected(what, j);
     std::vector<float> out;
-    for (auto& v : j) out.push_back(readFloat(v));
+    for (auto& v : jsonOf(j)) out.push_back(readFloat(valueOf(v)));
     return out;
 }
 }  // namespace detail
 
-void FieldCodec<Color>::read(const Json& j, Color& out, FieldContext&) {
-    if (j.is_string()) {
+void FieldCodec<Color>::read(const SceneValue& j, Color& out, FieldContext&) {
+    if (j.isText()) {
         // "#RRGGBB" or "#RRGGBBAA"
-        std::string s = j.get<std::string>();
+        std::string s = j.asText();
         if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
             auto hex = [&](std::size_t at) { return std::stoi(s.substr(at, 2), nullptr, 16) / 255.0f; };
             try {
@@ -174,23 +213,23 @@ public:
                 NullContext none;
                 if (key == "tag") {
                     std::string tag;
-                    FieldCodec<std::string>::read(value, tag, none);
+                    FieldCodec<std::string>::read(valueOf(value), tag, none);
                     object.setTag(tag);
                 } else if (key == "active") {
                     bool active = true;
-                    FieldCodec<bool>::read(value, active, none);
+                    FieldCodec<bool>::read(valueOf(value), active, none);
                     object.SetActive(active);
                 } else if (key == "position") {
                     Vector3 v;
-                    FieldCodec<Vector3>::read(value, v, none);
+                    FieldCodec<Vector3>::read(valueOf(value), v, none);
                     object.transform().setLocalPosition(v);
                 } else if (key == "rotation") {
                     Quaternion q;
-                    FieldCodec<Quaternion>::read(value, q, none);
+                    FieldCodec<Quaternion>::read(valueOf(value), q, none);
                     object.transform().setLocalRotation(q);
                 } else if (key == "scale") {
                     Vector3 v;
-                    FieldCodec<Vector3>::read(value, v, none);
+                    FieldCodec<Vector3>::read(valueOf(value), v, none);
                     object.transform().setLocalScale(v);
                 } else {
                     throw FieldError("unknown key (an object has name, tag, active, position, rotation, "
@@ -348,11 +387,11 @@ private:
                 if (key == "enabled") {
                     bool enabled = true;
                     NullContext none;
-                    FieldCodec<bool>::read(value, enabled, none);
+                    FieldCodec<bool>::read(valueOf(value), enabled, none);
                     component.setEnabled(enabled);
                     continue;
                 }
-                if (!type.readField(component, key, value, *this)) throw FieldError("unknown field");
+                if (!type.readField(component, key, valueOf(value), *this)) throw FieldError("unknown field");
             } catch (const FieldError& e) {
                 throw SceneLoadError(source_ + ": " + location_ + ": " + e.what());
             }
@@ -388,16 +427,25 @@ void SceneFileLoader::load(Scene& scene, const std::filesystem::path& file) {
     if (!in) throw SceneLoadError(file.string() + ": no such scene file");
     std::stringstream buffer;
     buffer << in.rdbuf();
-    Json doc;
-    try {
-        doc = Json::parse(buffer.str());
-    } catch (const Json::parse_error& e) {
-        throw SceneLoadError(file.string() + ": not valid JSON: " + e.what());
-    }
-    load(scene, doc, file.string());
+    loadText(scene, buffer.str(), file.string());
 }
 
-void SceneFileLoader::load(Scene& scene, const Json& doc, const std::string& source) {
+namespace {
+void loadDocument(Engine& engine, Scene& scene, const Json& doc, const std::string& source);
+}
+
+void SceneFileLoader::loadText(Scene& scene, std::string_view text, const std::string& source) {
+    Json doc;
+    try {
+        doc = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        throw SceneLoadError(source + ": not valid JSON: " + e.what());
+    }
+    loadDocument(engine_, scene, doc, source);
+}
+
+namespace {
+void loadDocument(Engine& engine_, Scene& scene, const Json& doc, const std::string& source) {
     if (!doc.is_object()) throw SceneLoadError(source + ": a scene file holds one JSON object");
     const Json* templates = nullptr;
     for (auto& [key, value] : doc.items()) {
@@ -421,6 +469,7 @@ void SceneFileLoader::load(Scene& scene, const Json& doc, const std::string& sou
     builder.resolveAll();
     builder.validateAll();
 }
+}  // namespace
 
 const GameObject& SceneFileLoader::prototype(Scene& scene, std::string_view name) {
     LoadState state{engine_, scene.templates(), nullptr, scene.name(), {}, 0};

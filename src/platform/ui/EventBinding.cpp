@@ -99,11 +99,11 @@ void FieldCodec<EventBinding>::copy(const EventBinding& from, EventBinding& to, 
     if (from.resolved_) to.resolve();
 }
 
-void FieldCodec<EventBinding>::read(const Json& j, EventBinding& out, FieldContext& ctx) {
-    if (!j.is_object()) detail::expected("a binding {\"target\", \"handler\"}", j);
+void FieldCodec<EventBinding>::read(const SceneValue& j, EventBinding& out, FieldContext& ctx) {
+    if (!j.isObject()) detail::expected("a binding {\"target\", \"handler\"}", j);
     out = EventBinding{};
     bool hasTarget = false;
-    for (auto& [key, value] : j.items()) {
+    j.forEachMember([&](const std::string& key, const SceneValue& value) {
         try {
             if (key == "target") {
                 FieldCodec<GameObject*>::read(value, out.target, ctx);
@@ -133,8 +133,8 @@ void FieldCodec<EventBinding>::read(const Json& j, EventBinding& out, FieldConte
         } catch (const FieldError& e) {
             throw FieldError("'" + key + "': " + e.what());
         }
-    }
-    if (!hasTarget || j.at("target").is_null()) throw FieldError("a binding needs a \"target\"");
+    });
+    if (!hasTarget || j.at("target").isNull()) throw FieldError("a binding needs a \"target\"");
     if (out.handler.empty()) throw FieldError("a binding needs a \"handler\"");
     // Runs after the target's own reference is resolved (deferred work runs in order).
     EventBinding* slot = &out;

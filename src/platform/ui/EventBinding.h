@@ -135,7 +135,7 @@ void invokeAll(std::vector<EventBinding>& bindings, GameObject* sender, float va
 
 template <>
 struct FieldCodec<EventBinding> {
-    static void read(const Json& j, EventBinding& out, FieldContext& ctx);
+    static void read(const SceneValue& j, EventBinding& out, FieldContext& ctx);
     // The copy calls the copied target when the target was copied with it.
     static void copy(const EventBinding& from, EventBinding& to, const CopyMap& map);
 };

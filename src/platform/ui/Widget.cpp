@@ -12,20 +12,20 @@ namespace trovanix {
 
 // ---- Anchors ---------------------------------------------------------------------------------
 
-void FieldCodec<UIAnchor>::read(const Json& j, UIAnchor& out, FieldContext& ctx) {
-    if (!j.is_object()) detail::expected("an anchor {\"target\", \"left\", \"bottom\", \"right\", \"top\"}", j);
+void FieldCodec<UIAnchor>::read(const SceneValue& j, UIAnchor& out, FieldContext& ctx) {
+    if (!j.isObject()) detail::expected("an anchor {\"target\", \"left\", \"bottom\", \"right\", \"top\"}", j);
     out = UIAnchor{};
     out.enabled = true;
-    for (auto& [key, value] : j.items()) {
+    j.forEachMember([&](const std::string& key, const SceneValue& value) {
         try {
             float* number = nullptr;
             if (key == "target") {
                 FieldCodec<GameObject*>::read(value, out.target, ctx);
-                continue;
+                return;
             }
             if (key == "enabled") {
                 FieldCodec<bool>::read(value, out.enabled, ctx);
-                continue;
+                return;
             }
             if (key == "left") number = &out.left;
             else if (key == "bottom") number = &out.bottom;
@@ -42,7 +42,7 @@ void FieldCodec<UIAnchor>::read(const Json& j, UIAnchor& out, FieldContext& ctx)
         } catch (const FieldError& e) {
             throw FieldError("'" + key + "': " + e.what());
         }
-    }
+    });
 }
 
 // ---- Widget ----------------------------------------------------------------------------------
@@ -459,7 +459,7 @@ TROVANIX_REGISTER_COMPONENT(Toggle) {
     fields.add("onValueChange", &Toggle::onValueChange);
     fields.addCustom(
         "value",
-        [](Toggle& t, const Json& j, FieldContext& ctx) {
+        [](Toggle& t, const SceneValue& j, FieldContext& ctx) {
             bool on = false;
             FieldCodec<bool>::read(j, on, ctx);
             t.setValueSilently(on);

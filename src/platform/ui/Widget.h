@@ -31,7 +31,7 @@ struct UIAnchor {
 
 template <>
 struct FieldCodec<UIAnchor> {
-    static void read(const Json& j, UIAnchor& out, FieldContext& ctx);
+    static void read(const SceneValue& j, UIAnchor& out, FieldContext& ctx);
     static void copy(const UIAnchor& from, UIAnchor& to, const CopyMap& map) {
         to = from;
         to.target = map.object(from.target);
@@ -324,7 +324,7 @@ void ProgressBar::describeBarFields(FieldTable<W>& fields) {
     fields.add("onValueChange", static_cast<std::vector<EventBinding> W::*>(&ProgressBar::onValueChange));
     fields.addCustom(
         "value",
-        [](W& w, const Json& j, FieldContext& ctx) {
+        [](W& w, const SceneValue& j, FieldContext& ctx) {
             float v = 0;
             FieldCodec<float>::read(j, v, ctx);
             w.setValueSilently(v);

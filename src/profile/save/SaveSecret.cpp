@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/scene/ContentDir.h"
+
 namespace trovanix {
 
 namespace {
@@ -41,7 +43,7 @@ SaveSecret::SaveSecret(std::string value) : value_(std::move(value)) {
                               " characters beginning with \"|\".");
 }
 
-std::filesystem::path DefaultDataDirectory() { return std::filesystem::path(TROVANIX_DATA_DIR); }
+std::filesystem::path DefaultDataDirectory() { return DefaultContentDir(); }
 
 SaveSecret LoadSaveSecret(const std::filesystem::path& dataDirectory) {
     const std::filesystem::path file = dataDirectory / std::filesystem::path(std::string(kSaveConfigFile));

@@ -32,7 +32,7 @@ private:
     std::string value_;
 };
 
-// The data folder the build was configured with.
+// The game's content folder (DefaultContentDir).
 std::filesystem::path DefaultDataDirectory();
 
 // Reads the secret from `dataDirectory`/config/save.json. Throws SaveConfigError naming the file and
