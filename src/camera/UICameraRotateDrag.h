@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "camera/FollowCamera.h"
+#include "level/Props.h"
 #include "platform/math/Math.h"
 #include "platform/physics/PhysicsQuery.h"
 #include "platform/scene/Component.h"
@@ -31,7 +32,7 @@ class Camera;
 class Renderer;
 class TweenRotation;
 
-class UICameraRotateDrag : public Component, public FollowCamera {
+class UICameraRotateDrag : public Component, public FollowCamera, public InsideOutsideView {
     TROVANIX_COMPONENT(UICameraRotateDrag)
 public:
     // ---- Configuration ----
@@ -99,8 +100,9 @@ public:
     bool viewTweenRunning() const { return _viewTweenRunning; }
 
     // ---- Walls ----
-    void PlayerIsInside();
-    void PlayerIsOutside();
+    // The forklift entered / left the warehouse (the level's in and out triggers).
+    void PlayerIsInside() override;
+    void PlayerIsOutside() override;
     void HideWalls(float yawDegrees);
     void ForceWallsRefreshImmediate();
 

@@ -373,3 +373,24 @@ TEST_F(OrbitCameraTest, AWallBetweenCameraAndForkliftIsHiddenOneBehindItIsNot) {
     frame();
     EXPECT_TRUE(again.enabled());
 }
+
+TEST_F(OrbitCameraTest, TheLevelsInAndOutTriggersReachTheCamera) {
+    auto world = std::make_unique<ScriptedPhysicsWorld>();
+    ScriptedPhysicsWorld* physics = world.get();
+    e->setPhysics(std::move(world));
+    load("{}", R"(, {"name": "PlayerOutsideState", "active": false},
+                  {"name": "InZone", "components": [{"type": "BoxCollider", "isTrigger": true},
+                                                    {"type": "InOutManager", "_InTrigger": true}]},
+                  {"name": "OutZone", "components": [{"type": "BoxCollider", "isTrigger": true},
+                                                     {"type": "InOutManager", "_OutTrigger": true}]},
+                  {"name": "Body", "tag": "Widlak", "components": [{"type": "BoxCollider"}]})");
+    Collider& body = *e->Find("Body")->GetComponent<Collider>();
+    physics->enterTrigger(*e->Find("InZone")->GetComponent<Collider>(), body);
+    frame();
+    EXPECT_TRUE(e.logSink->contains(LogLevel::Warning, "Player inside called"));
+    EXPECT_FALSE(shown("PlayerOutsideState"));
+    physics->enterTrigger(*e->Find("OutZone")->GetComponent<Collider>(), body);
+    frame();
+    EXPECT_TRUE(e.logSink->contains(LogLevel::Warning, "Player outside called"));
+    EXPECT_TRUE(shown("PlayerOutsideState"));
+}

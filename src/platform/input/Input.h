@@ -44,6 +44,24 @@ struct GamepadState {
     void release(GamepadButton b) { held[static_cast<std::size_t>(b)] = false; }
 };
 
+// Keys by their character ('a'..'z' in lower case, '0'..'9', ' ', ...: codes below 128). A
+// window program fills it; headless nothing does.
+struct KeyboardState {
+    std::array<bool, 128> held{};
+    std::array<bool, 128> pressedThisFrame{};
+    static bool valid(char key) { return static_cast<unsigned char>(key) < 128; }
+    void press(char key) {
+        if (!valid(key)) return;
+        held[static_cast<unsigned char>(key)] = true;
+        pressedThisFrame[static_cast<unsigned char>(key)] = true;
+    }
+    void release(char key) {
+        if (valid(key)) held[static_cast<unsigned char>(key)] = false;
+    }
+    bool isHeld(char key) const { return valid(key) && held[static_cast<unsigned char>(key)]; }
+    bool wasPressedThisFrame(char key) const { return valid(key) && pressedThisFrame[static_cast<unsigned char>(key)]; }
+};
+
 struct MouseState {
     Vector2 position{};
     bool leftHeld = false;
@@ -56,6 +74,7 @@ public:
 
     std::vector<Touch> touches;
     MouseState mouse;
+    KeyboardState keyboard;
     GamepadState gamepad;
 
     // The gamepad's left-stick x (-1..1); 0 when no gamepad is connected.
@@ -91,6 +110,7 @@ public:
     // Clears what lasts one frame only.
     void endFrame() {
         gamepad.pressedThisFrame.fill(false);
+        keyboard.pressedThisFrame.fill(false);
         mouse.scrollDelta = 0;
         std::erase_if(touches, [](const Touch& t) {
             return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;

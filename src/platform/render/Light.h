@@ -4,11 +4,16 @@
 // its object's position up to `range`; a spot light along its forward within `spotAngle`. The
 // component's enabled flag on an active object switches it on.
 
+#include <cstdint>
+#include <functional>
+#include <vector>
+
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
 
 namespace trovanix {
 
+class Camera;
 class Engine;
 
 enum class LightType { Directional, Point, Spot };
@@ -34,6 +39,9 @@ struct RenderSettings {
     Color ambientColor = Color(0.2f, 0.2f, 0.2f, 1);
     // World units from a camera up to which shadows are drawn; 0 draws none.
     float shadowDistance = 50;
+    // A window program's way to read back what a camera drew: RGBA bytes, rows from the top, into
+    // `rgba` (width x height x 4); false when it cannot. Unset headless.
+    std::function<bool(const Camera&, int width, int height, std::vector<std::uint8_t>& rgba)> readPixels;
 };
 
 }  // namespace trovanix
