@@ -214,13 +214,25 @@ TEST_P(PhysicsQuery, QueriesFollowCollidersThatMoveJoinAndLeave) {
     QueryScene s(GetParam());
     GameObject& wall = *s.e->Find("Wall");
     wall.transform().setPosition({0, 1, 8});
-    GameObject& post = s.object("Post", {0, 1, 2});
+    // A post of two colliders on one object, under a stand that moves.
+    GameObject& stand = s.object("Stand", {0, 0, 0});
+    GameObject& post = s.e->activeScene()->CreateObject("Post", &stand);
+    post.transform().setPosition({0, 1, 2});
     post.AddComponent<BoxCollider>();
+    post.AddComponent<SphereCollider>().radius = 0.25f;
     s.e->Step(0.02);  // Bullet holds the poses of its last step
     RaycastHit hit;
     ASSERT_TRUE(s.world->raycast({0, 1, 0}, {0, 0, 1}, 100, hit));
     EXPECT_EQ(hit.collider->gameObject().name(), "Post");
     EXPECT_NEAR(hit.distance, 1.5f, 1e-4f);
+    for (int i = 0; i < 3; ++i) {
+        stand.transform().setPosition({0, 0, static_cast<float>(i + 1)});
+        s.e->Step(0.02);
+        std::array<RaycastHit, 4> hits{};
+        ASSERT_EQ(s.world->raycastAll({0, 1, 0}, {0, 0, 1}, 2.5f + static_cast<float>(i) + 1, hits), 2u);
+        EXPECT_NEAR(hits[0].distance, 2.5f + static_cast<float>(i), 1e-4f) << "the box moved with its stand";
+        EXPECT_NEAR(hits[1].distance, 2.75f + static_cast<float>(i), 1e-4f) << "and so did the ball";
+    }
     post.SetActive(false);
     ASSERT_TRUE(s.world->raycast({0, 1, 0}, {0, 0, 1}, 100, hit)) << "a collider that left is never found";
     EXPECT_EQ(hit.collider->gameObject().name(), "Wall");

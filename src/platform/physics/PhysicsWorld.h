@@ -13,6 +13,7 @@
 namespace trovanix {
 
 class Collider;
+class Transform;
 
 class PhysicsWorld {
 public:
@@ -26,6 +27,9 @@ public:
     // once (the leaving side gets none), so no component keeps a contact with a vanished object.
     virtual void colliderEnabled(Collider& /*collider*/) {}
     virtual void colliderDisabled(Collider& /*collider*/) {}
+    // A pose the world watches (Transform::watchPose) went stale: it or one above it moved. Called
+    // once until the pose is read again; a world may be told of poses it no longer knows.
+    virtual void poseChanged(Transform& /*transform*/) {}
 
     // ---- Queries: boxes and spheres as the backend holds them; results written into caller storage.
     // Every backend answers alike. Shapes are closed: touching counts as a hit or an overlap. A

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
 #include "platform/time/Scheduler.h"
@@ -63,7 +64,12 @@ void Transform::invalidate() {
     if (stale_) return;
     stale_ = true;
     inverseKnown_ = false;
+    if (watched_) tellPhysics();
     for (GameObject* child : owner_->children_) child->transform_.invalidate();
+}
+
+void Transform::tellPhysics() {
+    if (PhysicsWorld* physics = owner_->engine().physics()) physics->poseChanged(*this);
 }
 
 namespace {

@@ -98,6 +98,13 @@ public:
     Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
     Vector3 InverseTransformDirection(Vector3 world) const { return rotation().inverse() * world; }
 
+    // From now on the engine's physics world is told (PhysicsWorld::poseChanged) each time this
+    // pose goes stale after it was read: a backend hands Bullet only the static colliders that moved.
+    void watchPose() {
+        watched_ = true;
+        refresh();
+    }
+
     void Translate(Vector3 delta, Space space = Space::Self);
     void Rotate(Vector3 eulerDegrees, Space space = Space::Self);
     // Turns the forward axis towards a world point.
@@ -123,6 +130,7 @@ private:
     }
     void recompute() const;
     void recomputeInverse() const;
+    void tellPhysics();
 
     // Laid out by use: reading a kept pose touches the first two cache lines only (its flags and
     // local pose, then the map and rotation), and the map back sits apart.
@@ -131,6 +139,8 @@ private:
     // The map is a rotation and a scale along its own axes (no shear): true up from the root
     // while every scale above is even.
     mutable bool conformal_ = true;
+    // The physics world asked to hear of this pose (watchPose); in the padding before the stamp.
+    bool watched_ = false;
     mutable std::uint64_t stamp_ = 0;
     GameObject* owner_;
     Vector3 localPosition_{};

@@ -112,6 +112,8 @@ BulletPhysicsWorld::Impl::Impl(Engine& e) : engine(e), emptyShape(std::make_uniq
     walkStack.reserve(128);
     pairs.reserve(512);
     queryStack.reserve(256);
+    movedPoses.reserve(256);
+    movedRecs.reserve(256);
     staticChanges.reserve(64);
     queryFound.reserve(256);
 }
@@ -145,6 +147,7 @@ BulletPhysicsWorld::~BulletPhysicsWorld() = default;
 
 void BulletPhysicsWorld::colliderEnabled(Collider& collider) { impl_->join(collider); }
 void BulletPhysicsWorld::colliderDisabled(Collider& collider) { impl_->leave(collider); }
+void BulletPhysicsWorld::poseChanged(Transform& transform) { impl_->poseChanged(transform); }
 std::uint64_t BulletPhysicsWorld::stepCount() const { return impl_->step; }
 std::size_t BulletPhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 std::size_t BulletPhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
@@ -216,9 +219,8 @@ void BulletPhysicsWorld::Impl::leave(Collider& collider) {
             Body* body = rec.body;
             unlinkFromBody(rec);
             if (!body->colliderless && body->solids.empty() && body->triggers.empty()) destroyBody(*body);
-        } else if (rec.object) {
-            core->world.removeCollisionObject(rec.object.get());
-            rec.object.reset();
+        } else {
+            dropObject(rec);
         }
     }
     colliders.erase(it);
@@ -229,8 +231,7 @@ void BulletPhysicsWorld::Impl::unlinkFromBody(ColliderRec& rec) {
     ++buildEpoch;
     Body& body = *rec.body;
     if (rec.trigger) {
-        if (rec.object) core->world.removeCollisionObject(rec.object.get());
-        rec.object.reset();
+        dropObject(rec);
         body.triggers.erase(std::remove(body.triggers.begin(), body.triggers.end(), &rec), body.triggers.end());
     } else {
         auto it = std::find(body.solids.begin(), body.solids.end(), &rec);
@@ -266,9 +267,8 @@ void BulletPhysicsWorld::Impl::checkOwners() {
         if (old) {
             unlinkFromBody(rec);
             if (!old->colliderless && old->solids.empty() && old->triggers.empty()) destroyBody(*old);
-        } else if (rec.object) {
-            core->world.removeCollisionObject(rec.object.get());
-            rec.object.reset();
+        } else {
+            dropObject(rec);
         }
         rec.built = false;
         rec.shape.reset();
@@ -347,6 +347,7 @@ void BulletPhysicsWorld::Impl::buildStatic(ColliderRec& rec) {
     rec.lastPosition = p;
     rec.lastRotation = q;
     rec.object = std::move(body);
+    watch(rec);
 }
 
 void BulletPhysicsWorld::Impl::buildTrigger(ColliderRec& rec) {
@@ -375,6 +376,50 @@ void BulletPhysicsWorld::Impl::buildTrigger(ColliderRec& rec) {
     rec.lastPosition = p;
     rec.lastRotation = q;
     rec.object = std::move(object);
+    watch(rec);
+}
+
+// ---- Static colliders and triggers: told when they move -----------------------------------------
+
+// A static collider or trigger is looked at in a step only when its transform said it moved
+// (Transform::watchPose): a level's hundreds of resting walls, racks and posts cost nothing.
+// bench/level_scale_bench (1,000 static colliders): the hand-over before the step went from
+// looking at every one to looking at none.
+void BulletPhysicsWorld::Impl::watch(ColliderRec& rec) {
+    Transform& t = rec.collider->transform();
+    rec.watched = &t;
+    Watch& w = watches[&t];
+    rec.nextWatched = w.first;
+    w.first = &rec;
+    t.watchPose();
+}
+
+void BulletPhysicsWorld::Impl::unwatch(ColliderRec& rec) {
+    if (!rec.watched) return;
+    auto it = watches.find(rec.watched);
+    rec.watched = nullptr;
+    if (it == watches.end()) return;
+    for (ColliderRec** link = &it->second.first; *link; link = &(*link)->nextWatched) {
+        if (*link != &rec) continue;
+        *link = rec.nextWatched;
+        break;
+    }
+    rec.nextWatched = nullptr;
+    if (!it->second.first) watches.erase(it);
+}
+
+void BulletPhysicsWorld::Impl::dropObject(ColliderRec& rec) {
+    unwatch(rec);
+    if (!rec.object) return;
+    core->world.removeCollisionObject(rec.object.get());
+    rec.object.reset();
+}
+
+void BulletPhysicsWorld::Impl::poseChanged(const Transform& t) {
+    auto it = watches.find(&t);
+    if (it == watches.end() || it->second.queued) return;
+    it->second.queued = true;
+    movedPoses.push_back(&t);
 }
 
 Body* BulletPhysicsWorld::Impl::findBody(const Rigidbody* rb) const {
@@ -488,8 +533,7 @@ void BulletPhysicsWorld::Impl::destroyBody(Body& body) {
     ++buildEpoch;
     removeArticulationsOf(body);
     for (ColliderRec* trigger : body.triggers) {
-        if (trigger->object) core->world.removeCollisionObject(trigger->object.get());
-        trigger->object.reset();
+        dropObject(*trigger);
         trigger->body = nullptr;
         trigger->built = false;
         pendingBuild = true;
@@ -639,15 +683,21 @@ void BulletPhysicsWorld::Impl::syncBeforeStep() {
         }
         followTriggers(body);
     }
-    // Static colliders and triggers follow their transforms.
-    for (auto& owned : colliders) {
-        ColliderRec& rec = *owned;
+    // Static colliders and triggers whose transforms moved follow them, in join order (the
+    // broadphase takes the boxes of resting things in the order it was given them).
+    movedRecs.clear();
+    for (const Transform* t : movedPoses) {
+        auto it = watches.find(t);
+        if (it == watches.end()) continue;
+        it->second.queued = false;
+        for (ColliderRec* rec = it->second.first; rec; rec = rec->nextWatched) movedRecs.push_back(rec);
+    }
+    movedPoses.clear();
+    std::sort(movedRecs.begin(), movedRecs.end(),
+              [](const ColliderRec* a, const ColliderRec* b) { return a->joinOrder < b->joinOrder; });
+    for (ColliderRec* moved : movedRecs) {
+        ColliderRec& rec = *moved;
         if (!rec.object) continue;
-        // The same world pose stamp and centre: it stands where it was handed over.
-        const std::uint64_t stamp = rec.collider->transform().worldStamp();
-        if (stamp == rec.lastStamp && rec.collider->center == rec.lastCenter) continue;
-        rec.lastStamp = stamp;
-        rec.lastCenter = rec.collider->center;
         Vector3 p;
         Quaternion q;
         colliderWorldPose(*rec.collider, p, q);

@@ -27,9 +27,10 @@
 //  3. each body takes its settings (mass, centre of mass, drag, gravity, kinematic flag) and its
 //     game-side state: a kinematic body is moved to its transform, a dynamic body whose transform
 //     the game changed since the last write-back is placed there, a velocity the game wrote is
-//     applied, so is a force added with AddForce; static colliders and triggers follow their
-//     transforms; wheel commands and joint targets are handed over and the wheels' spring and
-//     tyre forces applied (so they act together with gravity, contacts and joints);
+//     applied, so is a force added with AddForce; static colliders and triggers whose
+//     transforms said they moved follow them (Transform::watchPose); wheel commands and joint
+//     targets are handed over and the wheels' spring and tyre forces applied (so they act
+//     together with gravity, contacts and joints);
 //  4. Bullet steps exactly `dt` once;
 //  5. body poses and velocities are written back (parents before children), wheels report rpm,
 //     contact and pose, hinges their angle and speed;
@@ -59,6 +60,7 @@ public:
     void simulate(double dt) override;
     void colliderEnabled(Collider& collider) override;
     void colliderDisabled(Collider& collider) override;
+    void poseChanged(Transform& transform) override;
 
     bool raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
                  const QueryFilter& filter = {}) const override;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,7 @@ class Collider;
 class Component;
 class GameObject;
 class Joint;
+class Transform;
 class WheelCollider;
 
 namespace bullet {
@@ -88,9 +90,10 @@ struct ColliderRec {
     // The world pose last handed to Bullet (static colliders and triggers).
     Vector3 lastPosition{};
     Quaternion lastRotation{};
-    // The transform's world stamp and the centre that pose was taken from.
-    std::uint64_t lastStamp = 0;
-    Vector3 lastCenter{};
+    // The transform watched for moves (static colliders and triggers), and the next collider
+    // watching the same one.
+    const Transform* watched = nullptr;
+    ColliderRec* nextWatched = nullptr;
 };
 
 struct Vehicle;
@@ -361,6 +364,19 @@ struct BulletPhysicsWorld::Impl {
     void reportContacts();
     void endPairsOf(const Collider& collider);
     void compactPairs();
+
+    // ---- Watched poses of static colliders and triggers (BulletPhysicsWorld.cpp) ----
+    struct Watch {
+        bullet::ColliderRec* first = nullptr;  // the colliders on the transform, through nextWatched
+        bool queued = false;           // in movedPoses
+    };
+    std::unordered_map<const Transform*, Watch> watches;
+    std::vector<const Transform*> movedPoses;  // told since the last step
+    std::vector<bullet::ColliderRec*> movedRecs;  // scratch of the step
+    void watch(bullet::ColliderRec& rec);
+    void unwatch(bullet::ColliderRec& rec);
+    void dropObject(bullet::ColliderRec& rec);
+    void poseChanged(const Transform& transform);
 
     // ---- Queries (BulletQueries.cpp) ----
     std::uint64_t joined = 0;  // colliders that ever joined
