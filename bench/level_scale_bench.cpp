@@ -6,6 +6,7 @@
 //   game_us            median time of the rest of the frame: components, the backend's hand-over
 //                      to and from Bullet, contact and trigger dispatch
 //   allocs_per_frame   heap allocations (operator new and Bullet's memory), 0 in steady state
+//   awake              Bullet objects awake after the last frame: the forklift's, not the pallets'
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -17,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +33,7 @@
 #include "alloc_counter.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/ScriptedPhysics.h"
 #include "platform/physics/bullet/BulletMemory.h"
 #include "platform/physics/bullet/BulletPhysicsWorld.h"
 #include "platform/scene/Engine.h"
@@ -212,10 +215,54 @@ void BM_ScaleFrame(benchmark::State& state) {
     state.counters["game_over_bullet"] = bullet > 0 ? game / bullet : 0;
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
     state.counters["colliders"] = static_cast<double>(world.colliderCount());
+    state.counters["awake"] = static_cast<double>(world.awakeCount());
     state.counters["speed"] = forklift->body()->velocity.magnitude();
     state.SetItemsProcessed(static_cast<std::int64_t>(frames));
 }
 BENCHMARK(BM_ScaleFrame)->ArgName("driving")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Queries over the large level on either backend: a ray along the warehouse (the nearest hit, or
+// every hit), a sphere and a box among the pallets' rows. allocs_per_query counts operator new and
+// Bullet's memory: 0.
+enum QueryKind { kNearest, kAll, kSphere, kBox };
+
+void BM_Query(benchmark::State& state) {
+    const bool bullet = state.range(0) != 0;
+    const auto kind = static_cast<QueryKind>(state.range(1));
+    ScaleContent content;
+    EngineOptions options;
+    options.contentDir = content.dir();
+    Engine engine(options);
+    engine.log().setMinimumLevel(LogLevel::Warning);
+    if (bullet) engine.setPhysics(std::make_unique<BulletPhysicsWorld>(engine));
+    else engine.setPhysics(std::make_unique<ScriptedPhysicsWorld>());
+    engine.registerSceneBuilder("Ingame_UI", [](Scene& s) { s.CreateObject("UI Root").AddComponent<Controls>(); });
+    engine.LoadScene("scale");
+    engine.Advance(1.0, 0.02);
+    const PhysicsWorld& world = *engine.physics();
+    std::array<RaycastHit, 16> hits{};
+    std::array<Collider*, 64> found{};
+    const QueryFilter triggers{.triggers = true};
+    std::size_t total = 0;
+    const std::uint64_t before = allocations();
+    std::uint64_t queries = 0;
+    for (auto _ : state) {
+        switch (kind) {
+            case kNearest: {
+                RaycastHit hit;
+                total += world.raycast({-19, 0.5f, -12.1f}, {1, 0, 0}, 60, hit) ? 1 : 0;
+                break;
+            }
+            case kAll: total += world.raycastAll({-19, 0.5f, -12.1f}, {1, 0, 0}, 60, hits, triggers); break;
+            case kSphere: total += world.overlapSphere({9.75f, 0.5f, 0}, 2.5f, found, triggers); break;
+            case kBox: total += world.overlapBox({9.75f, 0.5f, 0}, {1.5f, 0.5f, 3}, Quaternion::euler({0, 30, 0}), found); break;
+        }
+        ++queries;
+    }
+    state.counters["allocs_per_query"] = static_cast<double>(allocations() - before) / static_cast<double>(queries);
+    state.counters["found"] = static_cast<double>(total) / static_cast<double>(queries);
+}
+BENCHMARK(BM_Query)->ArgNames({"bullet", "kind"})->ArgsProduct({{0, 1}, {kNearest, kAll, kSphere, kBox}})->Unit(benchmark::kNanosecond);
 
 // What making a world costs, as the program does once per run: a world is made, takes in one
 // floor and steps once. The first world of the process (run this benchmark alone, first) pays for
