@@ -112,7 +112,7 @@ BulletPhysicsWorld::Impl::Impl(Engine& e) : engine(e), emptyShape(std::make_uniq
     walkStack.reserve(128);
     pairs.reserve(512);
     queryStack.reserve(256);
-    movedPoses.reserve(256);
+    watches.reserve(256);
     movedRecs.reserve(256);
     staticChanges.reserve(64);
     queryFound.reserve(256);
@@ -388,24 +388,32 @@ void BulletPhysicsWorld::Impl::buildTrigger(ColliderRec& rec) {
 void BulletPhysicsWorld::Impl::watch(ColliderRec& rec) {
     Transform& t = rec.collider->transform();
     rec.watched = &t;
-    Watch& w = watches[&t];
-    rec.nextWatched = w.first;
-    w.first = &rec;
+    // Kept in a reserved vector, sorted when next looked up: a collider joining mid-level takes no
+    // memory (a map's node would).
+    watches.push_back({&t, &rec});
+    watchesSorted = false;
     t.watchPose();
+}
+
+namespace {
+bool watchBefore(const BulletPhysicsWorld::Impl::WatchEntry& a, const BulletPhysicsWorld::Impl::WatchEntry& b) {
+    return std::less<const Transform*>()(a.transform, b.transform);
+}
+}  // namespace
+
+void BulletPhysicsWorld::Impl::sortWatches() {
+    if (watchesSorted) return;
+    std::sort(watches.begin(), watches.end(), watchBefore);
+    watchesSorted = true;
 }
 
 void BulletPhysicsWorld::Impl::unwatch(ColliderRec& rec) {
     if (!rec.watched) return;
-    auto it = watches.find(rec.watched);
+    auto it = std::find_if(watches.begin(), watches.end(), [&](const WatchEntry& e) { return e.rec == &rec; });
+    if (it != watches.end()) watches.erase(it);  // erasing keeps the order
+    if (rec.queued) std::erase(movedRecs, &rec);
+    rec.queued = false;
     rec.watched = nullptr;
-    if (it == watches.end()) return;
-    for (ColliderRec** link = &it->second.first; *link; link = &(*link)->nextWatched) {
-        if (*link != &rec) continue;
-        *link = rec.nextWatched;
-        break;
-    }
-    rec.nextWatched = nullptr;
-    if (!it->second.first) watches.erase(it);
 }
 
 void BulletPhysicsWorld::Impl::dropObject(ColliderRec& rec) {
@@ -416,10 +424,13 @@ void BulletPhysicsWorld::Impl::dropObject(ColliderRec& rec) {
 }
 
 void BulletPhysicsWorld::Impl::poseChanged(const Transform& t) {
-    auto it = watches.find(&t);
-    if (it == watches.end() || it->second.queued) return;
-    it->second.queued = true;
-    movedPoses.push_back(&t);
+    sortWatches();
+    const auto [from, to] = std::equal_range(watches.begin(), watches.end(), WatchEntry{&t, nullptr}, watchBefore);
+    for (auto it = from; it != to; ++it) {
+        if (it->rec->queued) continue;
+        it->rec->queued = true;
+        movedRecs.push_back(it->rec);
+    }
 }
 
 Body* BulletPhysicsWorld::Impl::findBody(const Rigidbody* rb) const {
@@ -685,18 +696,11 @@ void BulletPhysicsWorld::Impl::syncBeforeStep() {
     }
     // Static colliders and triggers whose transforms moved follow them, in join order (the
     // broadphase takes the boxes of resting things in the order it was given them).
-    movedRecs.clear();
-    for (const Transform* t : movedPoses) {
-        auto it = watches.find(t);
-        if (it == watches.end()) continue;
-        it->second.queued = false;
-        for (ColliderRec* rec = it->second.first; rec; rec = rec->nextWatched) movedRecs.push_back(rec);
-    }
-    movedPoses.clear();
     std::sort(movedRecs.begin(), movedRecs.end(),
               [](const ColliderRec* a, const ColliderRec* b) { return a->joinOrder < b->joinOrder; });
     for (ColliderRec* moved : movedRecs) {
         ColliderRec& rec = *moved;
+        rec.queued = false;
         if (!rec.object) continue;
         Vector3 p;
         Quaternion q;
@@ -714,6 +718,7 @@ void BulletPhysicsWorld::Impl::syncBeforeStep() {
             noteStaticChange(lo, hi);
         }
     }
+    movedRecs.clear();
     wakeTriggersAtStaticChanges();
 }
 

@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -90,10 +89,10 @@ struct ColliderRec {
     // The world pose last handed to Bullet (static colliders and triggers).
     Vector3 lastPosition{};
     Quaternion lastRotation{};
-    // The transform watched for moves (static colliders and triggers), and the next collider
-    // watching the same one.
+    // The transform watched for moves (static colliders and triggers), and whether it was told
+    // it moved since the last step.
     const Transform* watched = nullptr;
-    ColliderRec* nextWatched = nullptr;
+    bool queued = false;
 };
 
 struct Vehicle;
@@ -366,13 +365,14 @@ struct BulletPhysicsWorld::Impl {
     void compactPairs();
 
     // ---- Watched poses of static colliders and triggers (BulletPhysicsWorld.cpp) ----
-    struct Watch {
-        bullet::ColliderRec* first = nullptr;  // the colliders on the transform, through nextWatched
-        bool queued = false;           // in movedPoses
+    struct WatchEntry {
+        const Transform* transform;
+        bullet::ColliderRec* rec;
     };
-    std::unordered_map<const Transform*, Watch> watches;
-    std::vector<const Transform*> movedPoses;  // told since the last step
-    std::vector<bullet::ColliderRec*> movedRecs;  // scratch of the step
+    std::vector<WatchEntry> watches;  // by transform (sortWatches), the colliders watching each
+    bool watchesSorted = true;
+    std::vector<bullet::ColliderRec*> movedRecs;  // told they moved since the last step
+    void sortWatches();
     void watch(bullet::ColliderRec& rec);
     void unwatch(bullet::ColliderRec& rec);
     void dropObject(bullet::ColliderRec& rec);
