@@ -258,3 +258,18 @@ TEST(BulletQuery, QueriesTakeNoMemoryOfBullet) {
     }
     EXPECT_EQ(bullet::heapBlocksTaken(), before);
 }
+
+TEST(ScriptedQuery, AWorldMadeForTheEngineSeesTheCollidersAlreadyThere) {
+    TestEngine e;
+    e->CreateScene("Queries");
+    GameObject& wall = e->activeScene()->CreateObject("Wall");
+    wall.transform().setPosition({0, 1, 5});
+    wall.AddComponent<BoxCollider>();
+    auto blind = std::make_unique<ScriptedPhysicsWorld>();
+    RaycastHit hit;
+    EXPECT_FALSE(blind->raycast({0, 1, 0}, {0, 0, 1}, 100, hit)) << "it joined before this world was made";
+    auto w = std::make_unique<ScriptedPhysicsWorld>(*e);
+    ASSERT_TRUE(w->raycast({0, 1, 0}, {0, 0, 1}, 100, hit));
+    EXPECT_EQ(hit.collider->gameObject().name(), "Wall");
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-4f);
+}
