@@ -124,9 +124,11 @@ bool LevelRun::decide() {
         }
         panel_->apply(ControlState{});
         if (ui->summaries().figures().finished) return false;
-        if (ui->flow().levelFailed()) {
+        if (ui->flow().levelFailed() || ui->flow().rodeoFailed()) {
             // The failed screen instead of a summary: nothing is scored.
-            summary_.stopReason = "the level failed (a crash on Extreme ends it)";
+            summary_.stopReason = ui->flow().isSurvivalLevel() ? "the level failed (a dropped pallet was touched or landed on another)"
+                                  : ui->flow().rodeoFailed()   ? "the level failed (a pedestrian, the ball or a disqualification)"
+                                                               : "the level failed (a crash on Extreme ends it)";
             return false;
         }
         // The count-up can be skipped by its button.
@@ -142,6 +144,10 @@ bool LevelRun::decide() {
         panel_->tap("ClaimPoster");
     } else if (ui && (driving_ || !ui->controls().locked())) {
         driving_ = true;
+        // Pallet pressure: the panel between rounds is closed by its button (the driver drives on).
+        if (const GameObject* pause = ui->survival().widgets()._PauseBetweenDelivieries;
+            pause && pause->activeInHierarchy() && !panel_->tapping())
+            panel_->tap("StartNextDelivery");
         ControlState s;
         if (o_.replay) {
             if (scriptStep_ < o_.replay->steps.size()) s = o_.replay->steps[scriptStep_];

@@ -14,6 +14,7 @@ const std::string& GPGSIds::achievementForIndex(int id) const {
         &achievement_great_joeys_finest,     &achievement_construction_conqueror, &achievement_farm_hero,
         &achievement_scrapyard_savvy,        &achievement_army_commander,      &achievement_furniture_direct_pro,
         &achievement_impound_lot_specialist, &achievement_challenge_conqueror, &achievement_extreme_mastery,
+        &achievement_pallet_pressure_master,
     };
     if (id < 0 || id >= static_cast<int>(std::size(table))) return kNone;
     return *table[id];
@@ -50,6 +51,8 @@ GPGSIds GPGSIds::load(const std::filesystem::path& file) {
     read("achievement_challenge_conqueror", ids.achievement_challenge_conqueror);
     read("achievement_extreme_mastery", ids.achievement_extreme_mastery);
     read("leaderboard_pallets_delivered_leaderboard", ids.leaderboard_pallets_delivered_leaderboard);
+    if (doc.contains("achievement_pallet_pressure_master"))
+        read("achievement_pallet_pressure_master", ids.achievement_pallet_pressure_master);
     return ids;
 }
 

@@ -21,9 +21,12 @@ struct GPGSIds {
     std::string achievement_impound_lot_specialist;
     std::string achievement_challenge_conqueror;
     std::string achievement_extreme_mastery;
+    // Three stars in a pallet-pressure level (index 12). Optional in the file: without it the
+    // achievement is kept in the profile and not reported.
+    std::string achievement_pallet_pressure_master;
     std::string leaderboard_pallets_delivered_leaderboard;
 
-    // The achievement identifier for an achievement index 0..11; empty for any other index.
+    // The achievement identifier for an achievement index 0..12; empty for any other index.
     const std::string& achievementForIndex(int id) const;
 
     // Reads the file; throws ConfigError naming the file and the key that is missing or wrong.

@@ -204,7 +204,8 @@ void PlayerDataManager::NotifyPlayerDataReloaded() {
 void PlayerDataManager::UnlockAchievement(int id) {
     GameServices& services = engine().services().getOrCreate<GameServices>();
     if (!services.localUserAuthenticated()) return;
-    services.ReportProgress(ids_.achievementForIndex(id), 100.0, [](bool) {});
+    // An achievement without an identifier (an older identifiers file) is kept here only.
+    if (const std::string& key = ids_.achievementForIndex(id); !key.empty()) services.ReportProgress(key, 100.0, [](bool) {});
     if (inRange(profile.achievementsSaveDataTable, id)) profile.achievementsSaveDataTable[static_cast<std::size_t>(id)] = 1;
 }
 

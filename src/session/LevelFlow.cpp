@@ -199,11 +199,15 @@ void LevelFlow::applyHudForLevelKind() {
         if (isSurvivalLevel()) {
             show(w_._uiFork, false);
             _currentDifficulty = kNormal;
+            _totalPalletsToDeliver = palletsToDeliverNow();
         } else {
             UpdatePalletsDeliveryStatusUI(false);
         }
+    } else if (_rodeoLevel) {
+        _totalPalletsToDeliver = ui_.rodeo().palletsToDeliver();
+        show(w_._uiFork, false);
+        UpdatePalletsDeliveryStatusUI(false);
     }
-    // A rodeo level's display joins with the rodeo mode.
 }
 
 void LevelFlow::applySound() {
@@ -253,7 +257,10 @@ void LevelFlow::ShowPopup(int id) {
         _currentTutorialPopup = id;
         return;
     }
-    if (isRodeoLevel()) return;  // the rodeo popup joins with the rodeo mode
+    if (isRodeoLevel()) {
+        ui_.rodeo().ShowStartPopup();
+        return;
+    }
 
     Localization& loc = Localization::of(engine());
     if (_lm && _lm->_thisIsTraining) {
@@ -309,8 +316,11 @@ void LevelFlow::HidePopup(GameObject*) {
     if (CameraModes* modes = cameraModes()) modes->UnlockForksCamera();
     if (_currentDifficulty == kZen) show(w_._crahsesCounter, false);
     if (isSurvivalLevel() && w_.levelStartPopupSurvival && w_.levelStartPopupSurvival->activeSelf()) {
-        // The survival countdown and its first round join here with the pallet-pressure mode.
+        // The rounds begin and the session clock runs (it counts down to the next drop).
         show(w_._timer, false);
+        _levelFinished = false;
+        _isAtStart = false;
+        ui_.survival().BeginRounds();
     }
     for (GameObject* p : startPopups())
         if (p && p->activeSelf()) p->SetActive(false);
@@ -397,8 +407,11 @@ ProgressBar* LevelFlow::activeSummaryBar() const {
 }
 
 void LevelFlow::UpdateTimer() {
-    // Pallet-pressure levels count down; that joins with their mode.
-    if (_survivalLevel) return;
+    // Pallet-pressure levels count down to the next drop instead.
+    if (_survivalLevel) {
+        ui_.survival().UpdateCountdown();
+        return;
+    }
     // Summed in double precision: an hour of frames in float drifts by seconds. A value written
     // from outside (a restart, another mode) is taken over.
     if (static_cast<float>(_timerSeconds) != timer) _timerSeconds = timer;
@@ -418,6 +431,7 @@ std::string LevelFlow::ConvertFloatToTime(float seconds) { return formatTimerSec
 float LevelFlow::palletsToDeliverNow() const {
     if (!_lm) return _totalPalletsToDeliver;
     if (_lm->_thisIsTraining) return static_cast<float>(_lm->_Checkpoints.size());
+    if (_survivalLevel) return ui_.survival().palletsToDrop();
     return static_cast<float>(childCount(_lm->_palletsContainer));
 }
 
@@ -425,6 +439,7 @@ void LevelFlow::RegisterPalletDelivery() {
     _totalPalletsDelivered += 1;
     UpdatePalletsDeliveryStatusUI(false);
     engine().log().info("Adding palet delivered");
+    if (_rodeoLevel) ui_.rodeo().afterDelivery();
 }
 
 void LevelFlow::RegisterCheckpointCollection() {
@@ -509,8 +524,19 @@ void LevelFlow::ShowBoxCollectPanel() {
                 return;
             }
 }
-void LevelFlow::FailSurvivalMode(GameObject&) {}
-void LevelFlow::PlayPalletDropFX(GameObject&) {}
+void LevelFlow::FailSurvivalMode(GameObject& pallet) {
+    if (_ended || isSandboxLevel() || isRandomLevel() || isRodeoLevel()) return;
+    _ended = true;
+    _levelFailed = true;
+    DeactivateBeforeSummary();
+    ui_.survival().failed();
+    playSound(w_._collisionSound);
+    showCrashMarkerOver(pallet);
+    show(w_._rodeoFailMessage, true);
+    _survivalFailed = true;
+    show(w_.CollisitonFXObject, false);
+    ui_.Invoke("AdBeforeSummary", 3.0, [this] { AdBeforeSummary(); });
+}
 
 // ---- End of the level ------------------------------------------------------------------------
 
@@ -553,11 +579,9 @@ void LevelFlow::ShowLevelSummaryScreen() {
     show(w_._trainingCompletedMark, false);
 
     if (isTrainingLevel()) showTrainingSummary();
-    else if (isRodeoLevel()) {
-        // The rodeo summary joins with the rodeo mode.
-    } else if (FirstNamePart(engine().activeSceneName()) == "pp") {
-        // The pallet-pressure summary and failed screen join with that mode.
-    } else if (isTutorialScene()) showTutorialSummary();
+    else if (isRodeoLevel()) ui_.rodeo().ShowSummary();
+    else if (_survivalLevel) ui_.survival().ShowSummary();
+    else if (isTutorialScene()) showTutorialSummary();
     else if (_levelFailed) showFailedScreen();
     else showScoredSummary();
 }

@@ -204,11 +204,9 @@ public:
     void FailExtremeMode();
     void SetDirectionalArrowTarget(GameObject* target);
     void PlayCheckpointCollectSound();
-    // Reward box (joins with the garage's reward box) and pallet-pressure mode (joins with that
-    // mode); until then they change nothing.
     void ShowBoxCollectPanel();
+    // A pallet-pressure level failed (a falling pallet touched, or one landed on another).
     void FailSurvivalMode(GameObject& pallet);
-    void PlayPalletDropFX(GameObject& pallet);
     // The crash marker shown over an object, its animation restarted.
     void showCrashMarkerOver(GameObject& anchor);
 

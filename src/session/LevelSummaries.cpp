@@ -396,6 +396,23 @@ void LevelSummaries::describeHandlers(PartHandlerTable<LevelSummaries>& handlers
     handlers.add("SkipSummary", &LevelSummaries::SkipSummary);
 }
 
+void LevelSummaries::beginModeSummary() {
+    _skippingSummary = false;
+    _summaryUpdateSpeedCurrent = _summaryUpdateSpeedBase;
+    _summaryFigures = {};
+    _targetProgressBarValue = 0;
+    updatingSummary = true;
+}
+
+void LevelSummaries::finishModeSummary(int stars, float score, float cashShown, bool rewardBoxOpened) {
+    updatingSummary = false;
+    _summaryFigures.rewardBoxOpened = rewardBoxOpened;
+    _summaryFigures.starsReached = stars;
+    _summaryFigures.score = score;
+    _summaryFigures.cashShown = cashShown;
+    _summaryFigures.finished = true;
+}
+
 void LevelSummaries::useWinterStars() {
     w_._greyCoinSprite = w_._greyTreeSprite;
     w_._goldCoinSprite = w_._goldTreeSprite;

@@ -100,6 +100,13 @@ public:
     void clearLevelCash() { _cashAfterSummary = 0; }
     // Winter levels show trees for stars.
     void useWinterStars();
+
+    // A mode's own summary (pallet pressure, rodeo) counts up on these: the skip button's speed,
+    // the pending rewards handed over once per level end, the figures programs read, the bar.
+    void beginModeSummary();
+    void handOverRewards(float xp, float cash, float letters) { giveSummaryRewards(xp, cash, letters); }
+    void setTargetBarValue(float value) { _targetProgressBarValue = value; }
+    void finishModeSummary(int stars, float score, float cashShown, bool rewardBoxOpened);
     void setCountingVolume(float volume);
 
     static void describeFields(FieldTable<LevelSummaries>& fields);

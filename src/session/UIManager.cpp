@@ -15,6 +15,9 @@ void UIManager::OnDisable() { _controls.OnDisable(); }
 
 void UIManager::Start() {
     _controls.Start();
+    // The modes' parts find their level managers first: the level flow's start asks them.
+    _survival.Start();
+    _rodeo.Start();
     _flow.Start();
 }
 
@@ -32,6 +35,8 @@ void UIManager::describeParts(FieldTable<UIManager>& fields) {
     includePartFields(fields, &UIManager::_banners);
     includePartFields(fields, &UIManager::_summaries);
     includePartFields(fields, &UIManager::_challenges);
+    includePartFields(fields, &UIManager::_survival);
+    includePartFields(fields, &UIManager::_rodeo);
 }
 
 void UIManager::describeParts(HandlerTable<UIManager>& handlers) {
@@ -40,6 +45,8 @@ void UIManager::describeParts(HandlerTable<UIManager>& handlers) {
     includePartHandlers(handlers, &UIManager::_banners);
     includePartHandlers(handlers, &UIManager::_summaries);
     includePartHandlers(handlers, &UIManager::_challenges);
+    includePartHandlers(handlers, &UIManager::_survival);
+    includePartHandlers(handlers, &UIManager::_rodeo);
 }
 
 TROVANIX_REGISTER_COMPONENT(UIManager) {

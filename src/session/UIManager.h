@@ -10,6 +10,8 @@
 //   banners()     src/session/BannerQueue       the queued banner popups and the delivery ticks
 //   summaries()   src/session/LevelSummaries    the level summaries, their count-up and rewards
 //   challenges()  src/session/ChallengeScreens  the challenges: conditions, cash, lines, letters
+//   survival()    src/session/SurvivalScreens   pallet pressure: countdown, rounds panel, summary
+//   rodeo()       src/session/RodeoScreens      rodeo: start popup, count, bowling finish, summary
 //
 // The level reaches the controller through LevelSession, the forklift through DrivingInputOwner.
 
@@ -19,12 +21,15 @@
 #include "camera/FollowCamera.h"
 #include "core/Singleton.h"
 #include "level/LevelSession.h"
+#include "level/SurvivalSession.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/EventBinding.h"
 #include "session/BannerQueue.h"
 #include "session/ChallengeScreens.h"
 #include "session/LevelFlow.h"
 #include "session/LevelSummaries.h"
+#include "session/RodeoScreens.h"
+#include "session/SurvivalScreens.h"
 #include "vehicle/DrivingControls.h"
 
 namespace trovanix {
@@ -32,7 +37,8 @@ namespace trovanix {
 class GameObject;
 class PlayerDataManager;
 
-class UIManager : public Singleton<UIManager>, public DrivingInputOwner, public LevelSession, public CameraInputGate {
+class UIManager : public Singleton<UIManager>, public DrivingInputOwner, public LevelSession, public SurvivalSession,
+                  public CameraInputGate {
     TROVANIX_COMPONENT(UIManager)
 public:
     // What the orbit camera asks before it takes a gesture.
@@ -56,6 +62,10 @@ public:
     const LevelSummaries& summaries() const { return _summaries; }
     ChallengeScreens& challenges() { return _challenges; }
     const ChallengeScreens& challenges() const { return _challenges; }
+    SurvivalScreens& survival() { return _survival; }
+    const SurvivalScreens& survival() const { return _survival; }
+    RodeoScreens& rodeo() { return _rodeo; }
+    const RodeoScreens& rodeo() const { return _rodeo; }
     DrivingInput& drivingInput() override { return _controls; }
 
     // The profile, taken when the controller wakes.
@@ -75,7 +85,7 @@ public:
     void AdBeforeSummary() override { _flow.AdBeforeSummary(); }
     void ShowBoxCollectPanel() override { _flow.ShowBoxCollectPanel(); }
     void FailSurvivalMode(GameObject& pallet) override { _flow.FailSurvivalMode(pallet); }
-    void PlayPalletDropFX(GameObject& pallet) override { _flow.PlayPalletDropFX(pallet); }
+    void PlayPalletDropFX(GameObject& pallet) override { _survival.PlayPalletDropFX(pallet); }
     void TimePenaltyOnCollision(GameObject* anchor, float penalty) override {
         _flow.TimePenaltyOnCollision(anchor, penalty);
     }
@@ -87,6 +97,14 @@ public:
     void CompleteNutcrackersChallenge() override { _flow.CompleteNutcrackersChallenge(); }
     void FinishBowlingMode() override { _flow.FinishBowlingMode(); }
 
+    // ---- What the survival manager calls (SurvivalSession) ----------------------------------------
+    void SetNextSpawnTime(float seconds) override { _survival.SetNextSpawnTime(seconds); }
+    void ShowNextPalletLabel() override { _survival.ShowNextPalletLabel(); }
+    void HideNextPalletLabel() override { _survival.HideNextPalletLabel(); }
+    void SetPauseBetweenDeliveries() override { _survival.SetPauseBetweenDeliveries(); }
+    void RemovePauseBetweenDeliveries() override { _survival.RemovePauseBetweenDeliveries(); }
+    bool SurvivalLevelEnded() const override { return _flow.ended() || _flow.summaryDisplayed(); }
+
     static void describeParts(FieldTable<UIManager>& fields);
     static void describeParts(HandlerTable<UIManager>& handlers);
 
@@ -97,6 +115,8 @@ private:
     BannerQueue _banners{*this};               // the banner popups and the delivery ticks
     LevelSummaries _summaries{*this};          // the level summaries and their rewards
     ChallengeScreens _challenges{*this};       // the challenges, their lines and their cash
+    SurvivalScreens _survival{*this};          // pallet pressure's display and summary
+    RodeoScreens _rodeo{*this};                // the rodeo's popup, count and summary
 };
 
 }  // namespace trovanix

@@ -88,12 +88,17 @@ TEST_F(ProfileTest, AchievementsAndLeaderboardNeedSignIn) {
     services.setSignedIn(true);
     pdm.UnlockAchievement(3);
     pdm.UnlockAchievement(12);
+    // An index without an identifier is kept in the profile and not reported.
+    pdm.UnlockAchievement(13);
     ASSERT_EQ(services.achievementReports().size(), 2u);
     EXPECT_EQ(services.achievementReports()[0].id, pdm.ids().achievement_great_joeys_finest);
     EXPECT_FALSE(pdm.ids().achievement_great_joeys_finest.empty());
     EXPECT_EQ(services.achievementReports()[0].progress, 100.0);
-    EXPECT_EQ(services.achievementReports()[1].id, "");
+    // The pallet-pressure three stars have their own identifier.
+    EXPECT_EQ(services.achievementReports()[1].id, pdm.ids().achievement_pallet_pressure_master);
+    EXPECT_FALSE(pdm.ids().achievement_pallet_pressure_master.empty());
     EXPECT_EQ(pdm.profile.achievementsSaveDataTable[12], 1);
+    EXPECT_EQ(pdm.profile.achievementsSaveDataTable[13], 1);
     pdm.PalletsDeliveredIcrement(7);
     ASSERT_EQ(services.scoreReports().size(), 1u);
     EXPECT_EQ(services.scoreReports()[0].score, 114);
