@@ -141,6 +141,19 @@ int countCompletedLevels(const IntTable& levels) {
     return count;
 }
 
+// The stars of a family of ten levels (ids first..first+9, scenes prefix + 1..10): the sum out of
+// 30, then each level with stars ("pp_1 3").
+std::string familyStars(const IntTable& levels, std::size_t first, const char* prefix) {
+    int sum = 0;
+    std::string each;
+    for (std::size_t n = 0; n < 10 && first + n < levels.size(); ++n) {
+        const int stars = std::clamp(static_cast<int>(levels[first + n]), 0, 3);
+        sum += stars;
+        if (stars > 0) each += std::string(each.empty() ? " (" : ", ") + prefix + std::to_string(n + 1) + " " + std::to_string(stars);
+    }
+    return std::to_string(sum) + "/30" + (each.empty() ? "" : each + ")");
+}
+
 int runProfile(const AppContext& context) {
     auto engine = context.makeEngine();
     auto files = std::make_unique<ReadOnlyFileSystem>();
@@ -169,7 +182,9 @@ int runProfile(const AppContext& context) {
               << "Letters: " << p.playerLetters << '\n'
               << "Experience: " << p.playerExperience << '\n'
               << "Pallets delivered: " << p._totalPalletsDelivered << '\n'
-              << "Levels completed: " << countCompletedLevels(p.levelsSaveDataTable) << '\n';
+              << "Levels completed: " << countCompletedLevels(p.levelsSaveDataTable) << '\n'
+              << "Pallet pressure stars: " << familyStars(p.levelsSaveDataTable, 200, "pp_") << '\n'
+              << "Rodeo stars: " << familyStars(p.levelsSaveDataTable, 172, "r_") << '\n';
     std::cout << "Left unwritten (the game would write these at this load):";
     for (const fs::path& path : readOnly.leftOut) std::cout << ' ' << path.string();
     std::cout << '\n';

@@ -89,12 +89,9 @@ P2 DrivingBot::inBody(P2 world) const {
     return {local.x, local.z};
 }
 
-bool DrivingBot::delivered(int index) const {
-    const auto& status = map_.manager->_palletsDeliveryStatus;
-    return index >= 0 && static_cast<std::size_t>(index) < status.size() && status[static_cast<std::size_t>(index)];
-}
+bool DrivingBot::delivered(int index) const { return map_.palletDone(index); }
 
-bool DrivingBot::allDelivered() const { return map_.manager->AllPalletsDelivered(); }
+bool DrivingBot::allDelivered() const { return map_.allPalletsDone(); }
 
 // ---- Planning --------------------------------------------------------------------------------
 

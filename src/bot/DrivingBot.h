@@ -44,6 +44,8 @@ public:
     // Why the bot gave up (empty otherwise).
     const std::string& problem() const { return problem_; }
     const LevelMap& map() const { return map_; }
+    // A mode's pallets and finish instead of the level manager's (set before the first step).
+    void setGoals(const LevelGoals* goals) { map_.goals = goals; }
 
     // Receives a line on every change of phase (for a program's verbose output); unset: nothing
     // is formatted.

@@ -109,7 +109,7 @@ float PalletInfo::height() const { return bodyObject->transform().position().y; 
 bool LevelMap::read(Engine& engine) {
     GameObject* managerObject = engine.Find("LevelManager");
     manager = managerObject ? managerObject->GetComponent<LevelManager>() : nullptr;
-    if (!manager) return false;
+    if (!manager && !goals) return false;
     UIManager* ui = engine.FindObjectOfType<UIManager>();
     forklift = ui ? ui->controls().controlledForklift() : nullptr;
     if (!forklift) return false;
@@ -184,16 +184,18 @@ bool LevelMap::read(Engine& engine) {
 
     // ---- Pallets and their points ---------------------------------------------------------
     pallets.clear();
-    for (std::size_t i = 0; i < manager->_pallets.size(); ++i) {
+    const std::vector<palletBase*>& listed = goals ? goals->pallets : manager->_pallets;
+    const std::vector<GameObject*>& points = goals ? goals->targets : manager->_palletsDeliveryLocations;
+    GameObject* container = goals ? goals->container : manager->_palletsContainer;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
         PalletInfo p;
         p.index = static_cast<int>(i);
-        p.pallet = manager->_pallets[i];
+        p.pallet = listed[i];
         if (!p.pallet) continue;
         p.body = p.pallet->gameObject().GetComponentInChildren<paletaDolna>(true);
         p.bodyObject = p.body ? &p.body->gameObject() : &p.pallet->gameObject();
-        p.deliveryPoint = i < manager->_palletsDeliveryLocations.size() ? manager->_palletsDeliveryLocations[i] : nullptr;
-        if (manager->_ReversedMode && !manager->_palletsDeliveryLocations.empty())
-            p.deliveryPoint = manager->_palletsDeliveryLocations.front();
+        p.deliveryPoint = i < points.size() ? points[i] : nullptr;
+        if (!goals && manager->_ReversedMode && !points.empty()) p.deliveryPoint = points.front();
         Extent e;
         for (Collider* c : p.bodyObject->GetComponentsInChildren<Collider>(true))
             if (!c->isTrigger) addInFrame(e, *c, p.bodyObject->transform());
@@ -205,7 +207,7 @@ bool LevelMap::read(Engine& engine) {
         }
         pallets.push_back(p);
     }
-    finish = manager->_finishLocation;
+    finish = goals ? goals->finish : manager->_finishLocation;
     finishVolume = finish ? finish->GetComponent<BoxCollider>() : nullptr;
     collectibles.clear();
     for (CollectibleObject* c : engine.FindObjectsOfType<CollectibleObject>())
@@ -219,7 +221,7 @@ bool LevelMap::read(Engine& engine) {
             if (c->isTrigger || !c->isActiveAndEnabled()) continue;
             GameObject& o = c->gameObject();
             if (isUnder(&o, root)) continue;
-            if (manager->_palletsContainer && isUnder(&o, manager->_palletsContainer)) continue;
+            if (container && isUnder(&o, container)) continue;
             Footprint f;
             float y0 = 0, y1 = 0;
             if (!footprintOf(*c, f, y0, y1)) continue;
@@ -239,6 +241,20 @@ bool LevelMap::read(Engine& engine) {
         floor.add({50, 0, 50});
     }
     minX = floor.minX, maxX = floor.maxX, minZ = floor.minZ, maxZ = floor.maxZ;
+    return true;
+}
+
+bool LevelMap::palletDone(int index) const {
+    const std::vector<bool>* status = goals ? goals->status : manager ? &manager->_palletsDeliveryStatus : nullptr;
+    return status && index >= 0 && static_cast<std::size_t>(index) < status->size() &&
+           (*status)[static_cast<std::size_t>(index)];
+}
+
+bool LevelMap::allPalletsDone() const {
+    if (!goals) return manager && manager->AllPalletsDelivered();
+    if (!goals->status) return true;
+    for (bool done : *goals->status)
+        if (!done) return false;
     return true;
 }
 

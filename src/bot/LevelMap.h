@@ -69,12 +69,28 @@ struct Obstacle {
     Footprint footprint;
 };
 
+// What a mode asks the bot to deliver, in place of the level manager's pallets: the pallets, where
+// each goes, which are done, the finish, and the folder whose colliders are the pallets' (a mode's
+// driver fills it and keeps `status` up to date).
+struct LevelGoals {
+    std::vector<palletBase*> pallets;
+    std::vector<GameObject*> targets;  // pallet i goes onto targets[i]
+    const std::vector<bool>* status = nullptr;
+    GameObject* finish = nullptr;
+    GameObject* container = nullptr;
+};
+
 class LevelMap {
 public:
     // Reads the level; false while it is not all there (no level manager, no forklift yet).
     bool read(Engine& engine);
 
     LevelManager* manager = nullptr;
+    // Set before read(): the pallets and the finish come from here instead of the level manager.
+    const LevelGoals* goals = nullptr;
+    // Pallet i is delivered / every pallet is.
+    bool palletDone(int index) const;
+    bool allPalletsDone() const;
     Forklift_Controller* forklift = nullptr;
     GameObject* body = nullptr;   // the forklift's body (with the controller)
     GameObject* root = nullptr;   // the forklift's root object

@@ -8,6 +8,7 @@
 
 #include "bot/ControlPanel.h"
 #include "bot/DrivingBot.h"
+#include "bot/ModeDrivers.h"
 #include "core/Settings.h"
 #include "level/LevelManager.h"
 #include "level/PosterPanel.h"
@@ -44,11 +45,14 @@ LevelRun::LevelRun(Engine& engine, const PlayOptions& options)
     : engine_(engine), o_(options), panel_(std::make_unique<ControlPanel>(engine)),
       bot_(std::make_unique<DrivingBot>(engine)) {
     if (o_.botTrace) bot_->trace = [this](const std::string& line) { o_.botTrace(line); };
+    std::function<void(const std::string&)> trace;
+    if (o_.botTrace) trace = [this](const std::string& line) { o_.botTrace(line); };
+    mode_ = MakeModeDriver(engine_, o_.scene, std::move(trace));
 }
 
 LevelRun::~LevelRun() = default;
 
-const DrivingBot& LevelRun::bot() const { return *bot_; }
+const DrivingBot& LevelRun::bot() const { return mode_ ? mode_->bot() : *bot_; }
 
 void LevelRun::say(double t, const std::string& line) {
     if (!o_.progress) return;
@@ -92,7 +96,7 @@ bool LevelRun::decide() {
         char buf[160];
         if (!o_.replay) {
             std::snprintf(buf, sizeof buf, "stopped after %.0f s of game time without finishing the level (%s)",
-                          o_.maxSeconds, DrivingBot::name(bot_->phase()));
+                          o_.maxSeconds, DrivingBot::name(bot().phase()));
         } else if (scriptStep_ >= o_.replay->steps.size()) {
             std::snprintf(buf, sizeof buf, "stopped after %.0f s of game time without finishing the level (the script ran out)",
                           o_.maxSeconds);
@@ -144,23 +148,24 @@ bool LevelRun::decide() {
         panel_->tap("ClaimPoster");
     } else if (ui && (driving_ || !ui->controls().locked())) {
         driving_ = true;
-        // Pallet pressure: the panel between rounds is closed by its button (the driver drives on).
-        if (const GameObject* pause = ui->survival().widgets()._PauseBetweenDelivieries;
-            pause && pause->activeInHierarchy() && !panel_->tapping())
-            panel_->tap("StartNextDelivery");
         ControlState s;
         if (o_.replay) {
             if (scriptStep_ < o_.replay->steps.size()) s = o_.replay->steps[scriptStep_];
             ++scriptStep_;
         } else {
-            s = bot_->step(panel_->steering());
-            if (bot_->phase() == DrivingBot::Phase::GaveUp) {
-                summary_.stopReason = "the bot gave up: " + bot_->problem();
+            s = mode_ ? mode_->step(panel_->steering()) : bot_->step(panel_->steering());
+            if (bot().phase() == DrivingBot::Phase::GaveUp) {
+                summary_.stopReason = "the bot gave up: " + bot().problem();
                 return false;
             }
         }
         panel_->apply(s);
         if (o_.record) o_.record->steps.push_back(s);
+        // Pallet pressure: the panel between rounds is closed by its button once the driver has
+        // nothing left to clear (the driver drives on meanwhile).
+        if (const GameObject* pause = ui->survival().widgets()._PauseBetweenDelivieries;
+            pause && pause->activeInHierarchy() && !panel_->tapping() && (!mode_ || mode_->readyForNextRound()))
+            panel_->tap("StartNextDelivery");
     } else if (ui) {
         // The start popup: closed by its button.
         panel_->apply(ControlState{});

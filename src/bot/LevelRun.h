@@ -65,6 +65,7 @@ const char* DifficultyName(int difficulty);
 
 class ControlPanel;
 class DrivingBot;
+class ModeDriver;
 
 // A run taken frame by frame (for programs that measure the frames); PlayLevel below runs it
 // through. Each frame is the driver's decision (touches on the controls), one engine frame of
@@ -106,6 +107,7 @@ private:
     PlaySummary summary_;
     std::unique_ptr<ControlPanel> panel_;
     std::unique_ptr<DrivingBot> bot_;
+    std::unique_ptr<ModeDriver> mode_;  // rodeo, pallet pressure: the mode's own driver
     double dt_ = 0.02;
     double start_ = 0;
     std::uint64_t firstStep_ = 0;

@@ -1,0 +1,42 @@
+// `trovanix play pp_1` and `trovanix play r_1`: the bot plays the pallet-pressure and the rodeo
+// level to their summaries, the same seed gives the same summary, and `trovanix profile` lists
+// their stars.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/RunProgram.h"
+#include "support/TestEngine.h"
+
+using trovanix::testing::runProgram;
+using trovanix::testing::TempDir;
+
+TEST(ModeLevelsProgram, TheBotFinishesPalletPressureAndRodeoAlikeForOneSeed) {
+    struct Level {
+        const char* scene;
+        int toDeliver;
+        const char* profileLine;
+    } levels[] = {{"pp_1", 8, "Pallet pressure stars: "}, {"r_1", 2, "Rodeo stars: "}};
+    for (const Level& level : levels) {
+        std::string first;
+        for (int run = 0; run < 2; ++run) {
+            TempDir dir;
+            const std::string data = (dir.path() / "data").string();
+            auto r = runProgram({"--data-dir", data, "--seed", "11", "play", level.scene, "--json"});
+            ASSERT_EQ(r.status, 0) << level.scene << ": " << r.err;
+            const auto j = nlohmann::json::parse(r.out);
+            EXPECT_EQ(j["level"], level.scene);
+            EXPECT_EQ(j["delivered"], level.toDeliver) << r.out;
+            EXPECT_EQ(j["to_deliver"], level.toDeliver);
+            EXPECT_GE(j["stars"].get<int>(), 1) << r.out;
+            EXPECT_GT(j["cash"].get<double>(), 0);
+            if (run == 0) first = r.out;
+            else EXPECT_EQ(r.out, first) << level.scene << ": the same seed, another summary";
+            auto profile = runProgram({"--data-dir", data, "profile"});
+            ASSERT_EQ(profile.status, 0) << profile.err;
+            const std::string stars = std::string(level.profileLine) + std::to_string(j["stars"].get<int>()) + "/30 (" +
+                                      level.scene + " " + std::to_string(j["stars"].get<int>()) + ")";
+            EXPECT_NE(profile.out.find(stars), std::string::npos) << profile.out;
+        }
+    }
+}
