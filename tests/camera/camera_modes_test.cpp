@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "camera/AuxiliaryCameras.h"
 #include "camera/CameraModes.h"
 #include "camera/UICameraRotateDrag.h"
+#include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/ScriptedPhysics.h"
 #include "platform/render/Camera.h"
@@ -17,6 +19,7 @@
 #include "platform/storage/Preferences.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/Widget.h"
+#include "core/Settings.h"
 #include "profile/PlayerDataManager.h"
 #include "support/TestEngine.h"
 
@@ -251,4 +254,28 @@ TEST_F(Level1Cameras, AFollowZoneLiftsTheFollowPointWhileTheForkliftIsInside) {
     physics->exitTrigger(volume, *chassis);
     run(0.05);
     EXPECT_EQ(rig->followModifier, Vector3(0, 0, 0));
+}
+
+TEST_F(Level1Cameras, TheGamepadDpadSpinsAndZoomsTheOrbitCamera) {
+    // A player on the gamepad scheme, with the gamepad connected when the level starts.
+    PlayerDataManager::Instance(*e)->ChangePlayerSettings(settings::kControlScheme, settings::kSchemeGamepad);
+    GamepadState& pad = e->input().gamepad;
+    pad.connected = true;
+    loadLevel();
+    closeStartPopup();
+    run(0.5);
+    const float before = rig->pivot()->transform().eulerAngles().y;
+    pad.press(GamepadButton::DpadRight);
+    run(0.5);
+    pad.release(GamepadButton::DpadRight);
+    run(0.5);
+    const float turned = std::fabs(std::fmod(rig->pivot()->transform().eulerAngles().y - before + 540.0f, 360.0f) - 180.0f);
+    EXPECT_GT(turned, 30) << "about 120 degrees a second while held";
+    const float zoom = rig->zoomTarget();
+    pad.press(GamepadButton::DpadUp);  // up zooms in: a smaller orthographic size
+    run(0.5);
+    pad.release(GamepadButton::DpadUp);
+    run(0.1);
+    EXPECT_LT(rig->zoomTarget(), zoom - 0.3f);
+    EXPECT_GE(rig->zoomTarget(), rig->minimumCameraSize);
 }
