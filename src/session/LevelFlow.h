@@ -157,6 +157,8 @@ public:
     bool clearingCrashesAfterAd() const { return _clearCrashesAfterAd; }
     bool winterLook() const { return _thisLevelIsSpecial; }
     bool musicFadingIn() const { return _smoothStart; }
+    // Ends the music's fade-in at the start of the level (the volume was set at once).
+    void stopMusicFadeIn() { _smoothStart = false; }
     GameObject* arrowTarget() const { return _directionalArrowTarget; }
     GameObject* forksCamera() const;
     LevelManager* levelManager() const { return _lm; }

@@ -56,7 +56,8 @@ void LevelFlow::TogglePauseWidget() {
         if (w_._pauseButtonsGrid) w_._pauseButtonsGrid->Reposition();
         ui_.banners().hideCurrent();
         ui_.challenges().UpdatePauseSummary();
-        // The sound and music icons of the pause panel's settings join here.
+        ui_.pauseSettings().UpdateSoundAndMusicVolumeButtons();
+        ui_.pauseSettings().UpdateGraphicsButtons();
         UpdateSteeringButtons();
         pauseWidgetVisible = true;
         show(w_.pauseWidget, true);

@@ -19,6 +19,7 @@ void UIManager::Start() {
     _survival.Start();
     _rodeo.Start();
     _flow.Start();
+    _pauseSettings.Start();
 }
 
 void UIManager::Update() {
@@ -37,6 +38,7 @@ void UIManager::describeParts(FieldTable<UIManager>& fields) {
     includePartFields(fields, &UIManager::_challenges);
     includePartFields(fields, &UIManager::_survival);
     includePartFields(fields, &UIManager::_rodeo);
+    includePartFields(fields, &UIManager::_pauseSettings);
 }
 
 void UIManager::describeParts(HandlerTable<UIManager>& handlers) {
@@ -47,6 +49,7 @@ void UIManager::describeParts(HandlerTable<UIManager>& handlers) {
     includePartHandlers(handlers, &UIManager::_challenges);
     includePartHandlers(handlers, &UIManager::_survival);
     includePartHandlers(handlers, &UIManager::_rodeo);
+    includePartHandlers(handlers, &UIManager::_pauseSettings);
 }
 
 TROVANIX_REGISTER_COMPONENT(UIManager) {

@@ -12,6 +12,7 @@
 //   challenges()  src/session/ChallengeScreens  the challenges: conditions, cash, lines, letters
 //   survival()    src/session/SurvivalScreens   pallet pressure: countdown, rounds panel, summary
 //   rodeo()       src/session/RodeoScreens      rodeo: start popup, count, bowling finish, summary
+//   pauseSettings() src/session/PauseSettings   the pause panel's settings: sound, music, graphics
 //
 // The level reaches the controller through LevelSession, the forklift through DrivingInputOwner.
 
@@ -30,6 +31,7 @@
 #include "session/LevelSummaries.h"
 #include "session/RodeoScreens.h"
 #include "session/SurvivalScreens.h"
+#include "session/PauseSettings.h"
 #include "vehicle/DrivingControls.h"
 
 namespace trovanix {
@@ -66,6 +68,8 @@ public:
     const SurvivalScreens& survival() const { return _survival; }
     RodeoScreens& rodeo() { return _rodeo; }
     const RodeoScreens& rodeo() const { return _rodeo; }
+    PauseSettings& pauseSettings() { return _pauseSettings; }
+    const PauseSettings& pauseSettings() const { return _pauseSettings; }
     DrivingInput& drivingInput() override { return _controls; }
 
     // The profile, taken when the controller wakes.
@@ -117,6 +121,7 @@ private:
     ChallengeScreens _challenges{*this};       // the challenges, their lines and their cash
     SurvivalScreens _survival{*this};          // pallet pressure's display and summary
     RodeoScreens _rodeo{*this};                // the rodeo's popup, count and summary
+    PauseSettings _pauseSettings{*this};       // the pause panel's settings
 };
 
 }  // namespace trovanix
