@@ -1,5 +1,8 @@
 #include "platform/physics/Collider.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -31,6 +34,24 @@ void Collider::OnEnable() {
 
 void Collider::OnDisable() {
     if (PhysicsWorld* world = engine().physics()) world->colliderDisabled(*this);
+}
+
+void Collider::ValidateConfiguration() const {
+    const Vector3 s = transform().lossyScale();
+    if (s.x == 0 || s.y == 0 || s.z == 0)
+        throw std::invalid_argument("'scale': a scale of 0 on this object or one above it flattens the collider");
+}
+
+void BoxCollider::ValidateConfiguration() const {
+    Collider::ValidateConfiguration();
+    if (size.x < 0 || size.y < 0 || size.z < 0)
+        throw std::invalid_argument("field 'size': a size cannot be negative, got [" + std::to_string(size.x) + ", " +
+                                    std::to_string(size.y) + ", " + std::to_string(size.z) + "]");
+}
+
+void SphereCollider::ValidateConfiguration() const {
+    Collider::ValidateConfiguration();
+    if (radius < 0) throw std::invalid_argument("field 'radius': a radius cannot be negative, got " + std::to_string(radius));
 }
 
 namespace {

@@ -33,6 +33,9 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    // A scene file's collider must have a shape the physics world can use: no scale of 0 on its
+    // object or above it.
+    void ValidateConfiguration() const override;
 
 private:
     // The body and the receiving object as last looked up, and the engine's structure version
@@ -48,12 +51,14 @@ class BoxCollider : public Collider {
     TROVANIX_COMPONENT(BoxCollider)
 public:
     Vector3 size = Vector3::one();
+    void ValidateConfiguration() const override;
 };
 
 class SphereCollider : public Collider {
     TROVANIX_COMPONENT(SphereCollider)
 public:
     float radius = 0.5f;
+    void ValidateConfiguration() const override;
 };
 
 }  // namespace trovanix

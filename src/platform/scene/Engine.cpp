@@ -259,11 +259,12 @@ void Engine::processSceneLoads(bool rethrow) {
             loadNow(load.name, load.mode);
         } catch (const SceneLoadError& e) {
             lastSceneError_ = e.what();
-            log_.error(e.what());
             if (rethrow) {
+                // The caller has the message: logging it too would show it twice.
                 pendingLoads_.clear();
                 throw;
             }
+            log_.error(e.what());
         }
     }
 }

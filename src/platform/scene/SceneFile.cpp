@@ -1,6 +1,7 @@
 #include "platform/scene/SceneFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -15,6 +16,195 @@
 namespace trovanix {
 
 using Json = nlohmann::json;
+
+// ---- Shape of a scene file while it is parsed -------------------------------------------------
+
+namespace {
+
+constexpr std::size_t kMaxObjectDepth = 100;  // objects inside objects, templates' included
+constexpr std::size_t kMaxFieldDepth = 16;    // lists and objects inside one field's value
+constexpr int kMaxJsonDepth = 256;            // any nesting at all (an unknown key's value too)
+constexpr std::size_t kMaxObjects = 20000;    // objects one load makes, templates' copies included
+
+// Follows where the parser is (which object, component and field) so that a file nested too
+// deep is refused while it is read, with the place named, and a syntax error says where it is.
+class ShapeWatch {
+public:
+    enum class Root { Scene, Template };
+    ShapeWatch(std::string source, Root root) : source_(std::move(source)), root_(root) {}
+
+    bool operator()(int depth, Json::parse_event_t event, Json& parsed) {
+        using E = Json::parse_event_t;
+        switch (event) {
+            case E::object_start:
+            case E::array_start: open(event == E::array_start, depth); break;
+            case E::object_end:
+            case E::array_end: close(); break;
+            case E::key:
+                if (!stack_.empty()) stack_.back().key = parsed.get<std::string>();
+                break;
+            case E::value: value(parsed); break;
+        }
+        return true;
+    }
+
+    // Where the parser is, as the loader's messages name places ("object 'A/B': component 'C':
+    // field 'd'"); empty at the top of the file.
+    std::string where() const {
+        std::string path, component, field;
+        std::size_t segments = 0;
+        for (const Frame& f : stack_) {
+            if (f.role == Role::Entry) {
+                ++segments;
+                if (segments <= kShownHead || segments + kShownTail > entries_) {
+                    if (!path.empty()) path += "/";
+                    path += f.name.empty() ? f.fallback : f.name;
+                } else if (segments == kShownHead + 1) {
+                    path += "/...";
+                }
+                component.clear();
+                field.clear();
+            } else if (f.role == Role::Component) {
+                component = f.name.empty() ? f.fallback : f.name;
+            }
+        }
+        // The innermost field: the key its component (or object) was at when the value began.
+        for (std::size_t i = 0; i < stack_.size(); ++i) {
+            const Frame& f = stack_[i];
+            if ((f.role == Role::Component || f.role == Role::Entry) && !f.key.empty()) {
+                const bool inside = i + 1 < stack_.size() && stack_[i + 1].role == Role::Field;
+                if (inside || i + 1 == stack_.size()) field = f.key;
+            }
+        }
+        std::string out;
+        if (!path.empty()) out = "object '" + path + "'";
+        if (!component.empty()) out += (out.empty() ? "" : ": ") + ("component '" + component + "'");
+        if (!field.empty()) out += (out.empty() ? "" : ": ") + ("field '" + field + "'");
+        return out;
+    }
+
+private:
+    enum class Role { Other, Document, ObjectList, Templates, Entry, ComponentList, Overrides, Component, Field };
+    struct Frame {
+        Role role = Role::Other;
+        bool list = false;
+        std::string key;        // an object's latest key
+        std::size_t items = 0;  // a list's items so far
+        std::size_t fieldDepth = 0;
+        std::string name;       // an entry's "name", a component's "type"
+        std::string fallback;   // what names it until then: "object 3", "child 0", "component 1"
+    };
+    static constexpr std::size_t kShownHead = 3, kShownTail = 3;
+
+    [[noreturn]] void refuse(const std::string& what) const {
+        const std::string at = where();
+        throw SceneLoadError(source_ + ": " + (at.empty() ? "" : at + ": ") + what);
+    }
+
+    void open(bool list, int depth) {
+        Frame f;
+        f.list = list;
+        if (stack_.empty()) {
+            f.role = list ? Role::Other : (root_ == Root::Scene ? Role::Document : Role::Entry);
+            f.fallback = "template";
+        } else {
+            const Frame& up = stack_.back();
+            const std::size_t index = up.items;
+            switch (up.role) {
+                case Role::Document:
+                    if (up.key == "objects" && list) f.role = Role::ObjectList;
+                    else if (up.key == "templates" && !list) f.role = Role::Templates;
+                    break;
+                case Role::ObjectList:
+                    if (!list) {
+                        f.role = Role::Entry;
+                        f.fallback = (stack_.size() == 2 ? "object " : "child ") + std::to_string(index);
+                    }
+                    break;
+                case Role::Templates:
+                    if (!list) {
+                        f.role = Role::Entry;
+                        f.fallback = up.key;
+                    }
+                    break;
+                case Role::Entry:
+                    if (up.key == "children" && list) f.role = Role::ObjectList;
+                    else if (up.key == "components" && list) f.role = Role::ComponentList;
+                    else if (up.key == "overrides" && !list) f.role = Role::Overrides;
+                    else f.role = Role::Field, f.fieldDepth = 1;
+                    break;
+                case Role::ComponentList:
+                    if (!list) {
+                        f.role = Role::Component;
+                        f.fallback = "component " + std::to_string(index);
+                    }
+                    break;
+                case Role::Overrides:
+                    if (!list) {
+                        f.role = Role::Component;
+                        f.name = up.key;
+                    }
+                    break;
+                case Role::Component:
+                    f.role = Role::Field;
+                    f.fieldDepth = 1;
+                    break;
+                case Role::Field:
+                    f.role = Role::Field;
+                    f.fieldDepth = up.fieldDepth + 1;
+                    break;
+                case Role::Other: break;
+            }
+        }
+        if (f.role == Role::Entry) ++entries_;
+        stack_.push_back(std::move(f));
+        if (stack_.back().role == Role::Entry && entries_ > kMaxObjectDepth)
+            refuse("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+        if (stack_.back().fieldDepth > kMaxFieldDepth)
+            refuse("the value nests deeper than " + std::to_string(kMaxFieldDepth) + " levels");
+        if (depth >= kMaxJsonDepth) refuse("the file nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    }
+
+    void close() {
+        if (stack_.empty()) return;
+        if (stack_.back().role == Role::Entry) --entries_;
+        stack_.pop_back();
+        if (!stack_.empty()) finishItem();
+    }
+
+    void value(const Json& parsed) {
+        if (stack_.empty()) return;
+        Frame& f = stack_.back();
+        if (f.role == Role::Entry && f.key == "name" && parsed.is_string()) f.name = parsed.get<std::string>();
+        if (f.role == Role::Component && f.key == "type" && parsed.is_string() && f.name.empty())
+            f.name = parsed.get<std::string>();
+        finishItem();
+    }
+
+    void finishItem() {
+        Frame& f = stack_.back();
+        if (f.list) ++f.items;
+        else f.key.clear();
+    }
+
+    std::string source_;
+    Root root_;
+    std::vector<Frame> stack_;
+    std::size_t entries_ = 0;
+};
+
+// Parses a scene or template file, refusing too deep a file and naming the place of any fault.
+Json parseSceneText(std::string_view text, const std::string& source, ShapeWatch::Root root) {
+    ShapeWatch watch(source, root);
+    try {
+        return Json::parse(text, std::ref(watch));
+    } catch (const Json::exception& e) {
+        const std::string at = watch.where();
+        throw SceneLoadError(source + ": " + (at.empty() ? "" : at + ": ") + "not valid JSON: " + e.what());
+    }
+}
+
+}  // namespace
 
 // ---- Scene values ---------------------------------------------------------------------------
 
@@ -76,7 +266,9 @@ void expected(const char* what, const SceneValue& j) {
 
 float readFloat(const SceneValue& j) {
     if (!j.isNumber()) expected("a number", j);
-    return jsonOf(j).get<float>();
+    const float v = jsonOf(j).get<float>();
+    if (!std::isfinite(v)) expected("a number that fits a float", j);
+    return v;
 }
 
 std::vector<float> readFloats(const SceneValue& j, std::size_t minCount, std::size_t maxCount, const char* what) {
@@ -132,9 +324,6 @@ std::vector<std::string> ComponentRegistry::names() const {
 
 namespace {
 
-// Bounds on what one load may build: a file that asks for more is refused before it costs more.
-constexpr std::size_t kMaxObjectDepth = 100;
-constexpr std::size_t kMaxObjects = 20000;
 
 // What the builders of one load share: where templates come from and how much has been made.
 struct LoadState {
@@ -304,7 +493,15 @@ public:
         }
         state_.building.push_back(name);
         Builder builder(state_, state_.store.scene(), source);
-        GameObject& prototype = builder.buildTemplate(*own, name);
+        GameObject* built = nullptr;
+        try {
+            built = &builder.buildTemplate(*own, name);
+        } catch (const SceneLoadError& e) {
+            // A fault inside a template file: where the file was used, then the fault in it.
+            if (std::string_view(e.what()).starts_with(state_.ownSource)) throw;
+            fail(where, e.what());
+        }
+        GameObject& prototype = *built;
         state_.building.pop_back();
         state_.store.add(name, prototype);
         return prototype;
@@ -359,9 +556,9 @@ private:
         buffer << in.rdbuf();
         Json doc;
         try {
-            doc = Json::parse(buffer.str());
-        } catch (const Json::parse_error& e) {
-            fail(where, file.string() + ": not valid JSON: " + e.what());
+            doc = parseSceneText(buffer.str(), file.string(), ShapeWatch::Root::Template);
+        } catch (const SceneLoadError& e) {
+            fail(where, e.what());
         }
         if (!doc.is_object()) fail(where, file.string() + ": a template file holds one object");
         return doc;
@@ -435,12 +632,7 @@ void loadDocument(Engine& engine, Scene& scene, const Json& doc, const std::stri
 }
 
 void SceneFileLoader::loadText(Scene& scene, std::string_view text, const std::string& source) {
-    Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        throw SceneLoadError(source + ": not valid JSON: " + e.what());
-    }
+    const Json doc = parseSceneText(text, source, ShapeWatch::Root::Scene);
     loadDocument(engine_, scene, doc, source);
 }
 
