@@ -39,6 +39,7 @@ void addCommands(CLI::App& program, AppContext& context, int& status) {
     addSaveCommands(program, context, status);
     addCloudCommands(program, context, status);
     addPlayCommands(program, context, status);
+    addLevelCommands(program, context, status);
 }
 
 }  // namespace trovanix::app

@@ -18,6 +18,9 @@ void addCloudCommands(CLI::App& program, AppContext& context, int& status);
 // trovanix play [LEVEL] (PlayCommands.cpp).
 void addPlayCommands(CLI::App& program, AppContext& context, int& status);
 
+// trovanix levels check [IDS...] (LevelCommands.cpp).
+void addLevelCommands(CLI::App& program, AppContext& context, int& status);
+
 // No command: boots the start scene and reaches the main menu.
 int runBoot(AppContext& context);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "bot/ControlPanel.h"
 #include "bot/DrivingBot.h"
@@ -16,6 +17,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Engine.h"
 #include "profile/PlayerDataManager.h"
+#include "session/Challenges.h"
 #include "session/UIManager.h"
 
 namespace trovanix::bot {
@@ -229,6 +231,14 @@ PlaySummary LevelRun::finish() {
             // What the summary hands to the pending rewards: the level's cash and the challenges'.
             s.cash = f.cash + ui->challenges().cashEarned();
             s.letters = f.letters;
+            const ChallengeRecord record = ui->challenges().currentChallengeRecord();
+            constexpr std::pair<ChallengeLine, const char*> kLines[] = {
+                {ChallengeLine::Letters, "letters"},         {ChallengeLine::Time, "time"},
+                {ChallengeLine::Poster, "poster"},           {ChallengeLine::HardLetters, "hard_letters"},
+                {ChallengeLine::HardTime, "hard_time"},      {ChallengeLine::Crashes, "crashes"}};
+            for (const auto& [line, name] : kLines)
+                if (LineRecorded(line, record)) s.challenges.emplace_back(name);
+            if (ExtremeRecorded(record)) s.challenges.emplace_back("extreme");
             char buf[200];
             std::snprintf(buf, sizeof buf, "summary: %d/%d delivered, %d crashes, time %s, %d stars, score %.0f",
                           s.delivered, s.toDeliver, s.crashes, LevelFlow::ConvertFloatToTime(s.time).c_str(), s.stars,

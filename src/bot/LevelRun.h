@@ -53,6 +53,9 @@ struct PlaySummary {
     float experience = 0;
     float cash = 0;  // the level's cash and the challenges' cash, as handed to the pending rewards
     float letters = 0;
+    // The challenge lines the level's record holds after the run ("letters", "time", "poster",
+    // "hard_letters", "hard_time", "crashes", "extreme"); on a fresh profile, those this run earned.
+    std::vector<std::string> challenges;
     bool finished = false;  // the summary ran to its end
     std::string stopReason;  // why the run stopped without a summary
     double gameSeconds = 0;

@@ -1,17 +1,20 @@
 #include "core/LevelIds.h"
 
 #include <charconv>
+#include <iterator>
 
 namespace trovanix {
 
-namespace {
-struct SpecialSet {
-    const char* prefix;
-    int base;
-};
-constexpr SpecialSet kSpecialSets[] = {
-    {"winter", 120}, {"easter", 130}, {"summer", 140}, {"haloween", 150}, {"xxx", 160}};
-}  // namespace
+std::optional<int> SpecialSetOfLevelId(int id) {
+    for (int i = 0; i < static_cast<int>(std::size(kSpecialSets)); ++i)
+        if (id >= kSpecialSets[i].base && id < kSpecialSets[i].base + kSpecialSetLevels) return i;
+    return std::nullopt;
+}
+
+std::optional<int> SpecialLevelNumber(int id) {
+    if (const auto set = SpecialSetOfLevelId(id)) return id - kSpecialSets[*set].base;
+    return std::nullopt;
+}
 
 std::optional<int> ParseInt32(std::string_view text) {
     if (text.empty()) return std::nullopt;
@@ -28,8 +31,8 @@ std::string_view FirstNamePart(std::string_view sceneName) {
 std::optional<std::string> SceneNameForLevelId(int id) {
     if (id >= 0 && id <= kLastCareerLevel) return std::to_string(id);
     if (id >= kTrainingBase && id <= kTrainingBase + 17) return "t_" + std::to_string(id - kTrainingBase);
-    for (const auto& set : kSpecialSets)
-        if (id >= set.base && id < set.base + 10) return std::string(set.prefix) + "_" + std::to_string(id - set.base);
+    if (const auto set = SpecialSetOfLevelId(id))
+        return std::string(kSpecialSets[*set].prefix) + "_" + std::to_string(id - kSpecialSets[*set].base);
     if (id >= kRodeoBase + 1 && id <= kRodeoBase + 10) return "r_" + std::to_string(id - kRodeoBase);
     if (id >= kPalletPressureBase + 1 && id <= kPalletPressureBase + 10)
         return "pp_" + std::to_string(id - kPalletPressureBase);
@@ -76,7 +79,7 @@ std::optional<int> LevelIdOfScene(std::string_view sceneName) {
             const std::string_view first = FirstNamePart(sceneName);
             for (const auto& set : kSpecialSets)
                 if (first == set.prefix)
-                    if (auto k = ParseInt32(rest); k && *k >= 0 && *k < 10) return set.base + *k;
+                    if (auto k = ParseInt32(rest); k && *k >= 0 && *k < kSpecialSetLevels) return set.base + *k;
             return std::nullopt;
         }
         case LevelKind::Unknown: break;

@@ -11,7 +11,7 @@ enum class LevelKind {
     Tutorial,      // id 0, scene "0"
     Career,        // 1..80, scene = the id
     Training,      // 100 + n, scene "t_" + n (n = 0..17)
-    Special,       // 120/130/140/150/160 + k: "winter_", "easter_", "summer_", "haloween_", "xxx_" + k
+    Special,       // twelve per set (k = 0..11), see kSpecialSets
     Rodeo,         // 171 + n, scene "r_" + n (n = 1..10)
     RandomDelivery,// 189, scenes "Random_1".."Random_5"
     Sandbox,       // progress entry 190, scene "Sandbox"
@@ -28,6 +28,24 @@ inline constexpr int kRodeoBase = 171;
 inline constexpr int kRandomDeliveryLevelId = 189;
 inline constexpr int kSandboxProgressId = 190;
 inline constexpr int kPalletPressureBase = 199;
+
+// The special warehouse's five sets of twelve levels, scene prefix + "_" + k (k = 0..11) at id
+// base + k. Winter keeps the ids its levels were always stored at (120..131); the other sets take
+// blocks of their own, so no two levels share an entry of the 250-entry progress tables: easter
+// 132..143, summer 144..155, haloween 156..167 and, as 168..171 cannot hold twelve before the
+// rodeo's ids, xxx 210..221 (after pallet pressure).
+struct SpecialSet {
+    const char* prefix;
+    int base;
+};
+inline constexpr int kSpecialSetLevels = 12;
+inline constexpr SpecialSet kSpecialSets[] = {
+    {"winter", 120}, {"easter", 132}, {"summer", 144}, {"haloween", 156}, {"xxx", 210}};
+
+// The set of a special level id (its index in kSpecialSets) and the level's number k in it; none
+// for other ids.
+std::optional<int> SpecialSetOfLevelId(int id);
+std::optional<int> SpecialLevelNumber(int id);
 
 // The scene of a level id ("12", "t_3", "winter_2", "r_1", "pp_4"); none for ids without a scene
 // of their own (189 and 190 name several or borrowed scenes).

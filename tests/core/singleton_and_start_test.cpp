@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/AppStart.h"
 #include "core/LevelIds.h"
 #include "platform/scene/SceneFile.h"
@@ -155,7 +157,7 @@ TEST(LevelIds, BothWays) {
     struct Case { int id; const char* scene; LevelKind kind; };
     for (auto c : {Case{0, "0", LevelKind::Tutorial}, Case{1, "1", LevelKind::Career}, Case{80, "80", LevelKind::Career},
                    Case{100, "t_0", LevelKind::Training}, Case{117, "t_17", LevelKind::Training},
-                   Case{123, "winter_3", LevelKind::Special}, Case{151, "haloween_1", LevelKind::Special},
+                   Case{123, "winter_3", LevelKind::Special}, Case{157, "haloween_1", LevelKind::Special},
                    Case{172, "r_1", LevelKind::Rodeo}, Case{181, "r_10", LevelKind::Rodeo},
                    Case{200, "pp_1", LevelKind::PalletPressure}, Case{209, "pp_10", LevelKind::PalletPressure}}) {
         EXPECT_EQ(SceneNameForLevelId(c.id).value_or("?"), c.scene);
@@ -167,4 +169,35 @@ TEST(LevelIds, BothWays) {
     EXPECT_EQ(LevelKindOfScene("mainMenu"), LevelKind::Unknown);
     EXPECT_FALSE(SceneNameForLevelId(90).has_value());
     EXPECT_FALSE(LevelIdOfScene("t_99").has_value());
+}
+
+TEST(LevelIds, SpecialSetsKeepWinterAndShareNoProgressEntry) {
+    // Winter's ids are the ones saves already hold.
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(LevelIdOfScene("winter_" + std::to_string(k)).value_or(-1), 120 + k);
+    struct Case { const char* scene; int id; };
+    for (auto c : {Case{"easter_0", 132}, Case{"easter_11", 143}, Case{"summer_0", 144}, Case{"haloween_11", 167},
+                   Case{"xxx_0", 210}, Case{"xxx_11", 221}}) {
+        EXPECT_EQ(LevelIdOfScene(c.scene).value_or(-1), c.id) << c.scene;
+        EXPECT_EQ(SceneNameForLevelId(c.id).value_or("?"), c.scene);
+    }
+    EXPECT_FALSE(LevelIdOfScene("winter_12").has_value());
+    EXPECT_FALSE(LevelIdOfScene("easter_-1").has_value());
+    // Every id of every kind, one scene each: no entry of the 250-entry tables is shared.
+    std::map<int, std::string> owner;
+    const auto claim = [&](const std::string& scene) {
+        const auto id = LevelIdOfScene(scene);
+        ASSERT_TRUE(id.has_value()) << scene;
+        EXPECT_GE(*id, 0);
+        EXPECT_LT(*id, 250) << scene;
+        EXPECT_TRUE(owner.emplace(*id, scene).second) << scene << " shares id " << *id << " with " << owner[*id];
+    };
+    for (int n = 0; n <= 80; ++n) claim(std::to_string(n));
+    for (int n = 0; n <= 17; ++n) claim("t_" + std::to_string(n));
+    for (const auto& set : kSpecialSets)
+        for (int k = 0; k < kSpecialSetLevels; ++k) claim(std::string(set.prefix) + "_" + std::to_string(k));
+    for (int n = 1; n <= 10; ++n) claim("r_" + std::to_string(n)), claim("pp_" + std::to_string(n));
+    claim("Random_1");
+    EXPECT_EQ(SpecialSetOfLevelId(131).value_or(-1), 0);
+    EXPECT_EQ(SpecialLevelNumber(167).value_or(-1), 11);
+    EXPECT_FALSE(SpecialSetOfLevelId(168).has_value());
 }
