@@ -40,7 +40,8 @@ struct CheckArgs {
     std::string difficulties = "normal,hard,easy,zen,extreme";
     bool json = false;
     int jobs = 0;  // 0: every core
-    double maxSeconds = 600;
+    // Long enough for the biggest levels at the bot's pace.
+    double maxSeconds = 900;
 };
 
 struct LevelRef {
@@ -176,7 +177,7 @@ ordered_json runJob(AppContext& context, const LevelRef& level, int difficulty, 
         j["delivered"] = s.delivered;
         j["to_deliver"] = s.toDeliver;
         j["stars"] = s.stars;
-        j["time"] = std::round(s.time * 10) / 10;
+        j["time"] = std::round(static_cast<double>(s.time) * 10) / 10;
         j["challenges"] = s.challenges;
         j["crashes"] = s.crashes;
         j["problem"] = s.finished ? std::string() : s.stopReason;
@@ -188,11 +189,12 @@ ordered_json runJob(AppContext& context, const LevelRef& level, int difficulty, 
     return j;
 }
 
-// A run passes when it delivers everything with a star; on Extreme, when it also does not crash
-// (a crash there ends the level).
+// A run passes when it delivers everything with a star; on Extreme (whose stars ask for more than
+// driving well), when it delivers everything without a crash (a crash there ends the level).
 bool runPassed(const ordered_json& r) {
-    return r.value("finished", false) && r.value("delivered", 0) == r.value("to_deliver", -1) &&
-           r.value("stars", 0) >= 1;
+    const bool all = r.value("finished", false) && r.value("delivered", 0) == r.value("to_deliver", -1);
+    if (r.value("difficulty", std::string()) == "extreme") return all && r.value("crashes", 1) == 0;
+    return all && r.value("stars", 0) >= 1;
 }
 
 struct Job {

@@ -75,7 +75,7 @@ TEST(PlayProgram, BadArgumentsAndRunsThatStopEarly) {
     const Case cases[] = {
         {{"play", "999"}, 2, "level 999 has no scene"},
         {{"play", "nosuchlevel"}, 2, "'nosuchlevel' is neither a level id nor the scene name of a level"},
-        {{"play", "42"}, 2, "there is no scene '42'"},
+        {{"play", "117"}, 2, "there is no scene 't_17'"},
         {{"play", "1", "--difficulty", "brutal"}, 2, "--difficulty: 'brutal'"},
         {{"play", "1", "--driver", "joystick"}, 2, "--driver: 'joystick'"},
         {{"play", "1", "--driver", "script:" + (dir.path() / "missing.txt").string()}, 2, "cannot be read"},
