@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "core/AppStart.h"
+#include "menu/mainMenuManager.h"
 #include "platform/scene/SceneFile.h"
 
 namespace trovanix::app {
@@ -22,14 +23,34 @@ int guarded(const std::function<int()>& body) {
 int runBoot(AppContext& context) {
     auto engine = context.makeEngine();
     engine->LoadScene("start");
-    // The start scene hands over to the menu after its first frame.
+    // The start scene hands over to the menu after its first frame; the menu syncs with the cloud
+    // behind its loading screen, then starts the tutorial (first start) or opens its screen.
     const bool reached = engine->AdvanceUntil([&] { return engine->IsSceneLoaded(kMainMenuScene); }, 5.0);
     if (!reached) {
         const std::string why = engine->lastSceneLoadError();
         throw std::runtime_error("the main menu was not reached" + (why.empty() ? std::string() : ": " + why));
     }
-    engine->Advance(0.1);
+    mainMenuManager* menu = nullptr;
+    const auto settled = [&] {
+        menu = engine->FindObjectOfType<mainMenuManager>();
+        if (!menu) return engine->activeSceneName() != kMainMenuScene;  // the tutorial took over
+        const MenuStartFlow& flow = menu->startFlow();
+        return flow.menuFlowStarted() || (flow.tutorialStarted() && !flow.tutorialMissing() &&
+                                          engine->activeSceneName() != kMainMenuScene);
+    };
+    if (!engine->AdvanceUntil(settled, 30.0)) throw std::runtime_error("the menu did not finish its start");
     std::cout << "Reached " << kMainMenuScene << " (data folder " << context.dataDir().string() << ")\n";
+    if (menu) {
+        const auto& sync = menu->cloud().startupResult();
+        std::cout << "Start-up sync: " << (sync ? sync->ToString() : std::string("none")) << '\n';
+        if (menu->startFlow().tutorialMissing())
+            std::cout << "First start: the tutorial level \"" << kTutorialScene << "\" is not in the content; the menu opened instead\n";
+        std::cout << "Opened " << menu->screens().currentScreenName() << '\n';
+    } else {
+        std::cout << "First start: opened the tutorial level \"" << engine->activeSceneName() << "\"\n";
+    }
+    // The menu's first moments (the bars' count-up) before the app is closed.
+    engine->Advance(0.1);
     engine->Quit();
     if (const auto unsaved = unsavedProgress(*engine)) throw std::runtime_error(*unsaved);
     return 0;

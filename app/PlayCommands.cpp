@@ -101,6 +101,8 @@ int runPlay(AppContext& context, const PlayArgs& args, bool seedGiven) {
         throw UsageError("--driver: the script was recorded with physics steps of " +
                          std::to_string(options.replay->fixedDeltaTime) + " s");
     // The engine came with the real backend (one world for the run): the forklift truly drives and lifts.
+    // Leaving the level for the menu, as the game does: the menu credits the level's rewards.
+    options.leaveForMenu = true;
     const bot::PlaySummary s = bot::PlayLevel(*engine, options);
     // Leaving the program as the game is left: the quit saves the profile once more.
     engine->Quit();

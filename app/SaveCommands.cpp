@@ -184,7 +184,9 @@ int runProfile(const AppContext& context) {
               << "Pallets delivered: " << p._totalPalletsDelivered << '\n'
               << "Levels completed: " << countCompletedLevels(p.levelsSaveDataTable) << '\n'
               << "Pallet pressure stars: " << familyStars(p.levelsSaveDataTable, 200, "pp_") << '\n'
-              << "Rodeo stars: " << familyStars(p.levelsSaveDataTable, 172, "r_") << '\n';
+              << "Rodeo stars: " << familyStars(p.levelsSaveDataTable, 172, "r_") << '\n'
+              << "Pending rewards (the menu credits them): experience " << pdm.GetExperienceToBeAdded() << ", cash "
+              << pdm.GetCashToBeAdded() << ", letters " << pdm.GetLettersToBeAdded() << '\n';
     std::cout << "Left unwritten (the game would write these at this load):";
     for (const fs::path& path : readOnly.leftOut) std::cout << ' ' << path.string();
     std::cout << '\n';

@@ -11,8 +11,10 @@
 #include "bot/DrivingBot.h"
 #include "bot/ModeDrivers.h"
 #include "core/Settings.h"
+#include "core/AppStart.h"
 #include "level/LevelManager.h"
 #include "level/PosterPanel.h"
+#include "menu/mainMenuManager.h"
 #include "level/Pallet.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Engine.h"
@@ -69,7 +71,9 @@ void LevelRun::start() {
     if (!engine_.physics()) throw std::runtime_error("no physics world: choose the backend before the level starts");
     PlayerDataManager* profile = PlayerDataManager::Instance(engine_);
     if (!profile) throw std::runtime_error("the profile could not be loaded");
-    // As the menu starts a level: the level id and the chosen difficulty go into the profile.
+    // As the menu starts a level: the level id and the chosen difficulty go into the profile. The
+    // menu's first start (which sends a new player to the tutorial) is behind it.
+    profile->RemoveJustCreatedSaveFlag();
     profile->SetLevelId(o_.levelId);
     if (o_.difficulty) profile->ChangePlayerSettings(settings::kDifficulty, *o_.difficulty);
     summary_.difficulty = profile->GetPlayerSettings(settings::kDifficulty);
@@ -250,12 +254,45 @@ PlaySummary LevelRun::finish() {
     return s;
 }
 
+bool LevelRun::leaveForMenu(double maxSeconds) {
+    const double until = engine_.time().timeAsDouble() + maxSeconds;
+    auto timeLeft = [&] { return engine_.time().timeAsDouble() < until; };
+    while (engine_.activeSceneName() != kMainMenuScene && timeLeft()) {
+        panel_->apply(ControlState{});
+        panel_->tap("ContinueButtonOnSummary");
+        engine_.Step(dt_);
+    }
+    // The level's widgets are gone with its scene: the panel is not used again.
+    panel_.reset();
+    bot_.reset();
+    auto credited = [&] {
+        mainMenuManager* menu = engine_.FindObjectOfType<mainMenuManager>();
+        const PlayerDataManager* p = PlayerDataManager::HasInstance(engine_) ? PlayerDataManager::Instance(engine_) : nullptr;
+        return menu && p && menu->startFlow().menuFlowStarted() && !menu->bars().creditingPending() &&
+               p->GetCashToBeAdded() == 0 && p->GetExperienceToBeAdded() == 0 && p->GetLettersToBeAdded() == 0 &&
+               !menu->IsInvoking("TweenCurrencyAndExperienceIn");
+    };
+    while (!credited() && timeLeft()) engine_.Step(dt_);
+    summary_.leftForMenu = credited();
+    if (summary_.leftForMenu) {
+        mainMenuManager* menu = engine_.FindObjectOfType<mainMenuManager>();
+        say(engine_.time().timeAsDouble() - start_, "left for the menu: " + menu->screens().currentScreenName() +
+                                                        " opened, the level's rewards credited");
+    }
+    return summary_.leftForMenu;
+}
+
 PlaySummary PlayLevel(Engine& engine, const PlayOptions& options) {
     LevelRun run(engine, options);
     run.start();
     while (run.frame()) {
     }
-    return run.finish();
+    PlaySummary s = run.finish();
+    if (options.leaveForMenu && s.finished) {
+        s.leftForMenu = run.leaveForMenu();
+        if (!s.leftForMenu) s.stopReason = "the menu did not credit the level's rewards";
+    }
+    return s;
 }
 
 }  // namespace trovanix::bot

@@ -37,6 +37,9 @@ struct PlayOptions {
     std::function<void(std::string_view)> progress;
     // The bot's own account of what it does (phases, positions); unset: none.
     std::function<void(std::string_view)> botTrace;
+    // After the summary, leave for the menu by the summary's continue button, as a player does, and
+    // run the menu until it has credited the level's pending rewards.
+    bool leaveForMenu = false;
 };
 
 struct PlaySummary {
@@ -58,6 +61,7 @@ struct PlaySummary {
     std::vector<std::string> challenges;
     bool finished = false;  // the summary ran to its end
     std::string stopReason;  // why the run stopped without a summary
+    bool leftForMenu = false;  // the menu was reached and credited the rewards (leaveForMenu)
     double gameSeconds = 0;
     std::uint64_t physicsSteps = 0;
 };
@@ -97,6 +101,9 @@ public:
         return true;
     }
     PlaySummary finish();
+    // Presses the summary's continue button until the menu is loaded, then runs the menu until it
+    // has credited the pending rewards (at most `maxSeconds` of game time); false when it did not.
+    bool leaveForMenu(double maxSeconds = 30);
 
     const DrivingBot& bot() const;
     // True once the driver has the controls (the start popup is closed).

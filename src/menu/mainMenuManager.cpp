@@ -1,12 +1,87 @@
 #include "menu/mainMenuManager.h"
 
+#include "core/AppStart.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/scene/Engine.h"
 #include "profile/PlayerDataManager.h"
 
 namespace trovanix {
 
-void mainMenuManager::Awake() { _playerData = PlayerDataManager::Instance(engine()); }
+// ---- What the parts share -------------------------------------------------------------------
 
-TROVANIX_REGISTER_COMPONENT(mainMenuManager) {}
+Engine& MenuPart::engine() const { return menu_->engine(); }
+PlayerDataManager* MenuPart::profile() const { return menu_->_playerData; }
+
+void MenuPart::clickSound() const {
+    if (SoundManager* sound = SoundManager::Instance(engine())) sound->PlaySelectedSound(menu_->_clickSound, 0);
+}
+
+void show(GameObject* object, bool shown) {
+    if (object && !object->destroyed() && object->activeSelf() != shown) object->SetActive(shown);
+}
+
+// ---- The controller -------------------------------------------------------------------------
+
+mainMenuManager::mainMenuManager() {
+    startFlow_.attach(*this);
+    screens_.attach(*this);
+    popups_.attach(*this);
+    developer_.attach(*this);
+    bars_.attach(*this);
+    cloud_.attach(*this);
+    presenter_.attach(*this);
+}
+
+void mainMenuManager::Awake() {
+    screens_.setUp();
+    popups_.setUp();
+    startFlow_.Awake();
+}
+
+void mainMenuManager::OnEnable() {
+    if (_playerData && !reloadSubscription_)
+        reloadSubscription_ = _playerData->OnPlayerDataReloaded.subscribe([this] { startFlow_.RefreshAllFromPlayerData(); });
+}
+
+void mainMenuManager::OnDisable() {
+    if (!reloadSubscription_) return;
+    // The profile manager may already be gone when the app quits.
+    if (PlayerDataManager::HasInstance(engine()))
+        PlayerDataManager::Instance(engine())->OnPlayerDataReloaded.unsubscribe(reloadSubscription_);
+    reloadSubscription_ = 0;
+}
+
+void mainMenuManager::Start() { startFlow_.Start(); }
+
+void mainMenuManager::Update() {
+    const float dt = engine().time().deltaTime();
+    bars_.MoveProgressBar(dt);
+    developer_.Tick(dt);
+}
+
+void mainMenuManager::describeFields(FieldTable<mainMenuManager>& fields) {
+    fields.add("_clickSound", &mainMenuManager::_clickSound);
+    fields.add("_settingsAreDirty", &mainMenuManager::_settingsAreDirty);
+    includePartFields(fields, &mainMenuManager::startFlow_);
+    includePartFields(fields, &mainMenuManager::screens_);
+    includePartFields(fields, &mainMenuManager::popups_);
+    includePartFields(fields, &mainMenuManager::developer_);
+    includePartFields(fields, &mainMenuManager::bars_);
+    includePartFields(fields, &mainMenuManager::cloud_);
+    includePartFields(fields, &mainMenuManager::presenter_);
+}
+
+void mainMenuManager::describeHandlers(HandlerTable<mainMenuManager>& handlers) {
+    includePartHandlers(handlers, &mainMenuManager::startFlow_);
+    includePartHandlers(handlers, &mainMenuManager::screens_);
+    includePartHandlers(handlers, &mainMenuManager::popups_);
+    includePartHandlers(handlers, &mainMenuManager::developer_);
+    includePartHandlers(handlers, &mainMenuManager::bars_);
+    includePartHandlers(handlers, &mainMenuManager::cloud_);
+    includePartHandlers(handlers, &mainMenuManager::presenter_);
+}
+
+TROVANIX_REGISTER_COMPONENT(mainMenuManager) { mainMenuManager::describeFields(fields); }
+TROVANIX_REGISTER_HANDLERS(mainMenuManager) { mainMenuManager::describeHandlers(handlers); }
 
 }  // namespace trovanix

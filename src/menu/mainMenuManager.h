@@ -1,7 +1,26 @@
 #pragma once
-// The menu controller on the menu's "UI Root". For now it does what the menu does when it is
-// created: ask for the profile (which loads the save).
+// The menu controller: one component on the menu scene's "UI Root" that owns every menu screen.
+// To the scene and to the widgets that call its handlers by name it is one component; its concerns
+// are parts it owns, each with its own state and file:
+//
+//   MenuStartFlow   creation, start, the tutorial on the first start, the normal menu flow
+//   MenuScreens     the screens, Home, Back, the return-target table, the loading screen
+//   MenuPopups      sidebar, help popups, quit confirmation, advert question, services buttons
+//   MenuDeveloper   the developer menu and its gesture (developer builds or allowed by setting)
+//   MenuBars        the currency and experience bars, crediting the pending rewards
+//   MenuCloud       the start-up sync and the settings screen's cloud section
+//   MenuPresenter   the talking presenter and the news section
+//
+// Other code talks to a part through its accessor, never to the parts' members through the controller.
 
+#include "menu/MenuBars.h"
+#include "menu/MenuCloud.h"
+#include "menu/MenuDeveloper.h"
+#include "menu/MenuPopups.h"
+#include "menu/MenuPresenter.h"
+#include "menu/MenuScreens.h"
+#include "menu/MenuStartFlow.h"
+#include "platform/audio/Audio.h"
 #include "platform/scene/Component.h"
 
 namespace trovanix {
@@ -11,8 +30,45 @@ class PlayerDataManager;
 class mainMenuManager : public Component {
     TROVANIX_COMPONENT(mainMenuManager)
 public:
-    PlayerDataManager* _playerData = nullptr;
+    mainMenuManager();
+
+    // ---- Engine callbacks: each part in the menu's order ----------------------------------
     void Awake() override;
+    void OnEnable() override;
+    void Start() override;
+    void Update() override;
+    void OnDisable() override;
+
+    // ---- The parts -----------------------------------------------------------------------
+    MenuStartFlow& startFlow() { return startFlow_; }
+    MenuScreens& screens() { return screens_; }
+    MenuPopups& popups() { return popups_; }
+    MenuDeveloper& developer() { return developer_; }
+    MenuBars& bars() { return bars_; }
+    MenuCloud& cloud() { return cloud_; }
+    MenuPresenter& presenter() { return presenter_; }
+
+    // ---- Shared state --------------------------------------------------------------------
+    PlayerDataManager* _playerData = nullptr;  // the profile, taken when the menu is created
+    bool _settingsAreDirty = false;            // a setting changed since the menu last saved
+    AudioClip _clickSound;
+    // The quit button asks the platform to quit after this frame (the program ends its run).
+    bool quitRequested() const { return quitRequested_; }
+    void requestQuit() { quitRequested_ = true; }
+
+    static void describeFields(FieldTable<mainMenuManager>& fields);
+    static void describeHandlers(HandlerTable<mainMenuManager>& handlers);
+
+private:
+    MenuStartFlow startFlow_;
+    MenuScreens screens_;
+    MenuPopups popups_;
+    MenuDeveloper developer_;
+    MenuBars bars_;
+    MenuCloud cloud_;
+    MenuPresenter presenter_;
+    int reloadSubscription_ = 0;
+    bool quitRequested_ = false;
 };
 
 }  // namespace trovanix

@@ -60,6 +60,7 @@ void PlayerDataManager::Awake() {
     }
     profile = ProfileData{};
     LoadUserData();
+    LoadPendingRewards();
     setLevelIdFromScenes();
     RegisterSession();
 }
@@ -106,12 +107,14 @@ void PlayerDataManager::SetRewardsToBeAdded(float xp, float cash, float letters)
     _xpToBeAdded += xp;
     _cashToBeAdded += cash;
     _lettersToBeAdded += letters;
+    StorePendingRewards();
 }
 
 void PlayerDataManager::ResetRewardsToBeAdded() {
     _xpToBeAdded = 0;
     _cashToBeAdded = 0;
     _lettersToBeAdded = 0;
+    StorePendingRewards();
 }
 
 void PlayerDataManager::PalletsDeliveredIcrement(std::int32_t count) {

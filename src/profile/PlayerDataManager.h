@@ -85,8 +85,12 @@ public:
     std::int32_t GetCurrentExperience() const { return profile.playerExperience; }
     std::int32_t GetPreviousExperience() const { return playerExperienceBeforeUpdate; }
     void SetPreviousExperienceAfterUpdate() { playerExperienceBeforeUpdate = profile.playerExperience; }
+    // Pending rewards are also kept in the preference store until credited (PlayerDataManagerRewards.cpp).
     void SetRewardsToBeAdded(float xp, float cash, float letters);
     void ResetRewardsToBeAdded();
+    static constexpr std::string_view KEY_PENDING_XP = "pending_experience";
+    static constexpr std::string_view KEY_PENDING_CASH = "pending_cash";
+    static constexpr std::string_view KEY_PENDING_LETTERS = "pending_letters";
     float GetExperienceToBeAdded() const { return _xpToBeAdded; }
     float GetCashToBeAdded() const { return _cashToBeAdded; }
     float GetLettersToBeAdded() const { return _lettersToBeAdded; }
@@ -199,6 +203,8 @@ public:
 
 private:
     void setLevelIdFromScenes();
+    void StorePendingRewards();
+    void LoadPendingRewards();
     bool loadSaveSecret();
     bool hasSaveFolder() const;
     void createFreshProfile();

@@ -49,7 +49,8 @@ TEST_F(ManagerTest, AvailabilityFromErrorTexts) {
 TEST_F(ManagerTest, AvailabilityMessages) {
     EXPECT_EQ(cloud->GetCloudAvailabilityMessage(), "Checking cloud save availability...");
     cloud->SetAvailabilityState(A::NoPlatformLogin);
-    EXPECT_EQ(cloud->GetCloudAvailabilityMessage(), "Cloud_Android_NoPlatformLogin");
+    // The content's own table has the text.
+    EXPECT_EQ(cloud->GetCloudAvailabilityMessage(), "Sign in to the game services to use cloud save");
     struct Table : LocalisedTexts {
         std::optional<std::string> find(std::string_view key) const override { return "<" + std::string(key) + ">"; }
     };

@@ -1,0 +1,148 @@
+// The currency and experience bars: license levels, the display at start, level-ups, and the
+// crediting of the rewards a level left pending.
+
+#include <algorithm>
+#include <vector>
+
+#include "menu_fixture.h"
+#include "platform/ui/Localization.h"
+
+using namespace trovanix;
+using trovanix::testing::MenuTest;
+using trovanix::testing::TestEngine;
+
+TEST(LicenseLevels, TwentyFiveThresholdsAndTheirSpans) {
+    struct Row {
+        std::int64_t experience;
+        int level;
+    };
+    for (const Row r : {Row{0, 1}, {2499, 1}, {2500, 2}, {7499, 2}, {7500, 3}, {2127499, 24}, {2127500, 25},
+                        {100000000, 25}, {-5, 1}})
+        EXPECT_EQ(LicenseLevelOf(r.experience), r.level) << r.experience;
+    EXPECT_EQ(LicenseLevelBase(1), 0);
+    EXPECT_EQ(LicenseLevelTop(1), 2500);
+    EXPECT_EQ(LicenseLevelTop(24), 2127500);
+    // The last level has no next threshold: it shows level 24's span.
+    EXPECT_EQ(LicenseLevelBase(25), 1872500);
+    EXPECT_EQ(LicenseLevelTop(25), 2127500);
+}
+
+TEST_F(MenuTest, TheBarsShowTheProfileAtStart) {
+    struct Row {
+        std::int32_t experience;
+        const char* level;
+        const char* counter;
+        float bar;
+    };
+    const Row rows[] = {{0, "1", "0/2500", 0}, {2500, "2", "0/5000", 0}, {3000000, "25", "255000/255000", 1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.experience);
+        profile().profile.playerExperience = r.experience;
+        profile().SetPreviousExperienceAfterUpdate();
+        profile().profile.playerCash = 1234567;
+        enterMenu(0);
+        run(0.8);
+        EXPECT_EQ(text("Bars/_experienceScreen/_levelLabel"), r.level);
+        EXPECT_EQ(text("Bars/_experienceScreen/_licenseLevelProgressBarLabel"), r.counter);
+        EXPECT_FLOAT_EQ(menu->bars()._licenseLevelProgressBar->value(), r.bar);
+        EXPECT_EQ(text("Bars/_currencyScreen/_moneyCountLabel"), "1,234,567");
+        EXPECT_EQ(text("Bars/_experienceScreen/_licenseLevelNameLabel"),
+                  Localization::of(*e).Get(std::string("License_level_") + r.level));
+        // Both turbo flags made the first display jump, without the counting sound.
+        EXPECT_FALSE(menu->bars().turboUpdatingExperience);
+        EXPECT_FALSE(menu->bars().turboUpdatingMoney);
+        EXPECT_FALSE(object("CountingSound").GetComponent<AudioSource>()->isPlaying());
+        EXPECT_EQ(object("CountingSound").GetComponent<AudioSource>()->history().total(), 0u);
+    }
+}
+
+TEST_F(MenuTest, TwoLevelUpsFillTheBarTwiceAndPlayTheEffectTwice) {
+    profile().profile.playerExperience = 7000;
+    profile().SetPreviousExperienceAfterUpdate();
+    enterMenu(0);
+    run(0.2);
+    ASSERT_EQ(text("Bars/_experienceScreen/_licenseLevelProgressBarLabel"), "4500/5000");
+    profile().AddExperience(9000);  // 16000: level 4
+    menu->bars().UpdateExperienceCashAndLetters();
+    std::vector<std::string> counters;
+    bool effectShown = false;
+    for (int frame = 0; frame < 250; ++frame) {
+        e->Step(0.02);
+        const std::string c = text("Bars/_experienceScreen/_licenseLevelProgressBarLabel");
+        if (counters.empty() || counters.back() != c) counters.push_back(c);
+        effectShown = effectShown || shown("Bars/_experienceScreen/_gainLevelFX");
+    }
+    auto seen = [&](const char* c) { return std::find(counters.begin(), counters.end(), c) != counters.end(); };
+    EXPECT_TRUE(seen("5000/5000"));
+    EXPECT_TRUE(seen("7500/7500"));
+    EXPECT_EQ(counters.back(), "1000/10000");
+    EXPECT_LT(std::find(counters.begin(), counters.end(), "5000/5000"),
+              std::find(counters.begin(), counters.end(), "7500/7500"));
+    EXPECT_EQ(text("Bars/_experienceScreen/_levelLabel"), "4");
+    EXPECT_EQ(menu->bars().levelUpsShown(), 2);
+    EXPECT_TRUE(effectShown);
+    EXPECT_FALSE(shown("Bars/_experienceScreen/_gainLevelFX"));
+    EXPECT_EQ(object("Bars/_experienceScreen/_levelLabel").transform().localScale(), Vector3::one());
+    EXPECT_NEAR(menu->bars()._licenseLevelProgressBar->value(), 0.1f, 1e-3f);
+    EXPECT_EQ(profile().GetPreviousExperience(), 16000);
+}
+
+TEST_F(MenuTest, PendingRewardsSlideTheBarsInAndAreCreditedOnce) {
+    profile().SetRewardsToBeAdded(500, 1234.9f, 3);
+    enterMenu(2);
+    EXPECT_EQ(screen(), "_warehouseScreens[1]");
+    EXPECT_FALSE(shown("_WhatsNewSection"));  // hidden while the bars slide in over the screen
+    run(0.4);
+    EXPECT_FALSE(shown("Bars/_currencyScreen"));
+    run(0.2);  // after 0.5 s the bars come in from above
+    EXPECT_TRUE(shown("Bars/_currencyScreen"));
+    EXPECT_GT(object("Bars/_currencyScreen").transform().localPosition().y, 0);
+    EXPECT_EQ(profile().GetCurrentCash(), 0);
+    run(1.2);  // 1 s later: credited, truncated
+    EXPECT_EQ(profile().GetCurrentCash(), 1234);
+    EXPECT_EQ(profile().GetCurrentExperience(), 500);
+    EXPECT_EQ(profile().GetCurrentLetters(), 3);
+    EXPECT_EQ(profile().GetCashToBeAdded(), 0);
+    EXPECT_FALSE(e->prefs().HasKey(PlayerDataManager::KEY_PENDING_CASH));
+    EXPECT_EQ(object("Bars/_currencyScreen").transform().localPosition(), Vector3{});
+    run(1.0);
+    EXPECT_EQ(text("Bars/_currencyScreen/_moneyCountLabel"), "1,234");
+    EXPECT_EQ(text("Bars/_experienceScreen/_licenseLevelProgressBarLabel"), "500/2500");
+    EXPECT_GT(object("CountingSound").GetComponent<AudioSource>()->history().total(), 0u);
+    run(2.5);  // 4 s after sliding in they leave again
+    EXPECT_FALSE(shown("Bars/_currencyScreen"));
+    EXPECT_TRUE(shown("_WhatsNewSection"));
+    EXPECT_EQ(profile().GetCurrentCash(), 1234);
+}
+
+TEST_F(MenuTest, ReturningToTheHomeScreenLeavesPendingRewardsPending) {
+    profile().SetRewardsToBeAdded(500, 100, 0);
+    enterMenu(0);
+    run(3);
+    EXPECT_EQ(profile().GetCurrentCash(), 0);
+    EXPECT_EQ(profile().GetCashToBeAdded(), 100);
+    EXPECT_EQ(object("Bars/_currencyScreen").transform().localPosition(), Vector3{});
+}
+
+TEST(PendingRewards, AGameClosedOnASummaryCreditsThemAtTheNextVisitToTheMenu) {
+    TestEngine first;
+    {
+        PlayerDataManager& p = *PlayerDataManager::Instance(*first);
+        p.SetRewardsToBeAdded(1000, 166.7f, 0);
+        p.SaveUserData();
+        first->Quit();  // closed from the summary: the menu never credited them
+    }
+    EngineOptions options;
+    options.dataDir = first.dir.path() / "data";
+    TestEngine second(options);
+    PlayerDataManager& p = *PlayerDataManager::Instance(*second);
+    EXPECT_FLOAT_EQ(p.GetExperienceToBeAdded(), 1000);
+    EXPECT_FLOAT_EQ(p.GetCashToBeAdded(), 166.7f);
+    p.RemoveJustCreatedSaveFlag();
+    p._goToLevelSelection = 1;
+    second->LoadScene("mainMenu");
+    second->Advance(3, 0.02);
+    EXPECT_EQ(p.GetCurrentCash(), 166);
+    EXPECT_EQ(p.GetCurrentExperience(), 1000);
+    EXPECT_EQ(p.GetCashToBeAdded(), 0);
+}

@@ -1,0 +1,100 @@
+// The program through the menu: booting reports the screen the menu opened, `play` leaves the
+// level for the menu so that its rewards are credited, and two data folders sharing a cloud
+// folder meet through the menu's start-up sync.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <string>
+
+#include "support/RunProgram.h"
+#include "support/TestEngine.h"
+
+using trovanix::testing::runProgram;
+using trovanix::testing::TempDir;
+
+namespace {
+// The number after "Name: " in the `profile` command's output.
+long figure(const std::string& out, const std::string& name) {
+    const auto at = out.find(name + ": ");
+    if (at == std::string::npos) return -1;
+    return std::stol(out.substr(at + name.size() + 2));
+}
+}  // namespace
+
+TEST(MenuProgram, BootReportsTheSyncAndTheScreenItOpened) {
+    TempDir dir;
+    const std::string data = (dir.path() / "data").string();
+    auto first = runProgram({"--data-dir", data});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("Start-up sync: Success=True, Action=UploadedLocalToCloud"), std::string::npos) << first.out;
+    // No tutorial level in the content: the first start opens the menu instead.
+    EXPECT_NE(first.out.find("the tutorial level \"0\" is not in the content"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("Opened _HomeScreen"), std::string::npos) << first.out;
+    auto second = runProgram({"--data-dir", data});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out.find("tutorial"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("Opened _HomeScreen"), std::string::npos) << second.out;
+}
+
+TEST(MenuProgram, PlayCreditsEachSummarysRewardsOnceThroughTheMenu) {
+    TempDir dir;
+    const std::string data = (dir.path() / "data").string();
+    auto play = runProgram({"--data-dir", data, "play", "1", "--json"});
+    ASSERT_EQ(play.status, 0) << play.err;
+    const auto j = nlohmann::json::parse(play.out);
+    const long experience = static_cast<long>(j["experience"].get<double>());
+    const long cash = static_cast<long>(j["cash"].get<double>());
+    ASSERT_GT(experience, 0);
+    ASSERT_GT(cash, 0);
+    EXPECT_NE(play.err.find("left for the menu: _warehouseScreens[0] opened"), std::string::npos) << play.err;
+
+    auto profile = runProgram({"--data-dir", data, "profile"});
+    ASSERT_EQ(profile.status, 0) << profile.err;
+    EXPECT_EQ(figure(profile.out, "Experience"), experience) << profile.out;
+    EXPECT_EQ(figure(profile.out, "Cash"), cash) << profile.out;
+    EXPECT_NE(profile.out.find("Pending rewards (the menu credits them): experience 0, cash 0, letters 0"),
+              std::string::npos) << profile.out;
+
+    // A second play credits its own summary once more, nothing else (the level may pay less the
+    // second time, its letters and challenges being taken).
+    auto again = runProgram({"--data-dir", data, "play", "1", "--json"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    const auto k = nlohmann::json::parse(again.out);
+    auto twice = runProgram({"--data-dir", data, "profile"});
+    EXPECT_EQ(figure(twice.out, "Experience"), experience + static_cast<long>(k["experience"].get<double>()))
+        << twice.out;
+    EXPECT_EQ(figure(twice.out, "Cash"), cash + static_cast<long>(k["cash"].get<double>())) << twice.out;
+    EXPECT_EQ(figure(twice.out, "Letters"),
+              static_cast<long>(j["letters"].get<double>()) + static_cast<long>(k["letters"].get<double>()))
+        << twice.out;
+}
+
+TEST(MenuProgram, TwoDataFoldersMeetThroughTheStartUpSync) {
+    TempDir dir;
+    const std::string cloud = (dir.path() / "account").string();
+    const std::string phone = (dir.path() / "phone").string();
+    const std::string tablet = (dir.path() / "tablet").string();
+    ASSERT_EQ(runProgram({"--data-dir", phone, "--cloud-dir", cloud, "play", "1"}).status, 0);
+    // The phone's next start uploads the credited progress.
+    auto phoneBoot = runProgram({"--data-dir", phone, "--cloud-dir", cloud});
+    ASSERT_EQ(phoneBoot.status, 0) << phoneBoot.err;
+    EXPECT_NE(phoneBoot.out.find("Action=UploadedLocalToCloud"), std::string::npos) << phoneBoot.out;
+
+    // A fresh tablet on the same account takes it at its first start, and skips the tutorial.
+    auto tabletBoot = runProgram({"--data-dir", tablet, "--cloud-dir", cloud, "--log-level", "info"});
+    ASSERT_EQ(tabletBoot.status, 0) << tabletBoot.err;
+    EXPECT_NE(tabletBoot.out.find("Start-up sync: Success=True, Action=DownloadedCloudToLocal"), std::string::npos)
+        << tabletBoot.out;
+    EXPECT_EQ(tabletBoot.out.find("tutorial"), std::string::npos) << tabletBoot.out;
+    EXPECT_NE(tabletBoot.err.find("Startup sync START"), std::string::npos);
+    EXPECT_NE(tabletBoot.err.find("_GoToTutorialFirst = False"), std::string::npos);
+
+    auto a = runProgram({"--data-dir", phone, "profile"});
+    auto b = runProgram({"--data-dir", tablet, "profile"});
+    for (const char* name : {"Experience", "Cash", "Pallets delivered", "Levels completed"}) {
+        EXPECT_GT(figure(a.out, name), 0) << name << "\n" << a.out;
+        EXPECT_EQ(figure(b.out, name), figure(a.out, name)) << name << "\n" << b.out;
+    }
+}
