@@ -135,7 +135,7 @@ int runPlay(AppContext& context, const PlayArgs& args, bool seedGiven) {
         j["letters"] = s.letters;
         std::cout << j.dump() << '\n';
     }
-    if (!s.finished) {
+    if (!s.finished || !s.leftForMenu) {
         std::cerr << "trovanix: play: " << s.stopReason << '\n';
         return 1;
     }
@@ -149,7 +149,9 @@ void addPlayCommands(CLI::App& program, AppContext& context, int& status) {
     CLI::App* play = program.add_subcommand(
         "play", "Play a level headless, from its start popup to its summary, with the driving bot or a recorded "
                 "script, and save the profile as the game does. Progress goes to standard output (to standard error "
-                "with --json). Exit status 0 when the level reached its summary, 1 when it stopped before, 2 for bad "
+                "with --json). The level is left for the menu by the summary's continue button, and the menu credits "
+                "its rewards. Exit status 0 when the level reached its summary and the menu credited it, 1 when it "
+                "stopped before, 2 for bad "
                 "arguments. The global --seed seeds the game; the same seed, level, difficulty and driver give the "
                 "same summary.");
     play->add_option("LEVEL", args->level, "A level id (1..80 career, see the level list) or a level scene name")

@@ -4,6 +4,7 @@
 
 #include "menu/mainMenuManager.h"
 #include "platform/scene/Engine.h"
+#include "garage/GarageScreen.h"
 #include "profile/PlayerDataManager.h"
 
 namespace trovanix {
@@ -39,6 +40,7 @@ void MenuScreens::describeFields(FieldTable<MenuScreens>& f) {
     f.add("_driverDisplay", &MenuScreens::_driverDisplay);
     f.add("_forkliftDisplay", &MenuScreens::_forkliftDisplay);
     f.add("_otherItemsDisplay", &MenuScreens::_otherItemsDisplay);
+    f.add("_garage", &MenuScreens::_garage);
     f.add("_menuBG", &MenuScreens::_menuBG);
     f.add("_MainMenuClatter", &MenuScreens::_MainMenuClatter);
     f.add("_forkliftCamera", &MenuScreens::_forkliftCamera);
@@ -183,7 +185,19 @@ void MenuScreens::SpecialWarehouseScreen() { open(_SpecialWarehouseScreen); }
 void MenuScreens::SpecialWarehouseLevelsScreen() { open(_specialWarehouseLevelsScreen); }
 void MenuScreens::RodeoScreen() { open(_RodeoScreen); }
 void MenuScreens::PalletPressureScreen() { open(_PalletPressureScreen); }
-void MenuScreens::ShopScreen() { open(_ShopScreen); }
+void MenuScreens::ShopScreen() {
+    // The garage prepares its page and comes back through ShowGarageScreen.
+    if (_garage) _garage->ShopScreen();
+    else open(_ShopScreen);
+}
+
+void MenuScreens::ShowGarageScreen() {
+    show(_ShopScreen, true);
+    if (_garage) show(&_garage->gameObject(), true);
+    show(menu().bars()._currencyScreen, true);
+    show(_MainMenuClatter, false);
+    show(_menuBG, false);
+}
 
 void MenuScreens::TrainingScreen(int category) {
     open(_TrainingScreen);

@@ -11,6 +11,8 @@
 
 namespace trovanix {
 
+class GarageScreen;
+
 class MenuScreens : public MenuPart {
 public:
     // ---- Scene fields --------------------------------------------------------------------
@@ -46,6 +48,7 @@ public:
     GameObject* _driverDisplay = nullptr;
     GameObject* _forkliftDisplay = nullptr;
     GameObject* _otherItemsDisplay = nullptr;
+    GarageScreen* _garage = nullptr;  // the garage's contents, inside _ShopScreen
     // Decoration.
     GameObject* _menuBG = nullptr;
     GameObject* _MainMenuClatter = nullptr;
@@ -78,6 +81,8 @@ public:
     void RodeoScreen();
     void PalletPressureScreen();
     void ShopScreen();
+    // The garage screen and the currency bar shown, the home decoration and background hidden.
+    void ShowGarageScreen();
     void TrainingScreen(int category);
     void SelectWarehouseAndOpen(int warehouse);
     void ShowNewItemsSign();

@@ -6,6 +6,7 @@
 #include "core/AppStart.h"
 #include "core/Settings.h"
 #include "core/TextFormat.h"
+#include "garage/GarageScreen.h"
 #include "menu/mainMenuManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/input/InputActions.h"
@@ -136,7 +137,8 @@ void MenuStartFlow::StartNormalMenuFlow() {
     step("counters");
     bars.ShowCountersFromProfile();
     bars.UpdateExperienceCashAndLetters();
-    step("customization");  // the garage's models are not built yet
+    step("customization");
+    if (screens._garage) screens._garage->LoadCustomization();
     step("sound");
     ApplySound();
     step("hide loading");
@@ -164,6 +166,7 @@ void MenuStartFlow::RefreshAllFromPlayerData() {
     UpdateStarTotals();
     menu().bars().ShowCountersFromProfile();
     menu().bars().UpdateExperienceCashAndLetters();
+    if (menu().screens()._garage) menu().screens()._garage->LoadCustomization();
     ApplySound();
 }
 

@@ -3,6 +3,7 @@
 #include "core/AppStart.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Engine.h"
+#include "platform/ui/Widget.h"
 #include "profile/PlayerDataManager.h"
 
 namespace trovanix {
@@ -12,9 +13,7 @@ namespace trovanix {
 Engine& MenuPart::engine() const { return menu_->engine(); }
 PlayerDataManager* MenuPart::profile() const { return menu_->_playerData; }
 
-void MenuPart::clickSound() const {
-    if (SoundManager* sound = SoundManager::Instance(engine())) sound->PlaySelectedSound(menu_->_clickSound, 0);
-}
+void MenuPart::clickSound() const { menu_->PlayClickSound(); }
 
 void show(GameObject* object, bool shown) {
     if (object && !object->destroyed() && object->activeSelf() != shown) object->SetActive(shown);
@@ -57,6 +56,30 @@ void mainMenuManager::Update() {
     const float dt = engine().time().deltaTime();
     bars_.MoveProgressBar(dt);
     developer_.Tick(dt);
+    // A granted advert reward goes to the garage's pending grant (cash, letters or an unlock).
+    if (screens_._garage) screens_._garage->CheckAdvertReward();
+}
+
+// ---- The garage's host ----------------------------------------------------------------------
+
+namespace {
+constexpr Color kSelectedLook = Color::white();
+constexpr Color kDeselectedLook{0.6f, 0.6f, 0.6f, 1.0f};
+}  // namespace
+
+void mainMenuManager::PlayClickSound() {
+    if (SoundManager* sound = SoundManager::Instance(engine())) sound->PlaySelectedSound(_clickSound, 0);
+}
+
+void mainMenuManager::SelectMenuButton(GameObject* button, bool selected) {
+    if (!button) return;
+    for (Widget* w : button->GetComponents<Widget>()) w->setColor(selected ? kSelectedLook : kDeselectedLook);
+}
+
+void mainMenuManager::SetBuyButton(GameObject* button, bool affordable, const std::string& price) {
+    if (!button) return;
+    SelectMenuButton(button, affordable);
+    if (Label* label = button->GetComponentInChildren<Label>(true)) label->SetText(price);
 }
 
 void mainMenuManager::describeFields(FieldTable<mainMenuManager>& fields) {

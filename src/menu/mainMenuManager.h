@@ -13,6 +13,7 @@
 //
 // Other code talks to a part through its accessor, never to the parts' members through the controller.
 
+#include "garage/GarageScreen.h"
 #include "menu/MenuBars.h"
 #include "menu/MenuCloud.h"
 #include "menu/MenuDeveloper.h"
@@ -27,7 +28,8 @@ namespace trovanix {
 
 class PlayerDataManager;
 
-class mainMenuManager : public Component {
+// The garage screen's host (GarageHost): what the garage asks of the menu around it goes to the parts.
+class mainMenuManager : public Component, public GarageHost {
     TROVANIX_COMPONENT(mainMenuManager)
 public:
     mainMenuManager();
@@ -55,6 +57,16 @@ public:
     // The quit button asks the platform to quit after this frame (the program ends its run).
     bool quitRequested() const { return quitRequested_; }
     void requestQuit() { quitRequested_ = true; }
+
+    // ---- GarageHost ----------------------------------------------------------------------
+    void PlayClickSound() override;
+    void DeactivateAllScreens() override { screens_.DeactivateAllScreens(); }
+    void ShowGarageScreen() override { screens_.ShowGarageScreen(); }
+    void UpdateExperienceCashAndLetters() override { bars_.UpdateExperienceCashAndLetters(); }
+    void HideNewItemsSign() override { screens_.HideNewItemsSign(); }
+    void DisableAllPopupsAndSidebar() override { popups_.DisableAllPopupsAndSidebar(); }
+    void SelectMenuButton(GameObject* button, bool selected) override;
+    void SetBuyButton(GameObject* button, bool affordable, const std::string& price) override;
 
     static void describeFields(FieldTable<mainMenuManager>& fields);
     static void describeHandlers(HandlerTable<mainMenuManager>& handlers);

@@ -4,6 +4,7 @@
 
 #include "menu_fixture.h"
 #include "platform/ui/Localization.h"
+#include "services/AdvertService.h"
 
 using namespace trovanix;
 using trovanix::testing::MenuTest;
@@ -139,11 +140,12 @@ TEST_F(MenuTest, BackAndHomeFromEveryScreen) {
         SCOPED_TRACE(s.button);
         press(s.button);
         EXPECT_EQ(screen(), s.opens);
-        // Exactly one full screen at a time; the background behind every screen but home.
+        // Exactly one full screen at a time.
         int full = 0;
         for (GameObject* o : menu->screens().screens().screens()) full += o->activeSelf() ? 1 : 0;
         EXPECT_EQ(full, 1);
-        EXPECT_EQ(shown("_menuBG"), std::string(s.opens) != "_HomeScreen");
+        // The background behind every screen but home and the garage (which has its own).
+        EXPECT_EQ(shown("_menuBG"), std::string(s.opens) != "_HomeScreen" && std::string(s.opens) != "_ShopScreen");
     }
     EXPECT_TRUE(shown("_PlayScreen/_page1") || screen() != "_PlayScreen");
     // The page buttons switched the game modes' pages; Home shows both bars in their places.
@@ -320,4 +322,44 @@ TEST_F(MenuTest, EveryTextKeyOfTheMenuHasAnEnglishText) {
     for (const char* key : {"Cloud_Syncing", "Cloud_Connecting", "Cloud_LoadingFromCloud", "Cloud_ProgressUpToDate",
                             "Cloud_ProgressSaved", "Cloud_ProgressLoaded", "Cloud_SyncFailed", "License_level_25"})
         EXPECT_TRUE(loc.Exists(key)) << key;
+}
+
+namespace {
+class ReadyAdverts final : public AdvertService {
+public:
+    bool granted = false;
+    int shown = 0;
+    bool consentInitialized() const override { return true; }
+    void TryLoadAdIfPreviousFailed() override {}
+    void InterstitialBeforeSummary(int) override {}
+    bool IsRewardedReady() const override { return true; }
+    void ShowRewardedInterstitialAd() override { ++shown; }
+    bool rewardGranted() const override { return granted; }
+    void ResetRewardGranted() override { granted = false; }
+};
+}  // namespace
+
+TEST_F(MenuTest, TheGarageLivesInTheShopScreenAndAnAdvertForCashIsGrantedByTheMenusFrame) {
+    auto adverts = std::make_shared<ReadyAdverts>();
+    e->services().set<AdvertService>(adverts);
+    enterMenu(0);
+    press("_HomeScreen/Button_Garage");
+    EXPECT_EQ(screen(), "_ShopScreen");
+    EXPECT_TRUE(shown("_ShopScreen/GarageScreen"));
+    EXPECT_TRUE(shown("Bars/_currencyScreen"));
+    EXPECT_FALSE(shown("Bars/_experienceScreen"));
+    press("_ShopScreen/Button_BackToHome");
+    EXPECT_EQ(screen(), "_HomeScreen");
+
+    press("Bars/_currencyScreen/Button_MoneyHelp");
+    press("_moneyHelpPopup/Button_AdForCash");
+    EXPECT_EQ(adverts->shown, 1);
+    run(0.5);
+    EXPECT_EQ(profile().GetCurrentCash(), 0);
+    adverts->granted = true;  // the player watched it to the end
+    run(1.0);
+    EXPECT_EQ(profile().GetCurrentCash(), 10000);
+    EXPECT_FALSE(adverts->granted);
+    EXPECT_FALSE(shown("_moneyHelpPopup"));
+    EXPECT_EQ(text("Bars/_currencyScreen/_moneyCountLabel"), "10,000");
 }
