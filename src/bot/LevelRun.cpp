@@ -265,19 +265,24 @@ bool LevelRun::leaveForMenu(double maxSeconds) {
     // The level's widgets are gone with its scene: the panel is not used again.
     panel_.reset();
     bot_.reset();
-    auto credited = [&] {
+    // Settled: the menu's flow has opened its screen and any crediting it scheduled has run. (A
+    // level that returns to the home screen leaves its rewards pending: the home screen credits
+    // nothing.)
+    auto settled = [&] {
         mainMenuManager* menu = engine_.FindObjectOfType<mainMenuManager>();
-        const PlayerDataManager* p = PlayerDataManager::HasInstance(engine_) ? PlayerDataManager::Instance(engine_) : nullptr;
-        return menu && p && menu->startFlow().menuFlowStarted() && !menu->bars().creditingPending() &&
-               p->GetCashToBeAdded() == 0 && p->GetExperienceToBeAdded() == 0 && p->GetLettersToBeAdded() == 0 &&
+        return menu && menu->startFlow().menuFlowStarted() && !menu->bars().creditingPending() &&
                !menu->IsInvoking("TweenCurrencyAndExperienceIn");
     };
-    while (!credited() && timeLeft()) engine_.Step(dt_);
-    summary_.leftForMenu = credited();
+    while (!settled() && timeLeft()) engine_.Step(dt_);
+    summary_.leftForMenu = settled();
     if (summary_.leftForMenu) {
         mainMenuManager* menu = engine_.FindObjectOfType<mainMenuManager>();
-        say(engine_.time().timeAsDouble() - start_, "left for the menu: " + menu->screens().currentScreenName() +
-                                                        " opened, the level's rewards credited");
+        const PlayerDataManager* p = PlayerDataManager::Instance(engine_);
+        const bool pending =
+            p && (p->GetCashToBeAdded() != 0 || p->GetExperienceToBeAdded() != 0 || p->GetLettersToBeAdded() != 0);
+        say(engine_.time().timeAsDouble() - start_,
+            "left for the menu: " + menu->screens().currentScreenName() + " opened, the level's rewards " +
+                (pending ? "kept pending (the home screen credits none)" : "credited"));
     }
     return summary_.leftForMenu;
 }
@@ -290,7 +295,7 @@ PlaySummary PlayLevel(Engine& engine, const PlayOptions& options) {
     PlaySummary s = run.finish();
     if (options.leaveForMenu && s.finished) {
         s.leftForMenu = run.leaveForMenu();
-        if (!s.leftForMenu) s.stopReason = "the menu did not credit the level's rewards";
+        if (!s.leftForMenu) s.stopReason = "the menu did not open its screen after the level";
     }
     return s;
 }

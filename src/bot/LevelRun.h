@@ -61,7 +61,7 @@ struct PlaySummary {
     std::vector<std::string> challenges;
     bool finished = false;  // the summary ran to its end
     std::string stopReason;  // why the run stopped without a summary
-    bool leftForMenu = false;  // the menu was reached and credited the rewards (leaveForMenu)
+    bool leftForMenu = false;  // the menu was reached and settled (leaveForMenu)
     double gameSeconds = 0;
     std::uint64_t physicsSteps = 0;
 };
@@ -102,7 +102,8 @@ public:
     }
     PlaySummary finish();
     // Presses the summary's continue button until the menu is loaded, then runs the menu until it
-    // has credited the pending rewards (at most `maxSeconds` of game time); false when it did not.
+    // has opened its screen and credited the pending rewards it credits there (at most `maxSeconds`
+    // of game time); false when it did not get so far.
     bool leaveForMenu(double maxSeconds = 30);
 
     const DrivingBot& bot() const;
