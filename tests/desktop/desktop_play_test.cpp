@@ -185,6 +185,14 @@ TEST(DesktopPlay, ScreenshotOfLevelOneShowsTheForkliftWhereTheCameraSaysAndTheIn
 TEST(DesktopPlay, WidgetsInAScrollViewShowOnlyInsideIt) {
     DesktopRig rig("", "player", 640, 360);
     ASSERT_TRUE(rig.framesUntil([&] { return rig.engine().IsSceneLoaded("mainMenu"); }, 100));
+    // The menu's loading screen covers everything until its start-up sync has ended.
+    ASSERT_TRUE(rig.framesUntil(
+        [&] {
+            const GameObject* menu = rig.engine().Find("UI Root");
+            const GameObject* loading = menu ? menu->findChild("_LoadingScreen") : nullptr;
+            return loading && !loading->activeSelf();
+        },
+        200));
     GameObject& root = rig.engine().CreateObject("Test Root");
     root.AddComponent<UIRoot>();
     GameObject& view = rig.engine().CreateObject("View");
