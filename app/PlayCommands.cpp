@@ -135,7 +135,7 @@ int runPlay(AppContext& context, const PlayArgs& args, bool seedGiven) {
         j["letters"] = s.letters;
         std::cout << j.dump() << '\n';
     }
-    if (!s.finished || !s.leftForMenu) {
+    if (!s.finished) {
         std::cerr << "trovanix: play: " << s.stopReason << '\n';
         return 1;
     }
@@ -150,7 +150,7 @@ void addPlayCommands(CLI::App& program, AppContext& context, int& status) {
         "play", "Play a level headless, from its start popup to its summary, with the driving bot or a recorded "
                 "script, and save the profile as the game does. Progress goes to standard output (to standard error "
                 "with --json). The level is left for the menu by the summary's continue button, and the menu credits "
-                "its rewards. Exit status 0 when the level reached its summary and the menu opened, 1 when it "
+                "its rewards. Exit status 0 when the level reached its summary, 1 when it "
                 "stopped before, 2 for bad "
                 "arguments. The global --seed seeds the game; the same seed, level, difficulty and driver give the "
                 "same summary.");

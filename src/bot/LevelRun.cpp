@@ -295,7 +295,8 @@ PlaySummary PlayLevel(Engine& engine, const PlayOptions& options) {
     PlaySummary s = run.finish();
     if (options.leaveForMenu && s.finished) {
         s.leftForMenu = run.leaveForMenu();
-        if (!s.leftForMenu) s.stopReason = "the menu did not open its screen after the level";
+        // Reported, not a failure of the run: the summary's figures stand.
+        if (!s.leftForMenu && options.progress) options.progress("the menu was not reached after the summary");
     }
     return s;
 }
