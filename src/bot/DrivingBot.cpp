@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "level/Collectibles.h"
 #include "level/LevelManager.h"
@@ -148,23 +149,33 @@ bool DrivingBot::planTo(P2 runEnd, P2 direction, float leadIn, int /*exclude*/, 
     return true;
 }
 
-bool DrivingBot::planPallet(int index, Plan& out) {
+bool DrivingBot::planPallet(int index, Plan& out, float bound, bool gridReady) {
     const PalletInfo& p = map_.pallets[static_cast<std::size_t>(index)];
-    buildGrid(-1);
+    if (!gridReady) buildGrid(-1);
     const P2 center = p.center();
     const P2 axis = p.pocketAxis();
+    const P2 axle = map_.axlePoint();
     // Fully in: the pallet's near face against the backrest.
     const float reach = map_.shape.backrestZ + p.halfZ - map_.shape.frontAxleZ;
     bool found = false;
     for (int s = 0; s < 2; ++s) {
         const P2 dir = s == 0 ? axis : -axis;
+        const P2 runEnd = center - dir * reach;
+        const float onward = p.deliveryPoint ? distance(flat(p.deliveryPoint->transform().position()), runEnd) : 0.0f;
+        // No plan costs less than the straight line to where its search ends (less the grid's
+        // rounding) and the way on: a side that cannot beat the best so far is not searched.
+        const P2 runStart = runEnd - dir * leadInPallet;
+        const float lowest = distance(axle, runStart) < 1.0f
+                                 ? onward
+                                 : std::max(0.0f, distance(axle, runStart - dir * leadOn) - 4 * cellSize) + leadOn + onward;
+        if (lowest >= (found ? std::min(bound, out.cost) : bound)) continue;
         Plan& candidate = candidate_;
-        if (!planTo(center - dir * reach, dir, leadInPallet, index, candidate)) continue;
+        if (!planTo(runEnd, dir, leadInPallet, index, candidate)) continue;
         // The way on with the pallet counts too: leaving it facing away from its point means
         // turning about with the load.
         if (p.deliveryPoint) {
-            const P2 onward = flat(p.deliveryPoint->transform().position()) - candidate.end;
-            candidate.cost += onward.length() + angleBetween(dir, onward.normalized()) * kTurnAboutCost;
+            const P2 onwardWay = flat(p.deliveryPoint->transform().position()) - candidate.end;
+            candidate.cost += onwardWay.length() + angleBetween(dir, onwardWay.normalized()) * kTurnAboutCost;
         }
         if (!found || candidate.cost < out.cost) {
             out = candidate;
@@ -213,9 +224,12 @@ bool DrivingBot::planFinish(Route& out) {
 
 int DrivingBot::nextPallet() {
     int best = -1;
+    // One grid for every candidate: nothing moves between their plans.
+    buildGrid(-1);
     for (const PalletInfo& p : map_.pallets) {
         if (delivered(p.index) || !p.bodyObject->activeInHierarchy()) continue;
-        if (!planPallet(p.index, palletPlan_)) continue;
+        const float bound = best < 0 ? std::numeric_limits<float>::infinity() : bestPlan_.cost;
+        if (!planPallet(p.index, palletPlan_, bound, true)) continue;
         if (best < 0 || palletPlan_.cost < bestPlan_.cost) {
             best = p.index;
             bestPlan_ = palletPlan_;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,9 @@ private:
     void enter(Phase p);
     void buildGrid(int carriedOrTarget);
     bool planTo(P2 runEnd, P2 direction, float leadIn, int exclude, Plan& out);
-    bool planPallet(int index, Plan& out);
+    // The best way in to a pallet; a side whose cost cannot fall below `bound` is not searched.
+    // `gridReady`: the grid of the current floor is already built.
+    bool planPallet(int index, Plan& out, float bound = std::numeric_limits<float>::infinity(), bool gridReady = false);
     bool planPoint(int index, Plan& out);
     bool planFinish(Route& out);
     void startRetreat(Phase after, float distanceBack);
