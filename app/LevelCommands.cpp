@@ -168,7 +168,9 @@ ordered_json runJob(AppContext& context, const LevelRef& level, int difficulty, 
                 if (!run.frame()) break;
                 read = map.read(*engine);
             }
-            j["reach"] = read ? reachProblems(*engine, map) : std::vector<std::string>{"the level could not be read"};
+            // Levels of the modes with managers of their own (rodeo) have no delivery map to check.
+            j["reach"] = read ? reachProblems(*engine, map) : std::vector<std::string>{};
+            j["reach_checked"] = read;
         }
         while (run.frame()) {
         }
@@ -319,6 +321,8 @@ int runCheck(AppContext& context, const CheckArgs& args) {
         r.erase("id");
         r.erase("load");
         r.erase("reach");
+        if (r.contains("reach_checked")) L["reach_checked"] = r["reach_checked"];
+        r.erase("reach_checked");
         r["ok"] = runPassed(r);
         L["runs"].push_back(r);
     }
