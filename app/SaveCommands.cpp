@@ -11,6 +11,7 @@
 #include "Commands.h"
 #include "core/LevelIds.h"
 #include "platform/scene/ContentDir.h"
+#include "platform/services/GameServices.h"
 #include "profile/PlayerDataManager.h"
 #include "profile/save/SaveRecord.h"
 
@@ -187,6 +188,13 @@ int runProfile(const AppContext& context) {
               << "Rodeo stars: " << familyStars(p.levelsSaveDataTable, 172, "r_") << '\n'
               << "Pending rewards (the menu credits them): experience " << pdm.GetExperienceToBeAdded() << ", cash "
               << pdm.GetCashToBeAdded() << ", letters " << pdm.GetLettersToBeAdded() << '\n';
+    // What the local game services keep for the account (a file beside the save).
+    const GameServices::Records records = GameServices::ReadRecords(context.dataDir() / GameServices::kRecordsFileName);
+    std::cout << "Achievements: " << records.achievements.size();
+    for (std::size_t i = 0; i < records.achievements.size(); ++i)
+        std::cout << (i ? ", " : " (") << records.achievements[i] << (i + 1 == records.achievements.size() ? ")" : "");
+    std::cout << '\n';
+    for (const auto& best : records.best) std::cout << "Leaderboard " << best.leaderboard << ": " << best.score << '\n';
     std::cout << "Left unwritten (the game would write these at this load):";
     for (const fs::path& path : readOnly.leftOut) std::cout << ' ' << path.string();
     std::cout << '\n';

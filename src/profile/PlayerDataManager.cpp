@@ -205,7 +205,7 @@ void PlayerDataManager::NotifyPlayerDataReloaded() {
 // ---- Game services --------------------------------------------------------------------------
 
 void PlayerDataManager::UnlockAchievement(int id) {
-    GameServices& services = engine().services().getOrCreate<GameServices>();
+    GameServices& services = GameServices::For(engine());
     if (!services.localUserAuthenticated()) return;
     // An achievement without an identifier (an older identifiers file) is kept here only.
     if (const std::string& key = ids_.achievementForIndex(id); !key.empty()) services.ReportProgress(key, 100.0, [](bool) {});
@@ -213,7 +213,7 @@ void PlayerDataManager::UnlockAchievement(int id) {
 }
 
 void PlayerDataManager::PostScoreOnLeaderboard(const std::string&, std::int64_t finalScore) {
-    GameServices& services = engine().services().getOrCreate<GameServices>();
+    GameServices& services = GameServices::For(engine());
     if (!services.localUserAuthenticated()) return;
     services.ReportScore(finalScore, ids_.leaderboard_pallets_delivered_leaderboard, [](bool) {});
 }

@@ -197,6 +197,19 @@ public:
     // ---- Review prompt counters (PlayerDataManagerReview.cpp) -------------------------------
     static constexpr std::string_view KEY_SESSIONS = "review_sessions";
     static constexpr std::string_view KEY_LEVELS = "review_levels_completed";
+    static constexpr std::string_view KEY_LAST_REQUEST_TIME = "review_last_request_time";
+    static constexpr std::string_view KEY_LAST_REQUEST_VERSION = "review_last_request_version";
+    static constexpr std::string_view KEY_LIKELY_REVIEWED = "review_likely_reviewed";
+    static constexpr int MinSessions = 3;
+    static constexpr int MinLevelsCompleted = 5;
+    static constexpr int CooldownDays = 30;
+    static constexpr std::string_view CurrentVersion = "2.0";
+    // Whether the review prompt may show now (its counters, the last prompt's version and time).
+    bool CanAskForReview() const;
+    // Records a prompt: this version and UTC now.
+    void MarkRequested();
+    // The player chose to rate: no prompt ever again.
+    void MarkLikelyReviewed();
     // One more launch / level end, flushed to the preference store at once.
     void RegisterSession();
     void RegisterLevelCompleted();

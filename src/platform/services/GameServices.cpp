@@ -1,6 +1,10 @@
 #include "platform/services/GameServices.h"
 
+#include <algorithm>
 #include <array>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "platform/scene/Engine.h"
@@ -28,6 +32,8 @@ bool parseSignInStatus(std::string_view name, SignInStatus& out) {
 
 GameServices& GameServices::For(Engine& engine) {
     GameServices& services = engine.services().getOrCreate<GameServices>();
+    if (services.recordsFile_.empty() && !engine.options().dataDir.empty())
+        services.useRecordsFile(engine.options().dataDir / kRecordsFileName);
     services.bindCompletions(MainThreadQueue::For(engine));
     return services;
 }
@@ -47,15 +53,65 @@ void GameServices::Authenticate(std::function<void(SignInStatus)> done) {
     });
 }
 
+GameServices::Records GameServices::ReadRecords(const std::filesystem::path& file) {
+    Records r;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return r;
+    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (!doc.is_object()) return r;
+    if (auto a = doc.find("achievements"); a != doc.end() && a->is_array())
+        for (const auto& id : *a)
+            if (id.is_string()) r.achievements.push_back(id.get<std::string>());
+    if (auto b = doc.find("best_scores"); b != doc.end() && b->is_object())
+        for (auto it = b->begin(); it != b->end(); ++it)
+            if (it->is_number_integer()) r.best.push_back({it.key(), it->get<std::int64_t>()});
+    return r;
+}
+
+void GameServices::useRecordsFile(std::filesystem::path file) {
+    recordsFile_ = std::move(file);
+    if (!recordsFile_.empty()) records_ = ReadRecords(recordsFile_);
+}
+
+void GameServices::saveRecords() const {
+    if (recordsFile_.empty()) return;
+    nlohmann::ordered_json doc;
+    doc["achievements"] = records_.achievements;
+    nlohmann::ordered_json best = nlohmann::ordered_json::object();
+    for (const auto& s : records_.best) best[s.leaderboard] = s.score;
+    doc["best_scores"] = best;
+    // Replaced in one step: a killed run leaves the previous records whole.
+    const auto temp = recordsFile_.string() + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << doc.dump(2) << '\n';
+        if (!out.flush()) return;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, recordsFile_, ec);
+}
+
 void GameServices::ReportProgress(const std::string& achievementId, double progress,
                                   const std::function<void(bool)>& done) {
     achievements_.push_back({achievementId, progress});
+    if (signedIn_ && progress >= 100 &&
+        std::find(records_.achievements.begin(), records_.achievements.end(), achievementId) == records_.achievements.end()) {
+        records_.achievements.push_back(achievementId);
+        saveRecords();
+    }
     if (done) done(signedIn_);
 }
 
 void GameServices::ReportScore(std::int64_t score, const std::string& leaderboard,
                                const std::function<void(bool)>& done) {
     scores_.push_back({leaderboard, score});
+    if (signedIn_) {
+        auto it = std::find_if(records_.best.begin(), records_.best.end(),
+                               [&](const ScoreReport& r) { return r.leaderboard == leaderboard; });
+        if (it == records_.best.end()) records_.best.push_back({leaderboard, score});
+        else if (score > it->score) it->score = score;
+        saveRecords();
+    }
     if (done) done(signedIn_);
 }
 

@@ -6,6 +6,7 @@
 // engine's MainThreadQueue. The saved-games part is SavedGames (SavedGames.h).
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,20 @@ public:
                              const std::function<void(bool)>& done);
 
     const std::vector<AchievementReport>& achievementReports() const { return achievements_; }
+
+    // What the local game services keep for the account: achievements unlocked (reported at
+    // 100 %) and the best score of each leaderboard, in the file "game_services.json" of the
+    // data folder, so that they outlive the run.
+    struct Records {
+        std::vector<std::string> achievements;  // in the order first unlocked
+        std::vector<ScoreReport> best;          // one per leaderboard
+    };
+    static constexpr const char* kRecordsFileName = "game_services.json";
+    // Reads a records file; none when it is missing or unreadable.
+    static Records ReadRecords(const std::filesystem::path& file);
+    // Keeps the records in `file` from now on (loading what it holds); empty: memory only.
+    void useRecordsFile(std::filesystem::path file);
+    const Records& records() const { return records_; }
     const std::vector<ScoreReport>& scoreReports() const { return scores_; }
 
     void bindCompletions(MainThreadQueue& queue) { queue_ = &queue; }
@@ -73,6 +88,9 @@ private:
     MainThreadQueue* queue_ = nullptr;
     std::vector<AchievementReport> achievements_;
     std::vector<ScoreReport> scores_;
+    Records records_;
+    std::filesystem::path recordsFile_;
+    void saveRecords() const;
 };
 
 }  // namespace trovanix
