@@ -4,6 +4,7 @@
 
 #include "core/AppStart.h"
 #include "menu/mainMenuManager.h"
+#include "core/LevelIds.h"
 #include "platform/scene/SceneFile.h"
 
 namespace trovanix::app {
@@ -18,6 +19,22 @@ int guarded(const std::function<int()>& body) {
         std::cerr << "trovanix: " << e.what() << '\n';
         return 1;
     }
+}
+
+void resolveLevel(const std::string& text, const std::filesystem::path& content, std::string& scene, int& id) {
+    if (const auto number = ParseInt32(text)) {
+        const auto name = SceneNameForLevelId(*number);
+        if (!name) throw UsageError("level " + text + " has no scene of its own; name the scene instead");
+        scene = *name;
+        id = *number;
+    } else {
+        const auto number2 = LevelIdOfScene(text);
+        if (!number2) throw UsageError("'" + text + "' is neither a level id nor the scene name of a level");
+        scene = text;
+        id = *number2;
+    }
+    if (!std::filesystem::exists(content / "scenes" / (scene + ".json")))
+        throw UsageError("level " + text + ": there is no scene '" + scene + "' in " + (content / "scenes").string());
 }
 
 int runBoot(AppContext& context) {
@@ -61,6 +78,7 @@ void addCommands(CLI::App& program, AppContext& context, int& status) {
     addCloudCommands(program, context, status);
     addPlayCommands(program, context, status);
     addLevelCommands(program, context, status);
+    addAgentCommands(program, context, status);
 }
 
 }  // namespace trovanix::app

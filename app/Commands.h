@@ -20,6 +20,12 @@ void addPlayCommands(CLI::App& program, AppContext& context, int& status);
 
 // trovanix levels check [IDS...] (LevelCommands.cpp).
 void addLevelCommands(CLI::App& program, AppContext& context, int& status);
+// trovanix agent (AgentCommands.cpp).
+void addAgentCommands(CLI::App& program, AppContext& context, int& status);
+
+// A level as a level id or a level scene name, checked against the content folder: its scene
+// and its id. Throws UsageError naming what is wrong.
+void resolveLevel(const std::string& text, const std::filesystem::path& content, std::string& scene, int& id);
 
 // No command: boots the start scene and reaches the main menu.
 int runBoot(AppContext& context);

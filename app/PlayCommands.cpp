@@ -30,23 +30,6 @@ struct PlayArgs {
     double maxSeconds = 600;
 };
 
-// A level as a scene name or a level id; both are checked against the content.
-void resolveLevel(const std::string& text, const std::filesystem::path& content, std::string& scene, int& id) {
-    if (const auto number = ParseInt32(text)) {
-        const auto name = SceneNameForLevelId(*number);
-        if (!name) throw UsageError("level " + text + " has no scene of its own; name the scene instead");
-        scene = *name;
-        id = *number;
-    } else {
-        const auto number2 = LevelIdOfScene(text);
-        if (!number2) throw UsageError("'" + text + "' is neither a level id nor the scene name of a level");
-        scene = text;
-        id = *number2;
-    }
-    if (!std::filesystem::exists(content / "scenes" / (scene + ".json")))
-        throw UsageError("level " + text + ": there is no scene '" + scene + "' in " + (content / "scenes").string());
-}
-
 int runPlay(AppContext& context, const PlayArgs& args, bool seedGiven) {
     const std::filesystem::path content = DefaultContentDir();
 

@@ -152,11 +152,11 @@ public:
     DrivingInput* uiManager() const { return _uiManager; }
     FollowCamera* cameraScript() const { return _cameraScript; }
     Rigidbody* body() const { return _rb; }
+    // Fork height measured from the bodies: the forks' local height over the vehicle's.
+    float measuredForkHeight() const;
 
 private:
     bool control(std::string_view id) const;
-    // Fork height measured from the bodies: the forks' local height over the vehicle's.
-    float measuredForkHeight() const;
     void Steering(AxleInfo& axle, float steering);
     void Acceleration(AxleInfo& axle, float motor);
     void Deceleration(AxleInfo& axle);

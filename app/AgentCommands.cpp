@@ -1,0 +1,20 @@
+// `trovanix agent`: the game served one JSON request a line (see app/agent/AgentSession.h).
+
+#include <iostream>
+
+#include "Commands.h"
+#include "agent/AgentSession.h"
+
+namespace trovanix::app {
+
+void addAgentCommands(CLI::App& program, AppContext& context, int& status) {
+    CLI::App* agent = program.add_subcommand(
+        "agent",
+        "Serve the game to a script: one JSON request a line on standard input, one JSON answer a line on standard "
+        "output, logs on standard error. Requests: boot, play (level, difficulty, seed, max_seconds, reward), step "
+        "(frames, controls), press (widget), widgets, observe, quit. Every reset starts from the profile of --data-dir "
+        "(copied, never changed) or from a fresh one.");
+    agent->callback([&context, &status] { status = guarded([&] { return runAgent(context, std::cin, std::cout); }); });
+}
+
+}  // namespace trovanix::app

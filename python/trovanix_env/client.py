@@ -1,0 +1,85 @@
+"""A client of `trovanix agent`: one child process, one JSON request a line, one JSON answer a line.
+
+Standard library only. Errors the game reports ({"error": ...}) raise AgentError.
+"""
+import json
+import os
+import shutil
+import subprocess
+
+
+class AgentError(RuntimeError):
+    """A request the game refused; the session goes on."""
+
+
+def find_program():
+    """The trovanix program: $TROVANIX_PROGRAM, else `trovanix` on PATH, else the release build."""
+    program = os.environ.get("TROVANIX_PROGRAM")
+    if program:
+        return program
+    found = shutil.which("trovanix")
+    if found:
+        return found
+    here = os.path.dirname(os.path.abspath(__file__))
+    for preset in ("release", "ci", "dev"):
+        candidate = os.path.join(here, "..", "..", "build", preset, "trovanix")
+        if os.path.exists(candidate):
+            return os.path.normpath(candidate)
+    raise FileNotFoundError("no trovanix program: set TROVANIX_PROGRAM or build it (cmake --preset release)")
+
+
+class AgentClient:
+    """Starts `trovanix agent` and talks to it. Use as a context manager or call close()."""
+
+    def __init__(self, program=None, data_dir=None, log_level="error", extra_args=()):
+        args = [program or find_program(), "agent", "--log-level", log_level]
+        if data_dir:
+            args += ["--data-dir", str(data_dir)]
+        args += list(extra_args)
+        self._process = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                         stderr=subprocess.DEVNULL, text=True, bufsize=1)
+
+    def send(self, request):
+        """Sends a request without waiting for its answer (see receive)."""
+        self._process.stdin.write(json.dumps(request, separators=(",", ":")) + "\n")
+        self._process.stdin.flush()
+
+    def receive_line(self):
+        """The answer to the oldest request sent, as the game wrote it."""
+        line = self._process.stdout.readline()
+        if not line:
+            raise AgentError("the game ended the session (exit status %s)" % self._process.poll())
+        return line.rstrip("\n")
+
+    def receive(self, check=True):
+        """The answer to the oldest request sent."""
+        answer = json.loads(self.receive_line())
+        if check and "error" in answer:
+            raise AgentError(answer["error"])
+        return answer
+
+    def request(self, request, check=True):
+        self.send(request)
+        return self.receive(check)
+
+    def close(self):
+        if self._process.poll() is None:
+            try:
+                self.send({"op": "quit"})
+                self._process.stdout.readline()
+            except (BrokenPipeError, OSError):
+                pass
+            try:
+                self._process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self._process.kill()
+                self._process.wait()
+        for stream in (self._process.stdin, self._process.stdout):
+            if stream:
+                stream.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()

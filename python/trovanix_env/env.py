@@ -1,0 +1,225 @@
+"""The game as a reinforcement-learning environment over `trovanix agent`.
+
+TrovanixEnv follows Gymnasium's Env API (reset(seed, options) -> (obs, info); step(action) ->
+(obs, reward, terminated, truncated, info); action_space; observation_space) and is a real
+gymnasium.Env when Gymnasium is installed. TrovanixVectorEnv steps several environments, each its
+own game process, in parallel.
+"""
+import math
+import random
+
+from . import spaces
+from .client import AgentClient, AgentError
+
+try:  # pragma: no cover - depends on the environment
+    import gymnasium as _gym
+    _Base = _gym.Env
+except ImportError:  # pragma: no cover
+    _gym = None
+    _Base = object
+
+VECTOR_SIZE = 16
+DISCRETE_ACTIONS = [  # (throttle, steer, fork)
+    (0, 0, 0), (1, 0, 0), (-1, 0, 0), (1, -1, 0), (1, 1, 0), (-1, -1, 0), (-1, 1, 0), (0, 0, 1), (0, 0, -1)]
+
+
+def _clip(v):
+    return max(-1.0, min(1.0, float(v)))
+
+
+def controls_for(throttle, steer, fork):
+    """The named control states for a throttle, steer and fork command, each -1..1."""
+    throttle, steer, fork = _clip(throttle), _clip(steer), _clip(fork)
+    c = {"wheel": int(round(steer * 100))}
+    if throttle > 0.05:
+        c.update(forward=True, pedal=int(round(throttle * 100)))
+    elif throttle < -0.05:
+        c.update(brake=True, reverse=int(round(-throttle * 100)))
+    if fork > 0.33:
+        c["up"] = True
+    elif fork < -0.33:
+        c["down"] = True
+    return c
+
+
+def _target(observation):
+    """The first pallet still to deliver and its delivery point, else None."""
+    points = observation.get("delivery_points") or []
+    for i, pallet in enumerate(observation.get("pallets") or []):
+        if not pallet["delivered"]:
+            return pallet, (points[i] if i < len(points) else None)
+    return None, None
+
+
+def vector_observation(observation):
+    """A fixed-size vector in -1..1 from an agent observation (see VECTOR_SIZE)."""
+    v = [0.0] * VECTOR_SIZE
+    forklift = observation.get("forklift")
+    level = observation.get("level") or {}
+    if forklift:
+        x, _, z = forklift["position"]
+        yaw = math.radians(forklift["rotation"][1])
+        v[0:6] = [x / 50, z / 50, math.sin(yaw), math.cos(yaw), forklift["speed"] / 10, forklift["fork_height"] / 3]
+        pallet, point = _target(observation)
+        if pallet:
+            v[9:11] = [(pallet["position"][0] - x) / 50, (pallet["position"][2] - z) / 50]
+        if point:
+            v[11:13] = [(point["position"][0] - x) / 50, (point["position"][2] - z) / 50]
+        finish = observation.get("finish")
+        if finish:
+            v[13:16] = [(finish["position"][0] - x) / 50, (finish["position"][2] - z) / 50, 1.0 if finish["shown"] else 0.0]
+    to_deliver = level.get("to_deliver") or 0
+    v[6] = (level.get("timer") or 0) / 600
+    v[7] = (level.get("delivered") or 0) / to_deliver if to_deliver else 0.0
+    v[8] = to_deliver / 50
+    return [_clip(x) for x in v]
+
+
+class TrovanixEnv(_Base):
+    """One level of the game. `level` is a level id or scene name; `observation` "vector" or
+    "dict"; `actions` "continuous" (throttle, steer, fork in -1..1) or "discrete" (9 moves);
+    `frame_skip` physics steps per step; `reward` the agent's reward scheme."""
+
+    metadata = {"render_modes": []}
+
+    def __init__(self, level="1", difficulty="normal", observation="vector", actions="continuous", frame_skip=5,
+                 reward="delivered+crashes", max_seconds=300, program=None, data_dir=None):
+        if observation not in ("vector", "dict"):
+            raise ValueError("observation must be 'vector' or 'dict'")
+        if actions not in ("continuous", "discrete"):
+            raise ValueError("actions must be 'continuous' or 'discrete'")
+        if frame_skip < 1:
+            raise ValueError("frame_skip must be at least 1")
+        self.level, self.difficulty, self.frame_skip = str(level), difficulty, int(frame_skip)
+        self.reward_scheme, self.max_seconds = reward, max_seconds
+        self._observation_kind, self._action_kind = observation, actions
+        self.action_space = spaces.box(-1.0, 1.0, (3,)) if actions == "continuous" else spaces.discrete(len(DISCRETE_ACTIONS))
+        vector_space = spaces.box(-1.0, 1.0, (VECTOR_SIZE,))
+        if observation == "vector":
+            self.observation_space = vector_space
+        else:
+            self.observation_space = spaces.dict_space({
+                "forklift": spaces.box(-1.0, 1.0, (6,)), "level": spaces.box(-1.0, 1.0, (3,)),
+                "targets": spaces.box(-1.0, 1.0, (7,))})
+        self._client = AgentClient(program=program, data_dir=data_dir)
+        self._rng = random.Random()
+        self._last = None
+        self._pending = None
+
+    # ---- Gymnasium API -------------------------------------------------------------------------
+
+    def reset(self, seed=None, options=None):
+        if seed is not None:
+            self._rng = random.Random(seed)
+            self.action_space.seed(seed)
+        game_seed = seed if seed is not None else self._rng.randrange(2 ** 31)
+        answer = self._client.request({"op": "play", "level": self.level, "difficulty": self.difficulty,
+                                       "seed": game_seed, "reward": self.reward_scheme,
+                                       "max_seconds": self.max_seconds})
+        observation = self._start(answer["observation"])
+        self._last = observation
+        return self._observe(observation), {"raw": observation, "seed": game_seed}
+
+    def step(self, action):
+        self.send_step(action)
+        return self.finish_step()
+
+    def close(self):
+        if self._client:
+            self._client.close()
+            self._client = None
+
+    # ---- Split step, for vectors of environments ------------------------------------------------
+
+    def send_step(self, action):
+        throttle, steer, fork = self._command(action)
+        self._client.send({"op": "step", "frames": self.frame_skip, "controls": controls_for(throttle, steer, fork)})
+        self._pending = True
+
+    def finish_step(self):
+        answer = self._client.receive()
+        self._pending = None
+        observation = answer["observation"]
+        if (observation.get("level") or {}).get("poster_shown"):
+            observation = self._claim_poster(observation)
+        self._last = observation
+        info = {"raw": observation, "frames": answer["frames"]}
+        return self._observe(observation), float(answer["reward"]), bool(answer["ended"]), bool(answer["cut"]), info
+
+    # ---- Helpers ---------------------------------------------------------------------------------
+
+    def _command(self, action):
+        if self._action_kind == "discrete":
+            return DISCRETE_ACTIONS[int(action)]
+        values = list(action)
+        if len(values) != 3:
+            raise ValueError("a continuous action is (throttle, steer, fork)")
+        return values
+
+    def _press_when_reachable(self, widget, frames=400):
+        for _ in range(frames):
+            answer = self._client.request({"op": "press", "widget": widget}, check=False)
+            if "error" not in answer:
+                return answer["observation"]
+            self._client.request({"op": "step", "frames": 1})
+        raise AgentError("could not press " + widget)
+
+    def _start(self, observation):
+        """Closes the start popup by its button, as a player does, and waits for the controls."""
+        widgets = self._client.request({"op": "widgets"})["widgets"]
+        start = [w["path"] for w in widgets if w["kind"] == "Button" and w["path"].endswith("StartButton")]
+        if start:
+            observation = self._press_when_reachable(start[0])
+        for _ in range(500):
+            if not (observation.get("level") or {}).get("controls_locked"):
+                break
+            observation = self._client.request({"op": "step", "frames": 1})["observation"]
+        return observation
+
+    def _claim_poster(self, observation):
+        widgets = self._client.request({"op": "widgets"})["widgets"]
+        claim = [w["path"] for w in widgets if w["path"].endswith("PosterClaimButton")]
+        if claim:
+            observation = self._press_when_reachable(claim[0])
+        while (observation.get("level") or {}).get("poster_shown"):
+            observation = self._client.request({"op": "step", "frames": 1})["observation"]
+        return observation
+
+    def _observe(self, observation):
+        v = vector_observation(observation)
+        if self._observation_kind == "vector":
+            return spaces.vector(v)
+        return {"forklift": spaces.vector(v[0:6]), "level": spaces.vector(v[6:9]), "targets": spaces.vector(v[9:16])}
+
+
+class TrovanixVectorEnv:
+    """`num_envs` environments in parallel processes: each step sends every action first, then
+    reads every answer. An environment that ends is reset at once; its last observation is in
+    infos[i]["final_observation"]."""
+
+    def __init__(self, num_envs=4, **env_kwargs):
+        if num_envs < 1:
+            raise ValueError("num_envs must be at least 1")
+        self.envs = [TrovanixEnv(**env_kwargs) for _ in range(num_envs)]
+        self.num_envs = num_envs
+        self.single_action_space = self.envs[0].action_space
+        self.single_observation_space = self.envs[0].observation_space
+
+    def reset(self, seed=None):
+        results = [env.reset(seed=None if seed is None else seed + i) for i, env in enumerate(self.envs)]
+        return [r[0] for r in results], [r[1] for r in results]
+
+    def step(self, actions):
+        for env, action in zip(self.envs, actions):
+            env.send_step(action)
+        results = [env.finish_step() for env in self.envs]
+        observations, rewards, terminated, truncated, infos = (list(x) for x in zip(*results))
+        for i, env in enumerate(self.envs):
+            if terminated[i] or truncated[i]:
+                infos[i]["final_observation"] = observations[i]
+                observations[i], _ = env.reset()
+        return observations, rewards, terminated, truncated, infos
+
+    def close(self):
+        for env in self.envs:
+            env.close()
