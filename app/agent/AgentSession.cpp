@@ -264,9 +264,9 @@ AgentSession::Counters AgentSession::counters() const {
     Counters c;
     Engine& e = engine();
     if (auto* ui = e.FindObjectOfType<UIManager>()) {
-        c.delivered = ui->_totalPalletsDelivered;
-        c.timer = ui->timer;
-        c.crashes = ui->_totalCrashesCount;
+        c.delivered = ui->flow().delivered();
+        c.timer = ui->flow().levelTime();
+        c.crashes = ui->flow().crashes();
     }
     if (levelId_ >= 0)
         if (auto* profile = PlayerDataManager::Instance(e))
@@ -277,7 +277,7 @@ AgentSession::Counters AgentSession::counters() const {
 
 bool AgentSession::levelEnded() const {
     auto* ui = engine().FindObjectOfType<UIManager>();
-    return ui && (ui->_levelFailed || (ui->_summaryDisplayed && ui->summaries().figures().finished));
+    return ui && (ui->flow().levelFailed() || (ui->flow().summaryDisplayed() && ui->summaries().figures().finished));
 }
 
 nlohmann::ordered_json AgentSession::step(const Json& request) {
@@ -367,14 +367,14 @@ nlohmann::ordered_json AgentSession::observe() const {
 
     if (auto* ui = e.FindObjectOfType<UIManager>()) {
         Answer level{{"id", levelId_ >= 0 ? Answer(levelId_) : Answer(nullptr)},
-                     {"timer", ui->timer},
-                     {"delivered", ui->_totalPalletsDelivered},
-                     {"to_deliver", ui->_totalPalletsToDeliver},
-                     {"crashes", ui->_totalCrashesCount},
+                     {"timer", ui->flow().levelTime()},
+                     {"delivered", ui->flow().delivered()},
+                     {"to_deliver", ui->flow().toDeliver()},
+                     {"crashes", ui->flow().crashes()},
                      {"controls_locked", ui->controls().locked()},
-                     {"summary_shown", ui->_summaryDisplayed},
+                     {"summary_shown", ui->flow().summaryDisplayed()},
                      {"poster_shown", posterShown(e)},
-                     {"failed", ui->_levelFailed}};
+                     {"failed", ui->flow().levelFailed()}};
         const auto& f = ui->summaries().figures();
         if (f.finished)
             level["summary"] = Answer{{"stars", f.starsReached}, {"score", f.score}, {"experience", f.experience},
