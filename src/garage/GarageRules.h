@@ -20,7 +20,9 @@ const char* toString(BuyResult result);
 
 class GarageRules {
 public:
+    // Keeps references to both: the catalogue must outlive the rules.
     GarageRules(PlayerDataManager& profile, const GarageCatalogue& catalogue) : profile_(profile), catalogue_(catalogue) {}
+    GarageRules(PlayerDataManager&, GarageCatalogue&&) = delete;
 
     const GarageCatalogue& catalogue() const { return catalogue_; }
 

@@ -34,7 +34,8 @@ TEST(GarageForkliftType, TheEquippedTypeDrivesTheNextLevel) {
     {
         TestEngine e(tuned);
         PlayerDataManager& pdm = *PlayerDataManager::Instance(*e);
-        GarageRules garage(pdm, GarageCatalogue::load(tuned.contentDir / "config" / "garage_items.json"));
+        const GarageCatalogue catalogue = GarageCatalogue::load(tuned.contentDir / "config" / "garage_items.json");
+        GarageRules garage(pdm, catalogue);
         garage.GrantStartingItems();
         pdm.AddCash(100000);
         ASSERT_TRUE(garage.UnlockByFee(GarageCategory::ForkliftTypes, 5));
