@@ -18,22 +18,7 @@ GameAdverts::~GameAdverts() {
 double GameAdverts::now() const { return engine_.time().unscaledTimeAsDouble(); }
 
 void GameAdverts::after(double seconds, std::function<void()> call) {
-    const double due = now() + seconds;
-    auto step = std::make_shared<std::function<void()>>();
-    *step = [this, due, call = std::move(call), step]() mutable {
-        if (engine_.isQuitting()) {
-            *step = nullptr;
-            return;
-        }
-        if (now() + 1e-9 < due) {
-            MainThreadQueue::For(engine_).post([step] { (*step)(); });
-            return;
-        }
-        auto run = std::move(call);
-        *step = nullptr;
-        run();
-    };
-    MainThreadQueue::For(engine_).post([step] { (*step)(); });
+    MainThreadQueue::For(engine_).postAfter(seconds, true, std::move(call));
 }
 
 void GameAdverts::StartAfterConsent() {

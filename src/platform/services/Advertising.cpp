@@ -86,25 +86,7 @@ void AdvertisingService::RemoveAppStateListener(int token) {
 
 void LocalAdvertising::later(std::function<void()> call) {
     const ServiceOutcomes& o = ServiceOutcomesOf(engine_);
-    const bool real = o.advertDelayRealTime;
-    auto now = [this, real] { return real ? engine_.time().unscaledTimeAsDouble() : engine_.time().timeAsDouble(); };
-    const double due = now() + o.advertDelaySeconds;
-    // Posted again each frame until due: answers come in frame order, never inside the request.
-    auto step = std::make_shared<std::function<void()>>();
-    *step = [this, now, due, call = std::move(call), step]() mutable {
-        if (engine_.isQuitting()) {  // a game that ends hears no more answers
-            *step = nullptr;
-            return;
-        }
-        if (now() + 1e-9 < due) {
-            MainThreadQueue::For(engine_).post([step] { (*step)(); });
-            return;
-        }
-        auto run = std::move(call);
-        *step = nullptr;  // breaks the cycle
-        run();
-    };
-    MainThreadQueue::For(engine_).post([step] { (*step)(); });
+    MainThreadQueue::For(engine_).postAfter(o.advertDelaySeconds, o.advertDelayRealTime, std::move(call));
 }
 
 void LocalAdvertising::Initialize(std::function<void()> done) {

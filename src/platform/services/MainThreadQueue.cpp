@@ -1,6 +1,7 @@
 #include "platform/services/MainThreadQueue.h"
 
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "platform/scene/Engine.h"
@@ -20,6 +21,33 @@ MainThreadQueue& MainThreadQueue::For(Engine& engine) {
 void MainThreadQueue::post(std::function<void()> completion) {
     const std::uint64_t frame = engine_ ? engine_->time().frameCount() : 0;
     items_.push_back({frame, std::move(completion)});
+}
+
+namespace {
+struct Delayed {
+    Engine* engine;
+    double due;
+    bool realTime;
+    std::function<void()> call;
+};
+
+void runWhenDue(const std::shared_ptr<Delayed>& d) {
+    Engine& e = *d->engine;
+    if (e.isQuitting()) return;
+    const double now = d->realTime ? e.time().unscaledTimeAsDouble() : e.time().timeAsDouble();
+    if (now + 1e-9 < d->due) {
+        MainThreadQueue::For(e).post([d] { runWhenDue(d); });
+        return;
+    }
+    d->call();
+}
+}  // namespace
+
+void MainThreadQueue::postAfter(double seconds, bool realTime, std::function<void()> call) {
+    if (!engine_) return;
+    const double now = realTime ? engine_->time().unscaledTimeAsDouble() : engine_->time().timeAsDouble();
+    auto d = std::make_shared<Delayed>(Delayed{engine_, now + seconds, realTime, std::move(call)});
+    post([d] { runWhenDue(d); });
 }
 
 void MainThreadQueue::deliver(std::uint64_t frame) {

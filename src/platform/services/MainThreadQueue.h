@@ -23,6 +23,10 @@ public:
     static MainThreadQueue& For(Engine& engine);
 
     void post(std::function<void()> completion);
+    // Runs `call` on the main thread once `seconds` of game time (or of real time) have passed:
+    // posted again each frame until then, so it never runs inside the request that made it and
+    // answers keep their frame order. Dropped when the engine quits first.
+    void postAfter(double seconds, bool realTime, std::function<void()> call);
     // Runs every completion posted before frame `frame`; one that throws is logged as an error and
     // the rest still run.
     void deliver(std::uint64_t frame);
