@@ -6,6 +6,9 @@
 
 #include "platform/physics/bullet/BulletPhysicsWorld.h"
 #include "platform/services/SavedGames.h"
+#include "platform/services/ServiceOutcomes.h"
+
+#include <nlohmann/json.hpp>
 #include "profile/PlayerDataManager.h"
 
 namespace trovanix::app {
@@ -44,6 +47,33 @@ std::filesystem::path AppContext::cloudDir() const {
     return options.cloudDir.empty() ? SavedGames::DefaultFolderFor(dataDir()) : std::filesystem::path(options.cloudDir);
 }
 
+// The local services' outcomes: "services.json" in the data folder (an object of KEY: VALUE
+// texts), then each --service-outcome KEY=VALUE over it. A bad file, key or value is a usage error
+// naming it.
+ServiceOutcomes AppContext::readServiceOutcomes(const std::filesystem::path& dir) const {
+    ServiceOutcomes outcomes;
+    const auto file = dir / "services.json";
+    try {
+        if (std::ifstream in(file, std::ios::binary); in) {
+            const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+            if (!doc.is_object()) throw UsageError(file.string() + ": not a JSON object of \"KEY\": \"VALUE\" texts");
+            for (auto it = doc.begin(); it != doc.end(); ++it) {
+                if (it.key() == "description") continue;
+                if (!it->is_string()) throw UsageError(file.string() + ": '" + it.key() + "' must be a text");
+                outcomes.set(it.key(), it->get<std::string>());
+            }
+        }
+        for (const std::string& option : options.serviceOutcomes) {
+            const auto eq = option.find('=');
+            if (eq == std::string::npos) throw UsageError("--service-outcome: '" + option + "' is not KEY=VALUE");
+            outcomes.set(option.substr(0, eq), option.substr(eq + 1));
+        }
+    } catch (const ServiceOutcomeError& e) {
+        throw UsageError(e.what());
+    }
+    return outcomes;
+}
+
 std::unique_ptr<Engine> AppContext::makeEngine() const {
     LogLevel level{};
     if (!parseLogLevel(options.logLevel, level))
@@ -67,6 +97,7 @@ std::unique_ptr<Engine> AppContext::makeEngine() const {
     engine->log().setMinimumLevel(level);
     engine->log().addSink(std::make_shared<StderrSink>());
     engine->services().set<SavedGames>(std::make_shared<SavedGames>(cloudDir()));
+    engine->services().set<ServiceOutcomes>(std::make_shared<ServiceOutcomes>(readServiceOutcomes(dir)));
     // Levels run on the simulating backend: the forklift really drives and lifts.
     engine->setPhysics(std::make_unique<BulletPhysicsWorld>(*engine));
     return engine;

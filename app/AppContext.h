@@ -6,10 +6,12 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/log/Log.h"
 #include "platform/scene/Engine.h"
+#include "platform/services/ServiceOutcomes.h"
 
 namespace trovanix::app {
 
@@ -24,6 +26,8 @@ struct GlobalOptions {
     std::string cloudDir;  // empty: the folder beside the data folder ("<data folder>-cloud")
     std::string logLevel = "warning";
     std::uint64_t seed = 1;
+    // KEY=VALUE outcomes of the local outside services (--service-outcome), over services.json.
+    std::vector<std::string> serviceOutcomes;
 };
 
 // A seed as given on the command line: decimal digits only, 0 to 2^64-1. False for anything else
@@ -47,6 +51,8 @@ public:
     std::filesystem::path cloudDir() const;
     // An engine on the data folder (created and checked for writing), logging to standard error.
     std::unique_ptr<Engine> makeEngine() const;
+    // The outcomes of the local outside services for a data folder (see makeEngine).
+    ServiceOutcomes readServiceOutcomes(const std::filesystem::path& dataDir) const;
 };
 
 }  // namespace trovanix::app

@@ -6,6 +6,7 @@
 
 #include "AppContext.h"
 #include "Commands.h"
+#include "platform/services/ServiceOutcomes.h"
 #include "platform/scene/SceneFile.h"
 
 using namespace trovanix;
@@ -35,6 +36,10 @@ int main(int argc, char** argv) {
             },
             "Seed of the game's random source, 0 to 18446744073709551615 (default 1)")
         ->type_name("N");
+    program.add_option("--service-outcome", context.options.serviceOutcomes,
+                       "KEY=VALUE: what a local outside service answers (repeatable; over the data folder's "
+                       "services.json). Keys: " + ServiceOutcomes::keysHelp())
+        ->type_name("KEY=VALUE");
 
     int status = 0;
     addCommands(program, context, status);
