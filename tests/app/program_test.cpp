@@ -36,7 +36,9 @@ TEST(Program, BadInputGivesOneLineAndNonZeroStatus) {
         {{"--seed", "", "profile", "--data-dir", data}, 2, "--seed"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+        std::string trace;
+        for (const auto& a : c.args) trace += a + " ";
+        SCOPED_TRACE(trace);
         auto r = runProgram(c.args);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
