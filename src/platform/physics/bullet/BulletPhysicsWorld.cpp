@@ -730,7 +730,10 @@ void BulletPhysicsWorld::Impl::noteStaticChange(const btVector3& lo, const btVec
 }
 
 void BulletPhysicsWorld::Impl::wakeTriggersAtStaticChanges() {
-    for (const auto& [lo, hi] : staticChanges) {
+    for (const auto& change : staticChanges) {
+        // Named copies: a lambda may not capture structured bindings before C++20's later fix.
+        const btVector3& lo = change.first;
+        const btVector3& hi = change.second;
         visitBroadphase(
             [&](const btVector3& nodeLo, const btVector3& nodeHi) {
                 return lo.x() <= nodeHi.x() && nodeLo.x() <= hi.x() && lo.y() <= nodeHi.y() && nodeLo.y() <= hi.y() &&
