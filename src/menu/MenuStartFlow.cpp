@@ -12,9 +12,11 @@
 #include "platform/input/InputActions.h"
 #include "platform/scene/Engine.h"
 #include "platform/services/GameServices.h"
+#include "platform/services/Notifications.h"
 #include "platform/ui/Localization.h"
 #include "platform/ui/Widget.h"
 #include "profile/PlayerDataManager.h"
+#include "services/ConsentFlow.h"
 
 namespace trovanix {
 
@@ -122,7 +124,8 @@ void MenuStartFlow::StartNormalMenuFlow() {
     UpdateDifficultyLabels();
     step("advert icons");
     for (GameObject* icon : _adIcons) show(icon, true);
-    step("consent");  // no consent service here yet: adverts stay off
+    step("consent");
+    ConsentFlow::of(menu().engine()).CheckForConsent();
     step("environment");
     show(screens._enviro, true);
     step("turbo");
@@ -153,7 +156,8 @@ void MenuStartFlow::StartNormalMenuFlow() {
         for (GameObject* o : bars._tempHideObjectsToShowCurrency) show(o, false);
         menu().Invoke("TweenCurrencyAndExperienceIn", 0.5, [&bars] { bars.TweenCurrencyAndExperienceIn(); });
     }
-    step("notifications");  // no local notifications are scheduled here yet
+    step("notifications");
+    NotificationService::For(menu().engine()).CancelAllDisplayedNotifications();
     flowStarted_ = true;
 }
 
