@@ -6,13 +6,17 @@
 namespace trovanix {
 
 GameAdverts::GameAdverts(Engine& engine) : engine_(engine) {
-    appStateToken_ = AdvertisingService::For(engine).OnAppStateChanged([this](bool fg) { appStateChanged(fg); });
+    // The listener outlives this object when the engine tears its services down in any order:
+    // it checks that this is still there instead of this reaching into a registry being destroyed.
+    appStateToken_ = AdvertisingService::For(engine).OnAppStateChanged([this, alive = alive_](bool fg) {
+        if (*alive) appStateChanged(fg);
+    });
 }
 
 GameAdverts::~GameAdverts() {
+    *alive_ = false;
     for (auto* ad : {&interstitial_, &rewarded_})
         if (*ad) (*ad)->Destroy();
-    if (auto* service = engine_.services().get<AdvertisingService>()) service->RemoveAppStateListener(appStateToken_);
 }
 
 double GameAdverts::now() const { return engine_.time().unscaledTimeAsDouble(); }

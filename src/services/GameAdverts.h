@@ -83,6 +83,7 @@ private:
     bool firstSession_ = false;
     double sessionStartTime_ = 0;
     int appStateToken_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace trovanix
