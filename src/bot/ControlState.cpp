@@ -39,10 +39,10 @@ std::string shortest(double v) {
 }  // namespace
 
 void WriteControlScript(std::ostream& out, const ControlScript& script) {
-    out << kMagic << '\n'
-        << "level " << script.level << '\n'
-        << "difficulty " << script.difficulty << '\n'
-        << "seed " << script.seed << '\n'
+    out << kMagic << '\n' << "level " << script.level << '\n';
+    // A script without a difficulty plays on the level's default; a blank value would not read back.
+    if (!script.difficulty.empty()) out << "difficulty " << script.difficulty << '\n';
+    out << "seed " << script.seed << '\n'
         << "dt " << shortest(script.fixedDeltaTime) << '\n'
         << "steps " << script.steps.size() << '\n'
         << "# forward brake left right up down pedal reverse wheel\n";

@@ -57,6 +57,16 @@ TEST(ControlScript, ToleratesCommentsBlankLinesAndWindowsLineEnds) {
     EXPECT_EQ(s.level, "1");
 }
 
+TEST(ControlScript, AScriptWithoutADifficultyReadsBackAfterWriting) {
+    ControlScript s = read("trovanix-controls 1\nlevel 3\nsteps 0\n");
+    ASSERT_TRUE(s.difficulty.empty());
+    std::ostringstream out;
+    WriteControlScript(out, s);
+    const ControlScript back = read(out.str());
+    EXPECT_TRUE(back.difficulty.empty()) << out.str();
+    EXPECT_EQ(back.level, "3");
+}
+
 TEST(ControlScript, RejectsBadFilesNamingTheLine) {
     struct Case {
         const char* text;
