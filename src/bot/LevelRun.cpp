@@ -259,7 +259,8 @@ bool LevelRun::leaveForMenu(double maxSeconds) {
     auto timeLeft = [&] { return engine_.time().timeAsDouble() < until; };
     while (engine_.activeSceneName() != kMainMenuScene && timeLeft()) {
         panel_->apply(ControlState{});
-        panel_->tap("ContinueButtonOnSummary");
+        // The rodeo summaries' continue is a handler of their own.
+        if (!panel_->tap("ContinueButtonOnSummary")) panel_->tap("ContinueToRodeo");
         engine_.Step(dt_);
     }
     // The level's widgets are gone with its scene: the panel is not used again.

@@ -21,8 +21,10 @@ struct GPGSIds {
     std::string achievement_impound_lot_specialist;
     std::string achievement_challenge_conqueror;
     std::string achievement_extreme_mastery;
-    // Three stars in a pallet-pressure level (index 12). Optional in the file: without it the
-    // achievement is kept in the profile and not reported.
+    // Three stars in a pallet-pressure level (index 12). The console has issued no identifier for
+    // it yet: the value in the file is a placeholder of ours, in the console's form, to be replaced
+    // by the issued one. Optional in the file: without it the achievement is kept in the profile
+    // and not reported.
     std::string achievement_pallet_pressure_master;
     std::string leaderboard_pallets_delivered_leaderboard;
 

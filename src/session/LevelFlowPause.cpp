@@ -210,8 +210,11 @@ void LevelFlow::ContinueButtonOnSummary() {
     if (!_levelFailed && !_survivalFailed) {
         // The rodeo summary's continue joins with the rodeo mode.
         if (isRodeoLevel()) return;
-        if (ui_.summaries().widgets().summaryMovable && !onSecondPage(ui_.summaries().widgets().summaryMovable)) {
-            slide(*ui_.summaries().widgets().summaryMovable, {kSecondPageX, 67, 0});
+        // Only the ordinary summary has a rewards page; the survival summary's continue leaves at
+        // once (paging the hidden ordinary panel would never get there: its tween does not play).
+        GameObject* pages = ui_.summaries().widgets().summaryMovable;
+        if (shown(pages) && !onSecondPage(pages)) {
+            slide(*pages, {kSecondPageX, 67, 0});
             return;
         }
     }

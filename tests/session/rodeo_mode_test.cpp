@@ -237,3 +237,25 @@ TEST(RodeoMode, BowlingFinishesOnceEveryPinIsDown) {
     EXPECT_TRUE(level.ui->flow().summaryDisplayed());
     EXPECT_TRUE(level.shown("LevelSummaryScreenRodeo"));
 }
+
+TEST(RodeoMode, TheSummaryAndTheFailureScreenLeaveForTheRodeoScreen) {
+    for (const bool fail : {false, true}) {
+        SCOPED_TRACE(fail ? "failed" : "finished");
+        Rodeo level;
+        level.click("RodeoPopupStartButton");
+        if (fail) {
+            level.ui->FailRodeoMode(level.object("Pallets"));
+            level.run(3.1);
+            ASSERT_TRUE(level.shown("RodeoFailedScreen"));
+            level.click("RodeoFailedContinueButton");
+        } else {
+            level.deliver(0, 0);
+            level.deliver(1, 1);
+            ASSERT_TRUE(level.skipToTheEnd().finished);
+            level.run(0.4);
+            level.click("RodeoContinueButton");
+        }
+        EXPECT_EQ(level.e->activeSceneName(), "mainMenu");
+        EXPECT_EQ(level.profile->_goToLevelSelection, 199);
+    }
+}

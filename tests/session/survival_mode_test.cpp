@@ -315,3 +315,48 @@ TEST(SurvivalMode, TheSummaryCountsTheDroppedPalletsAndCrashesIntoStarsAndReward
         level.expectNoErrors();
     }
 }
+
+TEST(SurvivalMode, TheLettersDisplayIsHiddenAndEverySummaryButtonLeavesForThePalletPressureScreen) {
+    // The summary: skip, then continue goes straight to the menu (one page, no rewards page).
+    {
+        Survival level(Drops{{1}, {5}, 1, 1, 0});
+        EXPECT_FALSE(level.shown("ForkGroup"));
+        level.start();
+        EXPECT_FALSE(level.shown("ForkGroup"));
+        level.run(2.1 + 6.1);
+        level.clearDropZone();
+        level.run(6.2);
+        ASSERT_TRUE(level.shown("Finish"));
+        EXPECT_FALSE(level.shown("ForkGroup"));
+        level.ui->AdBeforeSummary();
+        level.run(0.4);
+        level.click("SurvivalSkipButton");
+        level.run(0.5);
+        ASSERT_TRUE(level.ui->summaries().figures().finished);
+        level.run(0.4);  // the continue button has slid in
+        level.click("SurvivalContinueButton");
+        EXPECT_EQ(level.e->activeSceneName(), "mainMenu");
+        EXPECT_EQ(level.profile->_goToLevelSelection, 300);
+    }
+    // The failed screen: restart reloads the level, continue leaves for the same screen.
+    for (const std::string button : {"SurvivalFailedRestartButton", "SurvivalFailedContinueButton"}) {
+        SCOPED_TRACE(button);
+        Survival level(Drops{{2}, {5}, 1, 1, 0});
+        level.start();
+        level.run(2.1 + 6.1);
+        level.ui->FailSurvivalMode(*level.dropped().children()[0]);
+        level.run(3.1);
+        ASSERT_TRUE(level.shown("SurvivalFailedScreen"));
+        level.click(button);
+        if (button == "SurvivalFailedContinueButton") {
+            EXPECT_EQ(level.e->activeSceneName(), "mainMenu");
+            EXPECT_EQ(level.profile->_goToLevelSelection, 300);
+        } else {
+            level.run(0.1);
+            level.refresh();
+            EXPECT_EQ(level.e->activeSceneName(), "pp_1");
+            EXPECT_FALSE(level.ui->flow().ended());
+            EXPECT_TRUE(level.shown("LevelStartPopupSurvival"));
+        }
+    }
+}
