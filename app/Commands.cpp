@@ -78,6 +78,7 @@ void addCommands(CLI::App& program, AppContext& context, int& status) {
     addCloudCommands(program, context, status);
     addPlayCommands(program, context, status);
     addLevelCommands(program, context, status);
+    addLevelList(program, context, status);
     addAgentCommands(program, context, status);
 }
 

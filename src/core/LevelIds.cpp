@@ -73,8 +73,8 @@ std::optional<int> LevelIdOfScene(std::string_view sceneName) {
             if (auto n = ParseInt32(rest); n && *n >= 1 && *n <= 10) return kPalletPressureBase + *n;
             return std::nullopt;
         case LevelKind::RandomDelivery: return kRandomDeliveryLevelId;
-        case LevelKind::Sandbox:
-        case LevelKind::Daily: return 1;  // these run with the first career id
+        case LevelKind::Sandbox: return kSandboxProgressId;
+        case LevelKind::Daily: return kDailyLevelId;
         case LevelKind::Special: {
             const std::string_view first = FirstNamePart(sceneName);
             for (const auto& set : kSpecialSets)

@@ -14,8 +14,8 @@ enum class LevelKind {
     Special,       // twelve per set (k = 0..11), see kSpecialSets
     Rodeo,         // 171 + n, scene "r_" + n (n = 1..10)
     RandomDelivery,// 189, scenes "Random_1".."Random_5"
-    Sandbox,       // progress entry 190, scene "Sandbox"
-    Daily,         // scene "Daily_1"
+    Sandbox,       // 190, scene "Sandbox"
+    Daily,         // 191, scene "Daily_1"
     PalletPressure,// 199 + n, scene "pp_" + n (n = 1..10)
     Unknown,
 };
@@ -26,7 +26,11 @@ inline constexpr int kLastCareerLevel = 80;
 inline constexpr int kTrainingBase = 100;
 inline constexpr int kRodeoBase = 171;
 inline constexpr int kRandomDeliveryLevelId = 189;
+// The sandbox and the daily delivery run as ids of their own, so their summaries write their own
+// entries and never career level 1's. 190 was already the sandbox's (its "new" marker: above 0
+// once played); 191 was free.
 inline constexpr int kSandboxProgressId = 190;
+inline constexpr int kDailyLevelId = 191;
 inline constexpr int kPalletPressureBase = 199;
 
 // The special warehouse's five sets of twelve levels, scene prefix + "_" + k (k = 0..11) at id

@@ -197,6 +197,8 @@ TEST(LevelIds, SpecialSetsKeepWinterAndShareNoProgressEntry) {
         for (int k = 0; k < kSpecialSetLevels; ++k) claim(std::string(set.prefix) + "_" + std::to_string(k));
     for (int n = 1; n <= 10; ++n) claim("r_" + std::to_string(n)), claim("pp_" + std::to_string(n));
     claim("Random_1");
+    claim("Sandbox");
+    claim("Daily_1");
     EXPECT_EQ(SpecialSetOfLevelId(131).value_or(-1), 0);
     EXPECT_EQ(SpecialLevelNumber(167).value_or(-1), 11);
     EXPECT_FALSE(SpecialSetOfLevelId(168).has_value());
