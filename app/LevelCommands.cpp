@@ -27,6 +27,7 @@
 #include "level/Collectibles.h"
 #include "level/LevelManager.h"
 #include "platform/physics/Collider.h"
+#include "platform/scene/ContentDir.h"
 #include "platform/scene/Engine.h"
 
 namespace trovanix::app {
@@ -49,12 +50,6 @@ struct LevelRef {
     int id = 0;
 };
 
-std::filesystem::path contentDir() {
-    std::filesystem::path content = TROVANIX_DATA_DIR;
-    if (const char* c = std::getenv("TROVANIX_CONTENT_DIR"); c && *c) content = c;
-    return content;
-}
-
 bool haveScene(const std::filesystem::path& content, const std::string& scene) {
     return std::filesystem::exists(content / "scenes" / (scene + ".json"));
 }
@@ -71,17 +66,7 @@ std::vector<LevelRef> allLevels(const std::filesystem::path& content) {
 
 LevelRef resolve(const std::string& text, const std::filesystem::path& content) {
     LevelRef ref;
-    if (const auto number = ParseInt32(text)) {
-        const auto name = SceneNameForLevelId(*number);
-        if (!name) throw UsageError("level " + text + " has no scene of its own; name the scene instead");
-        ref = {*name, *number};
-    } else {
-        const auto number2 = LevelIdOfScene(text);
-        if (!number2) throw UsageError("'" + text + "' is neither a level id nor the scene name of a level");
-        ref = {text, *number2};
-    }
-    if (!haveScene(content, ref.scene))
-        throw UsageError("level " + text + ": there is no scene '" + ref.scene + "' in " + (content / "scenes").string());
+    resolveLevel(text, content, ref.scene, ref.id);
     return ref;
 }
 
@@ -206,7 +191,7 @@ struct Job {
 };
 
 int runCheck(AppContext& context, const CheckArgs& args) {
-    const std::filesystem::path content = contentDir();
+    const std::filesystem::path content = DefaultContentDir();
     std::vector<LevelRef> levels;
     if (args.levels.empty()) {
         levels = allLevels(content);

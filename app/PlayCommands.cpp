@@ -143,7 +143,9 @@ void addPlayCommands(CLI::App& program, AppContext& context, int& status) {
                 "stopped before, 2 for bad "
                 "arguments. The global --seed seeds the game; the same seed, level, difficulty and driver give the "
                 "same summary.");
-    play->add_option("LEVEL", args->level, "A level id (1..80 career, see the level list) or a level scene name")
+    play->add_option("LEVEL", args->level, "A level id (0..80, 100..117 training, special sets from 120, 172..181 rodeo, 189 random, 190 "
+                     "sandbox, 200..209 pallet pressure) or a level scene name (t_3, winter_0, r_1, pp_1, Random_2, "
+                     "Sandbox, Daily_1)")
         ->capture_default_str();
     play->add_option("--difficulty", args->difficulty,
                      "normal, hard, easy, zen or extreme (profile setting 6); default: as the profile has it");

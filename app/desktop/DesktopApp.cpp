@@ -21,19 +21,11 @@ namespace {
 
 // A level as an id or a scene name, checked against the content.
 void resolveLevel(const std::string& text, const std::filesystem::path& content, std::string& scene, int& id) {
-    if (const auto number = ParseInt32(text)) {
-        const auto name = SceneNameForLevelId(*number);
-        if (!name) throw app::UsageError("level " + text + " has no scene of its own; name the scene instead");
-        scene = *name;
-        id = *number;
-    } else {
-        const auto number2 = LevelIdOfScene(text);
-        if (!number2) throw app::UsageError("'" + text + "' is neither a level id nor the scene name of a level");
-        scene = text;
-        id = *number2;
-    }
-    if (!std::filesystem::exists(content / "scenes" / (scene + ".json")))
-        throw app::UsageError("level " + text + ": there is no scene '" + scene + "' in " + (content / "scenes").string());
+    std::string error;
+    const std::optional<LevelChoice> level = ResolveLevel(text, content, error);
+    if (!level) throw app::UsageError(error);
+    scene = level->scene;
+    id = level->id;
 }
 
 }  // namespace

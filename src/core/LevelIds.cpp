@@ -1,5 +1,7 @@
 #include "core/LevelIds.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <iterator>
 
@@ -85,6 +87,65 @@ std::optional<int> LevelIdOfScene(std::string_view sceneName) {
         case LevelKind::Unknown: break;
     }
     return std::nullopt;
+}
+
+namespace {
+
+// "0..80, 100..117, 120..167, 172..181, 189, 190, 200..209, 210..221": the ids the rule gives.
+std::string LevelIdRanges() {
+    std::string out;
+    int from = -1, last = -2;
+    const auto flush = [&] {
+        if (from < 0) return;
+        out += (out.empty() ? "" : ", ") + std::to_string(from) + (last > from ? ".." + std::to_string(last) : "");
+    };
+    for (int id = 0; id <= 250; ++id) {
+        const bool named = SceneNameForLevelId(id) || id == kRandomDeliveryLevelId || id == kSandboxProgressId;
+        if (named && id == last + 1) {
+            last = id;
+        } else if (named) {
+            flush();
+            from = last = id;
+        }
+    }
+    flush();
+    return out;
+}
+
+}  // namespace
+
+std::optional<LevelChoice> ResolveLevel(std::string_view text, const std::filesystem::path& contentDir,
+                                        std::string& error) {
+    const std::string shown(text);
+    LevelChoice level;
+    if (const auto number = ParseInt32(text)) {
+        std::optional<std::string> name = SceneNameForLevelId(*number);
+        if (*number == kRandomDeliveryLevelId) name = "Random_1";
+        if (*number == kSandboxProgressId) name = "Sandbox";
+        if (!name) {
+            error = "level " + shown + " is not a level id of the game (" + LevelIdRanges() + ")";
+            return std::nullopt;
+        }
+        level.scene = *name;
+    } else {
+        const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+        });
+        if (!plain || !LevelIdOfScene(text)) {
+            error = "'" + shown + "' is neither a level id nor the scene name of a level";
+            return std::nullopt;
+        }
+        level.scene = shown;
+    }
+    // Sandbox and the daily delivery run with an id that is not their number.
+    level.id = LevelIdOfScene(level.scene).value_or(0);
+    const std::filesystem::path file = contentDir / "scenes" / (level.scene + ".json");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = "level " + shown + ": the game's content has no scene '" + level.scene + "' yet (no " + file.string() + ")";
+        return std::nullopt;
+    }
+    return level;
 }
 
 }  // namespace trovanix

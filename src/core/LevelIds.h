@@ -1,6 +1,7 @@
 #pragma once
 // The level-id rule: one integer per playable level, both ways between ids and scene names.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,12 @@ inline constexpr SpecialSet kSpecialSets[] = {
 // for other ids.
 std::optional<int> SpecialSetOfLevelId(int id);
 std::optional<int> SpecialLevelNumber(int id);
+// Calls f(id) for every special level id, set by set.
+template <class F>
+void ForEachSpecialLevelId(F&& f) {
+    for (const SpecialSet& set : kSpecialSets)
+        for (int k = 0; k < kSpecialSetLevels; ++k) f(set.base + k);
+}
 
 // The scene of a level id ("12", "t_3", "winter_2", "r_1", "pp_4"); none for ids without a scene
 // of their own (189 and 190 name several or borrowed scenes).
@@ -61,6 +68,20 @@ LevelKind LevelKindOfScene(std::string_view sceneName);
 
 // The level id of a level scene; none for scenes that are not levels.
 std::optional<int> LevelIdOfScene(std::string_view sceneName);
+
+// A level as a player or a tool names it, resolved by the rule above: a level id ("12", "103",
+// "124"; 189 names the first random scene "Random_1", 190 the sandbox) or a level scene name
+// ("t_3", "winter_0", "Random_2", "Daily_1"). The id is the one the scene runs with.
+struct LevelChoice {
+    std::string scene;
+    int id = 0;
+};
+// The level named by `text` whose scene file `contentDir`/scenes/<scene>.json exists; none, with a
+// one-line reason in `error`, for text that names no level or a level whose scene the content does
+// not hold (yet). Scene names are letters, digits and "_" only, so a name can never leave the
+// scenes folder.
+std::optional<LevelChoice> ResolveLevel(std::string_view text, const std::filesystem::path& contentDir,
+                                        std::string& error);
 
 // The text before the first "_" (the whole name when there is none).
 std::string_view FirstNamePart(std::string_view sceneName);

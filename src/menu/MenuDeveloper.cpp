@@ -1,5 +1,6 @@
 #include "menu/MenuDeveloper.h"
 
+#include "core/LevelIds.h"
 #include "menu/mainMenuManager.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Localization.h"
@@ -116,7 +117,7 @@ void MenuDeveloper::TestFinishLevels() {
     if (!allowed() || !p) return;
     for (int id = 0; id <= 99; ++id) p->ChangeLevelProgress(id, 3);
     for (int id = 100; id <= 117; ++id) p->ChangeLevelProgress(id, 1);
-    for (int id = 120; id <= 171; ++id) p->ChangeLevelProgress(id, 1);
+    ForEachSpecialLevelId([p](int id) { p->ChangeLevelProgress(id, 1); });
 }
 
 void MenuDeveloper::TestUnlockChallenges() {
@@ -128,7 +129,7 @@ void MenuDeveloper::TestUnlockChallenges() {
         p->UnlockChallenge3(id, 1);
     };
     for (int id = 0; id <= 99; ++id) unlock(id);
-    for (int id = 120; id <= 171; ++id) unlock(id);
+    ForEachSpecialLevelId(unlock);
 }
 
 void MenuDeveloper::ReseCashAndLetters() {

@@ -68,11 +68,13 @@ void PlayerDataManager::Awake() {
 void PlayerDataManager::setLevelIdFromScenes() {
     _currentLevel = ParseInt32(engine().firstLoadedSceneName()).value_or(0);
     const std::string active = engine().activeSceneName();
-    if (FirstNamePart(active) == "winter") {
+    // A special level started directly: its set's base + the integer after the first "_" (up to any
+    // further "_"), for every set, so that no set's progress lands in the tutorial's entry.
+    for (const SpecialSet& set : kSpecialSets) {
+        if (FirstNamePart(active) != set.prefix) continue;
         const std::size_t underscore = active.find('_');
         const std::string_view rest = std::string_view(active).substr(underscore + 1);
-        // The part after the first "_" up to any further "_".
-        _currentLevel = 120 + ParseInt32(rest.substr(0, rest.find('_'))).value_or(0);
+        _currentLevel = set.base + ParseInt32(rest.substr(0, rest.find('_'))).value_or(0);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/LevelIds.h"
 #include "core/TextFormat.h"
 #include "level/LevelManager.h"
 #include "platform/scene/Engine.h"
@@ -18,8 +19,6 @@ namespace {
 void show(GameObject* o, bool on) {
     if (o) o->SetActive(on);
 }
-
-constexpr int kWinterLevelBase = 119;  // winter level k + 1 is id 120 + k
 
 }  // namespace
 
@@ -194,7 +193,7 @@ std::string levelName(Engine& engine, int levelId, bool winter) {
     const Localization& loc = Localization::of(engine);
     if (winter)
         return loc.Get("SantasWorkshopLabel") + " " + loc.Get("LevelLabel") + " " +
-               std::to_string(levelId - kWinterLevelBase);
+               std::to_string(SpecialLevelNumber(levelId).value_or(0) + 1);
     return loc.Get("LevelLabel") + " " + std::to_string(levelId);
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/AppStart.h"
+#include "core/LevelIds.h"
 #include "core/Settings.h"
 #include "level/LevelManager.h"
 #include "platform/scene/Engine.h"
@@ -165,7 +166,7 @@ int LevelFlow::ReturnTarget(int levelId, bool sandboxOrRandom, bool survival) {
     if (sandboxOrRandom) return 200;
     if (survival) return 300;
     if (levelId >= 1 && levelId <= 80) return (levelId - 1) / 10 + 1;
-    if (levelId >= 120 && levelId <= 171) return 103;
+    if (SpecialSetOfLevelId(levelId)) return 103;
     if (levelId >= 172 && levelId <= 182) return 199;
     return 0;
 }

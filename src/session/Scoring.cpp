@@ -1,5 +1,6 @@
 #include "session/Scoring.h"
 
+#include "core/LevelIds.h"
 #include "core/TextFormat.h"
 
 namespace trovanix {
@@ -68,6 +69,8 @@ float OrdinaryExperience(float units, int levelId, Difficulty d, bool randomLeve
 }
 
 float ExtremeExperienceFactor(int id) {
+    // Special levels count 1, wherever their set's block of ids lies (xxx's is among 200..221).
+    if (SpecialSetOfLevelId(id)) return 1;
     if (id <= 10) return 1;
     if (id <= 20) return 2;
     if (id <= 30) return 3;
@@ -85,8 +88,7 @@ float ExtremeExperience(float units, int levelId, bool randomLevel) {
 }
 
 int CashLevelNumber(int levelId) {
-    // The special warehouse's five sets take ids 120..169, ten per set.
-    if (levelId >= 120 && levelId <= 169) return (levelId - 120) % 10 + 1;
+    if (const auto k = SpecialLevelNumber(levelId)) return *k + 1;
     return levelId;
 }
 

@@ -58,7 +58,7 @@ float ExtremeExperienceFactor(int levelId);
 float ExtremeExperience(float units, int levelId, bool randomLevel);
 
 // The level number that scales a summary's cash: a special-warehouse level counts as its place in
-// its set (1..10); every other id is its own number.
+// its set (1..12); every other id is its own number.
 int CashLevelNumber(int levelId);
 // Ordinary summary: score × 3 in a random level (the random summary pays five times that), else
 // score × level number / 3.

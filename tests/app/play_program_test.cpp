@@ -73,9 +73,8 @@ TEST(PlayProgram, BadArgumentsAndRunsThatStopEarly) {
         const char* expected;
     };
     const Case cases[] = {
-        {{"play", "999"}, 2, "level 999 has no scene"},
+        {{"play", "999"}, 2, "level 999 is not a level id of the game"},
         {{"play", "nosuchlevel"}, 2, "'nosuchlevel' is neither a level id nor the scene name of a level"},
-        {{"play", "117"}, 2, "there is no scene 't_17'"},
         {{"play", "1", "--difficulty", "brutal"}, 2, "--difficulty: 'brutal'"},
         {{"play", "1", "--driver", "joystick"}, 2, "--driver: 'joystick'"},
         {{"play", "1", "--driver", "script:" + (dir.path() / "missing.txt").string()}, 2, "cannot be read"},
@@ -107,6 +106,18 @@ std::string fileText(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 }  // namespace
+
+TEST(PlayProgram, ALevelWhoseSceneIsNotInTheContentYetFailsInOneLine) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "content" / "scenes");
+    const std::vector<std::pair<std::string, std::string>> env = {{"TROVANIX_CONTENT_DIR", (dir.path() / "content").string()}};
+    for (const char* level : {"117", "t_17", "Daily_1", "pp_10"}) {
+        auto r = runProgram({"--data-dir", (dir.path() / "data").string(), "play", level}, env);
+        EXPECT_EQ(r.status, 2) << level;
+        EXPECT_NE(r.err.find("the game's content has no scene"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
 
 TEST(PlayProgram, ARunWhoseSaveFailsEndsNonZeroAndTheSaveBeforeStays) {
     TempDir dir;

@@ -125,7 +125,7 @@ TEST_F(ProfileTest, MarkersAndReloadEvent) {
 TEST(ProfileLevelId, FromTheSceneNames) {
     struct Case { const char* first; const char* active; int id; };
     for (auto c : {Case{"start", "start", 0}, Case{"12", "12", 12}, Case{"winter_3", "winter_3", 123},
-                   Case{"12", "winter_2", 122}}) {
+                   Case{"easter_2", "easter_2", 134}, Case{"xxx_11", "xxx_11", 221}, Case{"12", "winter_2", 122}}) {
         TestEngine e;
         e->CreateScene(c.first);
         if (std::string(c.active) != c.first) {

@@ -73,17 +73,19 @@ TEST(ScoringRules, ExtremeExperienceAndCash) {
     EXPECT_FLOAT_EQ(ExtremeCash(0, 45, v), 0);
     EXPECT_FLOAT_EQ(ExtremeCash(-2, 45, v), 0);
     const std::pair<int, float> factors[] = {{10, 1}, {11, 2},  {30, 3},  {40, 4},  {50, 5},  {60, 6},
-                                             {200, 6}, {219, 6}, {70, 7}, {239, 7}, {80, 8}, {262, 8},
-                                             {81, 1},  {263, 1}, {150, 1}};
+                                             {200, 6}, {209, 6}, {219, 1}, {70, 7}, {239, 7}, {80, 8}, {262, 8},
+                                             {81, 1},  {263, 1}, {150, 1}, {210, 1}, {221, 1}};
     for (auto [id, f] : factors) EXPECT_FLOAT_EQ(ExtremeExperienceFactor(id), f) << id;
     EXPECT_FLOAT_EQ(ExtremeExperience(10, 45, true), 1000);
 }
 
 TEST(ScoringRules, SpecialLevelsScaleCashByTheirPlaceInTheirSet) {
-    const std::pair<int, int> table[] = {{35, 35}, {80, 80}, {120, 1}, {129, 10}, {130, 1}, {135, 6},
-                                         {169, 10}, {170, 170}, {189, 189}, {119, 119}};
+    // Twelve per set: winter 120..131, easter 132..143, ..., xxx 210..221.
+    const std::pair<int, int> table[] = {{35, 35},  {80, 80},  {120, 1},   {129, 10},  {130, 11},  {131, 12},
+                                         {132, 1},  {135, 4},  {167, 12},  {168, 168}, {210, 1},   {221, 12},
+                                         {209, 209}, {222, 222}, {189, 189}, {119, 119}};
     for (auto [id, n] : table) EXPECT_EQ(CashLevelNumber(id), n) << id;
-    EXPECT_FLOAT_EQ(OrdinaryCash(900, 135, false), 900.0f * 6 / 3);
+    EXPECT_FLOAT_EQ(OrdinaryCash(900, 135, false), 900.0f * 4 / 3);
 }
 
 TEST(ScoringRules, Achievements) {

@@ -26,7 +26,8 @@ TEST(SessionLeaving, ReturnTargetByLevel) {
     const Case cases[] = {{1, false, false, 1},    {10, false, false, 1},   {11, false, false, 2},
                           {57, false, false, 6},   {80, false, false, 8},   {0, false, false, 0},
                           {81, false, false, 0},   {105, false, false, 0},  {120, false, false, 103},
-                          {171, false, false, 103}, {172, false, false, 199}, {182, false, false, 199},
+                          {167, false, false, 103}, {168, false, false, 0},   {210, false, false, 103},
+                          {221, false, false, 103}, {222, false, false, 0},   {172, false, false, 199}, {182, false, false, 199},
                           {183, false, false, 0},  {1, true, false, 200},   {189, true, false, 200},
                           {203, false, true, 300}};
     for (const Case& c : cases)

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -21,7 +22,7 @@ std::string slurp(const std::string& path) {
 }
 }  // namespace
 
-ProgramResult runProgram(const std::vector<std::string>& args) {
+ProgramResult runProgram(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env) {
     TempDir dir;
     const std::string outPath = (dir.path() / "out").string();
     const std::string errPath = (dir.path() / "err").string();
@@ -33,6 +34,7 @@ ProgramResult runProgram(const std::vector<std::string>& args) {
         int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> raw;
         for (auto& a : argv) raw.push_back(a.data());
         raw.push_back(nullptr);

@@ -2,6 +2,7 @@
 // Runs the trovanix program as a child process and captures what it printed.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace trovanix::testing {
@@ -12,7 +13,9 @@ struct ProgramResult {
     std::string err;
 };
 
-// Runs the built program with the arguments (no shell involved).
-ProgramResult runProgram(const std::vector<std::string>& args);
+// Runs the built program with the arguments (no shell involved), with the environment variables
+// `env` (name, value) set for it.
+ProgramResult runProgram(const std::vector<std::string>& args,
+                         const std::vector<std::pair<std::string, std::string>>& env = {});
 
 }  // namespace trovanix::testing
