@@ -5,6 +5,7 @@
 #include "menu/mainMenuManager.h"
 #include "platform/scene/Engine.h"
 #include "garage/GarageScreen.h"
+#include "menu/MenuRodeo.h"
 #include "profile/PlayerDataManager.h"
 
 namespace trovanix {
@@ -41,6 +42,7 @@ void MenuScreens::describeFields(FieldTable<MenuScreens>& f) {
     f.add("_forkliftDisplay", &MenuScreens::_forkliftDisplay);
     f.add("_otherItemsDisplay", &MenuScreens::_otherItemsDisplay);
     f.add("_garage", &MenuScreens::_garage);
+    f.add("_rodeo", &MenuScreens::_rodeo);
     f.add("_menuBG", &MenuScreens::_menuBG);
     f.add("_MainMenuClatter", &MenuScreens::_MainMenuClatter);
     f.add("_forkliftCamera", &MenuScreens::_forkliftCamera);
@@ -183,7 +185,11 @@ void MenuScreens::SettingsScreen() {
 
 void MenuScreens::SpecialWarehouseScreen() { open(_SpecialWarehouseScreen); }
 void MenuScreens::SpecialWarehouseLevelsScreen() { open(_specialWarehouseLevelsScreen); }
-void MenuScreens::RodeoScreen() { open(_RodeoScreen); }
+void MenuScreens::RodeoScreen() {
+    // The rodeo screen checks the license level and prepares its levels itself.
+    if (_rodeo) _rodeo->RodeoScreen();
+    else open(_RodeoScreen);
+}
 void MenuScreens::PalletPressureScreen() { open(_PalletPressureScreen); }
 void MenuScreens::ShopScreen() {
     // The garage prepares its page and comes back through ShowGarageScreen.
@@ -231,7 +237,9 @@ bool MenuScreens::OpenReturnTarget(int target) {
             SpecialWarehouseLevelsScreen();
             return true;
         case 199:
-            RodeoScreen();
+            // Back from a rodeo level: the screen opens without the click of a press.
+            if (_rodeo) _rodeo->OpenFromLevel();
+            else open(_RodeoScreen);
             return true;
         case 200:
             PlayScreenSecondPage();

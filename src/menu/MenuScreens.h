@@ -12,6 +12,7 @@
 namespace trovanix {
 
 class GarageScreen;
+class MenuRodeo;
 
 class MenuScreens : public MenuPart {
 public:
@@ -49,6 +50,7 @@ public:
     GameObject* _forkliftDisplay = nullptr;
     GameObject* _otherItemsDisplay = nullptr;
     GarageScreen* _garage = nullptr;  // the garage's contents, inside _ShopScreen
+    MenuRodeo* _rodeo = nullptr;      // the rodeo level screen's contents, on _RodeoScreen
     // Decoration.
     GameObject* _menuBG = nullptr;
     GameObject* _MainMenuClatter = nullptr;

@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/TextFormat.h"
 #include "garage/GarageScreen.h"
+#include "menu/MenuRodeo.h"
 #include "menu/mainMenuManager.h"
 #include "platform/audio/Audio.h"
 #include "platform/input/InputActions.h"
@@ -237,6 +238,7 @@ void MenuStartFlow::UpdateStarTotals() {
     if (_careerStarsLabel) _careerStarsLabel->SetText(formatCount(career, 240));
     if (_trainingStarsLabel) _trainingStarsLabel->SetText(formatCount(training, 18));
     if (_rodeoStarsLabel) _rodeoStarsLabel->SetText(formatCount(rodeo, 30));
+    if (MenuRodeo* screen = menu().screens()._rodeo) screen->GetCurrentTotalRodeoStars();
     if (_palletPressureStarsLabel) _palletPressureStarsLabel->SetText(formatCount(pressure, 30));
 }
 

@@ -97,6 +97,7 @@ TEST_F(MenuTest, EveryReturnTargetOpensItsScreen) {
 }
 
 TEST_F(MenuTest, BackAndHomeFromEveryScreen) {
+    profile().AddExperience(52500);  // license level 7: the rodeo screen opens
     enterMenu(0);
     struct Step {
         const char* button;
