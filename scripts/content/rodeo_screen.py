@@ -56,12 +56,12 @@ def level_button(n):
         "position": [(col - (COLUMNS - 1) / 2) * (w + 40), 160 - row * (h + 60), 0],
         "components": [dict(widget("Button", w, h, 3), **on_click("SelectRodeoLevel"))],
         "children": [
-            sprite("Open", w, h, 1, "level_button_open", active=False),
-            sprite("Locked", w, h, 1, "level_button_locked"),
-            sprite("Selected", w + 16, h + 16, 0, "level_button_selected", active=False),
+            sprite("Open", w, h, 1, "tile_unlocked", active=False),
+            sprite("Locked", w, h, 1, "tile_locked"),
+            sprite("Selected", w + 16, h + 16, 0, "tile_selection", active=False),
             label("Number", [0, 30, 0], 120, 80, 2, text=str(n)),
             {"name": "Stars", "position": [0, -55, 0],
-             "children": [sprite(f"Star{i}", 50, 50, 2, "star", ((i - 2) * 60, 0, 0)) for i in (1, 2, 3)]},
+             "children": [sprite(f"Star{i}", 50, 50, 2, "coin_gold", ((i - 2) * 60, 0, 0)) for i in (1, 2, 3)]},
         ],
     }
 
@@ -91,7 +91,7 @@ def screen():
              "children": [sprite("Fill", 600, 20, 1, "bar_fill")]},
             {"name": "_rodeoStartButton", "active": False, "position": [700, -470, 0],
              "components": [dict(widget("Button", 300, 100, 2), **on_click("StartRodeoLevel")),
-                            widget("Sprite", 300, 100, 2, spriteName="button_start")],
+                            widget("Sprite", 300, 100, 2, spriteName="button_green")],
              "children": [label("Label", [0, 0, 0], 280, 60, 3, key="UI_Start")]},
         ],
     }
