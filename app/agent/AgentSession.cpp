@@ -3,9 +3,11 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include "../Commands.h"
+#include "JsonText.h"
 #include "bot/ControlPanel.h"
 #include "bot/ControlState.h"
 #include "bot/DrivingBot.h"
@@ -29,7 +31,6 @@ namespace trovanix::app {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-using Answer = nlohmann::ordered_json;
 
 namespace {
 
@@ -40,9 +41,8 @@ public:
 };
 
 constexpr int kMaxFramesPerStep = 100000;
+constexpr int kMaxPictureSide = 4096;
 constexpr int kTapFinger = 90;
-
-Answer vec(Vector3 v) { return Answer::array({v.x, v.y, v.z}); }
 
 const Json* member(const Json& request, const char* key) {
     auto it = request.find(key);
@@ -108,9 +108,18 @@ GameObject* findObject(Engine& engine, const std::string& path) {
 }
 
 // A poster found: the level waits under its panel until the panel's button claims it.
-bool posterShown(Engine& engine) {
-    const PosterCollectPanel* panel = engine.FindObjectOfType<PosterCollectPanel>();
+bool posterShown(const PosterCollectPanel* panel) {
     return panel && panel->_posterCollectPanel && panel->_posterCollectPanel->activeInHierarchy();
+}
+
+// The first enabled camera tagged "MainCamera", as Camera::main finds it.
+Camera* mainCamera(Engine& engine) {
+    Camera* found = nullptr;
+    engine.forEachObject([&](GameObject& o) {
+        if (found || !o.activeInHierarchy() || o.tag() != "MainCamera") return;
+        if (Camera* c = o.GetComponent<Camera>(); c && c->enabled()) found = c;
+    });
+    return found;
 }
 
 std::string widgetText(const GameObject& object) {
@@ -123,7 +132,7 @@ std::string widgetText(const GameObject& object) {
 
 }  // namespace
 
-AgentSession::AgentSession(AppContext& context) : context_(context) {
+AgentSession::AgentSession(AppContext& context, PictureSource* pictures) : context_(context), pictures_(pictures) {
     // Every reset starts from the profile the session was started with: a copy of the data
     // folder when one is given, else none at all (a first start).
     char pattern[] = "/tmp/trovanix-agent-XXXXXX";
@@ -166,10 +175,27 @@ void AgentSession::reset(std::uint64_t seed) {
     panel_ = std::make_unique<bot::ControlPanel>(*engine_);
     levelId_ = -1;
     playStart_ = 0;
+    found_ = Found{};
 }
 
-nlohmann::ordered_json AgentSession::handle(std::string_view line, bool& quit) {
+const AgentSession::Found& AgentSession::found() {
+    Engine& e = engine();
+    if (found_.version == e.structureVersion()) return found_;
+    found_.version = e.structureVersion();
+    found_.ui = e.FindObjectOfType<UIManager>();
+    found_.forklift = e.FindObjectOfType<Forklift_Controller>();
+    found_.level = e.FindObjectOfType<LevelManager>();
+    found_.poster = e.FindObjectOfType<PosterCollectPanel>();
+    found_.camera = mainCamera(e);
+    const Scene* menu = e.findScene(kMainMenuScene);
+    found_.menuRoot = menu ? menu->find("UI Root") : nullptr;
+    return found_;
+}
+
+const std::string& AgentSession::handle(std::string_view line, bool& quit) {
     quit = false;
+    answer_.clear();
+    std::string why;
     try {
         Json request;
         try {
@@ -178,32 +204,95 @@ nlohmann::ordered_json AgentSession::handle(std::string_view line, bool& quit) {
             throw RequestError(std::string("not a JSON request: ") + e.what());
         }
         if (!request.is_object()) throw RequestError("a request is a JSON object with an \"op\"");
-        const std::string op = textField(request, "op", "");
-        if (op == "quit") {
-            quit = true;
-            return Answer{{"ok", true}};
-        }
-        if (op == "boot") return boot(request);
-        if (op == "play") return play(request);
-        if (op == "step") return step(request);
-        if (op == "press") return press(request);
-        if (op == "widgets") return widgets();
-        if (op == "observe") {
-            if (member(request, "image"))
-                throw RequestError("pictures need the desktop renderer, which this build does not include");
-            return Answer{{"observation", observe()}};
-        }
-        throw RequestError(op.empty() ? "the request has no \"op\"" : "unknown op '" + op + "' (boot, play, step, press, widgets, observe, quit)");
+        JsonText out(answer_);
+        out.beginObject();
+        dispatch(request, quit, out);
+        out.endObject();
+        return answer_;
     } catch (const RequestError& e) {
-        return Answer{{"error", e.what()}};
+        why = e.what();
     } catch (const UsageError& e) {
-        return Answer{{"error", e.what()}};
+        why = e.what();
     } catch (const std::exception& e) {
-        return Answer{{"error", std::string("the game failed: ") + e.what()}};
+        why = std::string("the game failed: ") + e.what();
+    }
+    // A request that fails half way answers the error alone.
+    answer_.clear();
+    JsonText(answer_).beginObject().field("error", why).endObject();
+    return answer_;
+}
+
+const std::string& AgentSession::observation() {
+    answer_.clear();
+    JsonText out(answer_);
+    observe(out);
+    return answer_;
+}
+
+void AgentSession::dispatch(const Json& request, bool& quit, JsonText& out) {
+    const std::string op = textField(request, "op", "");
+    if (op == "quit") {
+        quit = true;
+        out.field("ok", true);
+    } else if (op == "boot") {
+        boot(request, out);
+    } else if (op == "play") {
+        play(request, out);
+    } else if (op == "step") {
+        step(request, out);
+    } else if (op == "press") {
+        press(request, out);
+    } else if (op == "widgets") {
+        widgets(out);
+    } else if (op == "observe") {
+        engine();
+        const auto image = pictureRequest(request);
+        out.key("observation");
+        observe(out);
+        if (image) picture(request, out);
+    } else {
+        throw RequestError(op.empty() ? "the request has no \"op\""
+                                      : "unknown op '" + op + "' (boot, play, step, press, widgets, observe, quit)");
     }
 }
 
-nlohmann::ordered_json AgentSession::boot(const Json& request) {
+std::optional<PictureRequest> AgentSession::pictureRequest(const Json& request) const {
+    const Json* image = member(request, "image");
+    if (!image) return std::nullopt;
+    if (!image->is_object()) throw RequestError("'image' must be an object: {\"width\":W,\"height\":H,\"format\":\"png\"|\"rgb\"}");
+    PictureRequest r;
+    for (const char* side : {"width", "height"}) {
+        const Json* v = member(*image, side);
+        if (!v || !v->is_number_integer())
+            throw RequestError(std::string("'image': '") + side + "' must be a whole number of pixels");
+        const auto n = v->get<std::int64_t>();
+        if (n < 1 || n > kMaxPictureSide)
+            throw RequestError(std::string("'image': '") + side + "' must be from 1 to " + std::to_string(kMaxPictureSide));
+        (side[0] == 'w' ? r.width : r.height) = static_cast<int>(n);
+    }
+    const std::string format = textField(*image, "format", "png");
+    if (format != "png" && format != "rgb") throw RequestError("'image': 'format' must be \"png\" or \"rgb\"");
+    r.png = format == "png";
+    if (!pictures_)
+        throw RequestError("this program draws no pictures: 'trovanix-desktop agent' serves the same requests with "
+                           "pictures (it is built where the desktop packages are installed)");
+    return r;
+}
+
+void AgentSession::picture(const Json& request, JsonText& out) {
+    const PictureRequest r = *pictureRequest(request);
+    try {
+        pictures_->draw(engine(), r, pictureBytes_);
+    } catch (const std::exception& e) {
+        throw RequestError(std::string("no picture: ") + e.what());
+    }
+    out.key("image").beginObject();
+    out.field("width", r.width).field("height", r.height).field("format", r.png ? "png" : "rgb");
+    out.key("data").base64(pictureBytes_);
+    out.endObject();
+}
+
+void AgentSession::boot(const Json& request, JsonText& out) {
     reset(static_cast<std::uint64_t>(numberField(request, "seed", 1, 0, 9007199254740992.0)));
     Engine& e = engine();
     e.LoadScene("start");
@@ -211,10 +300,11 @@ nlohmann::ordered_json AgentSession::boot(const Json& request) {
         throw RequestError("the main menu was not reached: " + e.lastSceneLoadError());
     e.Advance(0.1);
     last_ = counters();
-    return Answer{{"ok", true}, {"observation", observe()}};
+    out.field("ok", true).key("observation");
+    observe(out);
 }
 
-nlohmann::ordered_json AgentSession::play(const Json& request) {
+void AgentSession::play(const Json& request, JsonText& out) {
     std::string scene;
     int id = 0;
     resolveLevel(textField(request, "level", "1"), EngineOptions{}.contentDir, scene, id);
@@ -252,7 +342,8 @@ nlohmann::ordered_json AgentSession::play(const Json& request) {
     frame();  // the interface takes its state (start popup, locked controls)
     playStart_ = e.time().timeAsDouble();
     last_ = counters();
-    return Answer{{"ok", true}, {"observation", observe()}};
+    out.field("ok", true).key("observation");
+    observe(out);
 }
 
 void AgentSession::frame() {
@@ -260,10 +351,10 @@ void AgentSession::frame() {
     e.Step(e.time().fixedDeltaTime());
 }
 
-AgentSession::Counters AgentSession::counters() const {
+AgentSession::Counters AgentSession::counters() {
     Counters c;
     Engine& e = engine();
-    if (auto* ui = e.FindObjectOfType<UIManager>()) {
+    if (UIManager* ui = found().ui) {
         c.delivered = ui->flow().delivered();
         c.timer = ui->flow().levelTime();
         c.crashes = ui->flow().crashes();
@@ -275,12 +366,12 @@ AgentSession::Counters AgentSession::counters() const {
     return c;
 }
 
-bool AgentSession::levelEnded() const {
-    auto* ui = engine().FindObjectOfType<UIManager>();
+bool AgentSession::levelEnded() {
+    UIManager* ui = found().ui;
     return ui && (ui->flow().levelFailed() || (ui->flow().summaryDisplayed() && ui->summaries().figures().finished));
 }
 
-nlohmann::ordered_json AgentSession::step(const Json& request) {
+void AgentSession::step(const Json& request, JsonText& out) {
     Engine& e = engine();
     const int frames = static_cast<int>(numberField(request, "frames", 1, 1, kMaxFramesPerStep));
     if (const Json* f = member(request, "frames"); f && !f->is_number_integer())
@@ -290,6 +381,7 @@ nlohmann::ordered_json AgentSession::step(const Json& request) {
     if (driver != "controls" && driver != "bot") throw RequestError("'driver' must be \"controls\" or \"bot\"");
     const bool byBot = driver == "bot";
     if (byBot && member(request, "controls")) throw RequestError("a step driven by the bot takes no 'controls'");
+    const bool image = pictureRequest(request).has_value();  // checked before any frame runs
     if (byBot && !bot_) bot_ = std::make_unique<bot::DrivingBot>(e);
     double reward = 0;
     bool ended = levelEnded(), cut = false;
@@ -311,14 +403,18 @@ nlohmann::ordered_json AgentSession::step(const Json& request) {
     }
     // The fingers stay where the controls put them: the next step moves them on from there, as a
     // player's would (lifting them between steps would press every pedal anew).
-    const Answer held{{"forward", controls.forward}, {"brake", controls.brake}, {"left", controls.left},
-                      {"right", controls.right},     {"up", controls.up},       {"down", controls.down},
-                      {"pedal", controls.pedal},     {"reverse", controls.reverse}, {"wheel", controls.wheel}};
-    return Answer{{"frames", ran},   {"reward", reward},          {"ended", ended},
-                  {"cut", cut && !ended}, {"controls", held}, {"observation", observe()}};
+    out.field("frames", ran).field("reward", reward).field("ended", ended).field("cut", cut && !ended);
+    out.key("controls").beginObject();
+    out.field("forward", controls.forward).field("brake", controls.brake).field("left", controls.left);
+    out.field("right", controls.right).field("up", controls.up).field("down", controls.down);
+    out.field("pedal", int{controls.pedal}).field("reverse", int{controls.reverse}).field("wheel", int{controls.wheel});
+    out.endObject();
+    out.key("observation");
+    observe(out);
+    if (image) picture(request, out);
 }
 
-nlohmann::ordered_json AgentSession::press(const Json& request) {
+void AgentSession::press(const Json& request, JsonText& out) {
     Engine& e = engine();
     const std::string path = textField(request, "widget", "");
     if (path.empty()) throw RequestError("'widget' names the object path or unique name of a widget");
@@ -342,61 +438,69 @@ nlohmann::ordered_json AgentSession::press(const Json& request) {
     e.input().endTouch(kTapFinger);
     frame();
     last_ = counters();
-    return Answer{{"ok", true}, {"observation", observe()}};
+    out.field("ok", true).key("observation");
+    observe(out);
 }
 
-nlohmann::ordered_json AgentSession::widgets() const {
-    Answer list = Answer::array();
+void AgentSession::widgets(JsonText& out) const {
+    out.key("widgets").beginArray();
     for (Widget* w : engine().FindObjectsOfType<Widget>()) {
         if (!w->visible() || !w->raycastTarget) continue;
         const UIRect r = w->screenRect();
-        list.push_back(Answer{{"path", w->gameObject().path()},
-                              {"kind", std::string(w->typeName())},
-                              {"text", widgetText(w->gameObject())},
-                              {"rect", Answer::array({r.xMin, r.yMin, r.xMax, r.yMax})}});
+        out.beginObject();
+        out.field("path", w->gameObject().path()).field("kind", w->typeName()).field("text", widgetText(w->gameObject()));
+        out.key("rect").beginArray().value(r.xMin).value(r.yMin).value(r.xMax).value(r.yMax).endArray();
+        out.endObject();
     }
-    return Answer{{"widgets", list}};
+    out.endArray();
 }
 
-nlohmann::ordered_json AgentSession::observe() const {
+void AgentSession::observe(JsonText& o) {
     Engine& e = engine();
-    Answer o;
-    o["scene"] = e.activeSceneName();
-    o["frame"] = e.time().frameCount();
-    o["time"] = e.time().timeAsDouble();
+    const Found& f = found();
+    o.beginObject();
+    o.field("scene", e.activeScene() ? std::string_view(e.activeScene()->name()) : std::string_view());
+    o.field("frame", e.time().frameCount());
+    o.field("time", e.time().timeAsDouble());
 
-    if (auto* ui = e.FindObjectOfType<UIManager>()) {
-        Answer level{{"id", levelId_ >= 0 ? Answer(levelId_) : Answer(nullptr)},
-                     {"timer", ui->flow().levelTime()},
-                     {"delivered", ui->flow().delivered()},
-                     {"to_deliver", ui->flow().toDeliver()},
-                     {"crashes", ui->flow().crashes()},
-                     {"controls_locked", ui->controls().locked()},
-                     {"summary_shown", ui->flow().summaryDisplayed()},
-                     {"poster_shown", posterShown(e)},
-                     {"failed", ui->flow().levelFailed()}};
-        const auto& f = ui->summaries().figures();
-        if (f.finished)
-            level["summary"] = Answer{{"stars", f.starsReached}, {"score", f.score}, {"experience", f.experience},
-                                      {"cash", f.cash}, {"letters", f.letters}};
-        o["level"] = level;
+    o.key("level");
+    if (UIManager* ui = f.ui) {
+        const LevelFlow& flow = ui->flow();
+        o.beginObject();
+        o.key("id");
+        if (levelId_ >= 0) o.value(levelId_);
+        else o.null();
+        o.field("timer", flow.levelTime()).field("delivered", flow.delivered()).field("to_deliver", flow.toDeliver());
+        o.field("crashes", flow.crashes()).field("controls_locked", ui->controls().locked());
+        o.field("summary_shown", flow.summaryDisplayed()).field("poster_shown", posterShown(f.poster));
+        o.field("failed", flow.levelFailed());
+        const auto& s = ui->summaries().figures();
+        if (s.finished) {
+            o.key("summary").beginObject();
+            o.field("stars", s.starsReached).field("score", s.score).field("experience", s.experience);
+            o.field("cash", s.cash).field("letters", s.letters);
+            o.endObject();
+        }
+        o.endObject();
     } else {
-        o["level"] = nullptr;
+        o.null();
     }
 
-    if (auto* forklift = e.FindObjectOfType<Forklift_Controller>()) {
+    o.key("forklift");
+    if (Forklift_Controller* forklift = f.forklift) {
         Transform& t = forklift->gameObject().transform();
         float speed = 0;
         if (auto* body = forklift->gameObject().GetComponent<Rigidbody>()) speed = body->velocity.magnitude();
-        o["forklift"] = Answer{{"position", vec(t.position())}, {"rotation", vec(t.eulerAngles())},
-                               {"speed", speed}, {"fork_height", forklift->measuredForkHeight()}};
+        o.beginObject();
+        o.key("position").triple(t.position()).key("rotation").triple(t.eulerAngles());
+        o.field("speed", speed).field("fork_height", forklift->measuredForkHeight());
+        o.endObject();
     } else {
-        o["forklift"] = nullptr;
+        o.null();
     }
 
-    Answer pallets = Answer::array(), points = Answer::array();
-    Answer finish = nullptr;
-    if (auto* lm = e.FindObjectOfType<LevelManager>()) {
+    o.key("pallets").beginArray();
+    if (LevelManager* lm = f.level)
         for (std::size_t i = 0; i < lm->_pallets.size(); ++i) {
             palletBase* p = lm->_pallets[i];
             if (!p) continue;
@@ -404,52 +508,63 @@ nlohmann::ordered_json AgentSession::observe() const {
             auto* body = p->gameObject().GetComponentInChildren<paletaDolna>(true);
             Transform& t = body ? body->gameObject().transform() : p->gameObject().transform();
             const bool delivered = i < lm->_palletsDeliveryStatus.size() && lm->_palletsDeliveryStatus[i];
-            pallets.push_back(Answer{{"name", p->gameObject().name()},
-                                     {"position", vec(t.position())},
-                                     {"rotation", vec(t.eulerAngles())},
-                                     {"picked", body && body->_picked},
-                                     {"delivered", delivered}});
+            o.beginObject();
+            o.field("name", p->gameObject().name());
+            o.key("position").triple(t.position()).key("rotation").triple(t.eulerAngles());
+            o.field("picked", body && body->_picked).field("delivered", delivered);
+            o.endObject();
         }
+    o.endArray();
+    o.key("delivery_points").beginArray();
+    if (LevelManager* lm = f.level)
         for (GameObject* point : lm->_palletsDeliveryLocations)
-            if (point) points.push_back(Answer{{"name", point->name()}, {"position", vec(point->transform().position())}});
-        if (GameObject* f = lm->_finishLocation)
-            finish = Answer{{"position", vec(f->transform().position())}, {"shown", f->activeInHierarchy()}};
-    }
-    o["pallets"] = pallets;
-    o["delivery_points"] = points;
-    o["finish"] = finish;
-
-    if (Camera* camera = Camera::main(e)) {
-        Transform& t = camera->gameObject().transform();
-        o["camera"] = Answer{{"position", vec(t.position())}, {"rotation", vec(t.eulerAngles())},
-                             {"orthographic", camera->orthographic}};
+            if (point) {
+                o.beginObject().field("name", point->name()).key("position").triple(point->transform().position());
+                o.endObject();
+            }
+    o.endArray();
+    o.key("finish");
+    if (GameObject* finish = f.level ? f.level->_finishLocation : nullptr) {
+        o.beginObject().key("position").triple(finish->transform().position());
+        o.field("shown", finish->activeInHierarchy()).endObject();
     } else {
-        o["camera"] = nullptr;
+        o.null();
+    }
+
+    o.key("camera");
+    if (Camera* camera = f.camera) {
+        Transform& t = camera->gameObject().transform();
+        o.beginObject().key("position").triple(t.position()).key("rotation").triple(t.eulerAngles());
+        o.field("orthographic", camera->orthographic).endObject();
+    } else {
+        o.null();
     }
 
     // The menu's visible screens: its objects under "UI Root" that are shown and end in "Screen".
-    if (Scene* menu = e.findScene(kMainMenuScene)) {
-        Answer screens = Answer::array();
-        if (GameObject* root = menu->find("UI Root"))
+    o.key("menu");
+    if (e.findScene(kMainMenuScene)) {
+        o.beginObject().key("screens").beginArray();
+        if (GameObject* root = f.menuRoot)
             for (GameObject* child : root->children()) {
                 const std::string& n = child->name();
-                if (child->activeInHierarchy() && n.size() >= 6 && n.compare(n.size() - 6, 6, "Screen") == 0)
-                    screens.push_back(n);
+                if (child->activeInHierarchy() && n.ends_with("Screen")) o.value(n);
             }
-        o["menu"] = Answer{{"screens", screens}};
+        o.endArray().endObject();
     } else {
-        o["menu"] = nullptr;
+        o.null();
     }
-    return o;
+    o.endObject();
 }
 
-int runAgent(AppContext& context, std::istream& in, std::ostream& out) {
-    AgentSession session(context);
+int runAgent(AppContext& context, std::istream& in, std::ostream& out, PictureSource* pictures) {
+    AgentSession session(context, pictures);
     std::string line;
     bool quit = false;
     while (!quit && std::getline(in, line)) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        out << session.handle(line, quit).dump() << '\n';
+        const std::string& answer = session.handle(line, quit);
+        out.write(answer.data(), static_cast<std::streamsize>(answer.size()));
+        out.put('\n');
         out.flush();
     }
     return 0;

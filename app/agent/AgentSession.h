@@ -18,16 +18,26 @@
 //   {"op":"observe"}                                the observation
 //   {"op":"quit"}
 //
+// `step` and `observe` take "image":{"width":W,"height":H,"format":"png"|"rgb"}: the answer's
+// "image" is a picture of the camera's view (base64 of a PNG, or of raw RGB rows top row first),
+// drawn by the program's PictureSource. The headless program has none and answers an error naming
+// the program that draws them (trovanix-desktop agent).
+//
 // A bad request is answered with {"error":"..."} and the session goes on. The same requests give
 // the same answers, byte for byte: every reset starts from the same profile and the given seed.
+// Answers are written straight into one reused text (JsonText): an observation allocates nothing
+// once that text has grown to size.
 
 #include <cstdint>
 #include <iosfwd>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "../AppContext.h"
 
@@ -36,20 +46,48 @@ class Engine;
 namespace bot {
 class ControlPanel;
 class DrivingBot;
-}
+}  // namespace bot
+class Camera;
+class Forklift_Controller;
+class GameObject;
+class LevelManager;
+class PosterCollectPanel;
+class UIManager;
 }  // namespace trovanix
 
 namespace trovanix::app {
 
+class JsonText;
+
+// What an observation's picture asks for.
+struct PictureRequest {
+    int width = 0, height = 0;
+    bool png = true;  // else raw RGB rows, top row first
+};
+
+// Draws pictures of the camera's view for the agent; the window program has one.
+class PictureSource {
+public:
+    virtual ~PictureSource() = default;
+    // The picture of the engine's view as the request asks (PNG bytes or RGB rows) into `bytes`.
+    // Throws std::runtime_error naming what failed; the session goes on.
+    virtual void draw(Engine& engine, const PictureRequest& request, std::vector<std::uint8_t>& bytes) = 0;
+};
+
 class AgentSession {
 public:
-    explicit AgentSession(AppContext& context);
+    // `pictures` draws the pictures observations ask for; none: such requests get an error.
+    explicit AgentSession(AppContext& context, PictureSource* pictures = nullptr);
     ~AgentSession();
     AgentSession(const AgentSession&) = delete;
     AgentSession& operator=(const AgentSession&) = delete;
 
-    // The answer to one request line; `quit` is set by {"op":"quit"}.
-    nlohmann::ordered_json handle(std::string_view line, bool& quit);
+    // The answer to one request line, without its line end; valid until the next call. `quit` is
+    // set by {"op":"quit"}.
+    const std::string& handle(std::string_view line, bool& quit);
+    // The observation's text alone (an answer's "observation"); valid until the next call. Throws
+    // std::runtime_error before a boot or play.
+    const std::string& observation();
 
 private:
     struct Rewards {
@@ -60,20 +98,37 @@ private:
         int challenges = 0;
     };
 
-    nlohmann::ordered_json boot(const nlohmann::json& request);
-    nlohmann::ordered_json play(const nlohmann::json& request);
-    nlohmann::ordered_json step(const nlohmann::json& request);
-    nlohmann::ordered_json press(const nlohmann::json& request);
-    nlohmann::ordered_json widgets() const;
-    nlohmann::ordered_json observe() const;
+    // The objects an observation reads, looked up again when the engine's structure changes.
+    struct Found {
+        std::uint64_t version = 0;
+        UIManager* ui = nullptr;
+        Forklift_Controller* forklift = nullptr;
+        LevelManager* level = nullptr;
+        PosterCollectPanel* poster = nullptr;
+        Camera* camera = nullptr;
+        GameObject* menuRoot = nullptr;
+    };
+
+    void dispatch(const nlohmann::json& request, bool& quit, JsonText& out);
+    void boot(const nlohmann::json& request, JsonText& out);
+    void play(const nlohmann::json& request, JsonText& out);
+    void step(const nlohmann::json& request, JsonText& out);
+    void press(const nlohmann::json& request, JsonText& out);
+    void widgets(JsonText& out) const;
+    void observe(JsonText& out);
+    // The picture a request's "image" asks for, as the answer's "image" field; nothing without one.
+    void picture(const nlohmann::json& request, JsonText& out);
+    std::optional<PictureRequest> pictureRequest(const nlohmann::json& request) const;
 
     void reset(std::uint64_t seed);
     Engine& engine() const;
-    Counters counters() const;
-    bool levelEnded() const;
+    const Found& found();
+    Counters counters();
+    bool levelEnded();
     void frame();
 
     AppContext& context_;
+    PictureSource* pictures_;
     std::filesystem::path dataDir_;   // a fresh copy of the session's starting profile per reset
     std::filesystem::path seedData_;  // the profile every reset starts from
     std::unique_ptr<Engine> engine_;
@@ -84,9 +139,12 @@ private:
     int levelId_ = -1;
     double playStart_ = 0;
     double maxSeconds_ = 600;
+    Found found_;
+    std::string answer_;
+    std::vector<std::uint8_t> pictureBytes_;
 };
 
 // Reads requests from `in` until {"op":"quit"} or the end of the input.
-int runAgent(AppContext& context, std::istream& in, std::ostream& out);
+int runAgent(AppContext& context, std::istream& in, std::ostream& out, PictureSource* pictures = nullptr);
 
 }  // namespace trovanix::app
