@@ -1,12 +1,19 @@
 #include "AppContext.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <limits>
 
 #include "platform/physics/bullet/BulletPhysicsWorld.h"
 #include "platform/services/SavedGames.h"
 #include "platform/services/ServiceOutcomes.h"
+#include "platform/storage/FolderLock.h"
 
 #include <nlohmann/json.hpp>
 #include "profile/PlayerDataManager.h"
@@ -74,26 +81,67 @@ ServiceOutcomes AppContext::readServiceOutcomes(const std::filesystem::path& dir
     return outcomes;
 }
 
-std::unique_ptr<Engine> AppContext::makeEngine() const {
-    LogLevel level{};
-    if (!parseLogLevel(options.logLevel, level))
-        throw UsageError("--log-level: '" + options.logLevel + "' is not one of info, warning, error");
-    const std::filesystem::path dir = dataDir();
+namespace {
+// An empty file created and removed, exclusively and under a temporary name (a killed run's
+// leftover is removed with the other temporaries): writes nothing, so a full disk passes and its
+// saves report it, while a read-only or foreign folder is refused before anything is played.
+void checkWritable(const std::filesystem::path& dir) {
+    const std::filesystem::path probe = FileSystem::temporaryNameFor(dir / ".write-test");
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) throw UsageError("data folder '" + dir.string() + "' is not writable: " + std::strerror(errno));
+    ::close(fd);
+    ::unlink(probe.c_str());
+}
+
+// The writer's lock on the data folder, then the temporaries that runs killed before their
+// rename left there (and the legacy save's beside the folder).
+std::shared_ptr<FolderLock> lockForWriting(const std::filesystem::path& dir, double waitSeconds) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) throw UsageError("data folder '" + dir.string() + "' cannot be created: " + ec.message());
-    {
-        const std::filesystem::path probe = dir / ".write-test";
-        std::ofstream out(probe);
-        if (!out || !(out << "ok") || !out.flush())
-            throw UsageError("data folder '" + dir.string() + "' is not writable");
-        out.close();
-        std::filesystem::remove(probe, ec);
+    std::shared_ptr<FolderLock> lock;
+    try {
+        const auto wait = std::chrono::milliseconds(static_cast<std::int64_t>(waitSeconds * 1000.0));
+        lock = std::make_shared<FolderLock>(FolderLock::acquire(dir, wait));
+    } catch (const FolderBusyError& e) {
+        throw std::runtime_error("data " + std::string(e.what()));
+    } catch (const FileError& e) {
+        throw UsageError("data folder '" + dir.string() + "' cannot be used: " + e.what());
     }
+    RemoveStaleTemporaryFiles(dir);
+    std::filesystem::path folder = dir.lexically_normal();
+    if (folder.filename().empty()) folder = folder.parent_path();
+    const std::string legacy = folder.filename().string() + ".dat";
+    if (!folder.parent_path().empty()) RemoveStaleTemporaryFiles(folder.parent_path(), legacy + ".tmp-");
+    // Earlier builds wrote through one fixed name per file.
+    for (const std::filesystem::path& old :
+         {dir / "trovanix.dat.tmp", dir / "trovanix.dat.bak.tmp", dir / "prefs.json.tmp", dir / "notifications.json.tmp",
+          dir / "game_services.json.tmp", folder.parent_path() / (legacy + ".tmp")}) {
+        const auto type = std::filesystem::symlink_status(old, ec).type();
+        if (type == std::filesystem::file_type::regular || type == std::filesystem::file_type::symlink)
+            std::filesystem::remove(old, ec);
+    }
+    checkWritable(dir);
+    return lock;
+}
+}  // namespace
+
+std::unique_ptr<Engine> AppContext::makeEngine(Access access) const {
+    LogLevel level{};
+    if (!parseLogLevel(options.logLevel, level))
+        throw UsageError("--log-level: '" + options.logLevel + "' is not one of info, warning, error");
+    if (!(options.lockWaitSeconds >= 0) || options.lockWaitSeconds > 86400)
+        throw UsageError("--lock-wait: must be 0 to 86400 seconds");
+    const std::filesystem::path dir = dataDir();
+    std::shared_ptr<FolderLock> lock;
+    if (access == Access::Write) lock = lockForWriting(dir, options.lockWaitSeconds);
     EngineOptions engineOptions;
     engineOptions.dataDir = dir;
     engineOptions.seed = options.seed;
     auto engine = std::make_unique<Engine>(engineOptions);
+    // The services go after every scene and component, so the lock outlives the last save.
+    if (lock) engine->services().set<FolderLock>(std::move(lock));
+    if (access == Access::ReadOnly) engine->setFileSystem(std::make_unique<ReadOnlyFileSystem>());
     engine->log().setMinimumLevel(level);
     engine->log().addSink(std::make_shared<StderrSink>());
     engine->services().set<SavedGames>(std::make_shared<SavedGames>(cloudDir()));

@@ -3,15 +3,17 @@
 
 #include <filesystem>
 #include <memory>
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "platform/log/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/services/ServiceOutcomes.h"
+#include "platform/storage/FileSystem.h"
 
 namespace trovanix::app {
 
@@ -28,6 +30,31 @@ struct GlobalOptions {
     std::uint64_t seed = 1;
     // KEY=VALUE outcomes of the local outside services (--service-outcome), over services.json.
     std::vector<std::string> serviceOutcomes;
+    double lockWaitSeconds = 30;  // how long a writer waits for another process to let go of the folder
+};
+
+// Local files that are read as they are and never changed: the profile is loaded exactly as the
+// game loads it, and whatever that load would write (a repair, a migration, a fresh profile, the
+// launch counter) is left out and listed instead.
+class ReadOnlyFileSystem final : public LocalFileSystem {
+public:
+    void writeAllBytes(const std::filesystem::path& path, const Bytes&) override { note(path); }
+    void createNewFile(const std::filesystem::path& path, const Bytes&) override { note(path); }
+    void copy(const std::filesystem::path&, const std::filesystem::path& to, bool, std::size_t) override { note(to); }
+    // A rename moves a left-out write (a temporary file) onto its target.
+    void replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+        std::erase(leftOut, from);
+        note(to);
+    }
+    void remove(const std::filesystem::path& path) override { std::erase(leftOut, path); }
+    void createDirectories(const std::filesystem::path&) override {}
+
+    std::vector<std::filesystem::path> leftOut;  // files the load would have written, in order
+
+private:
+    void note(const std::filesystem::path& path) {
+        if (std::find(leftOut.begin(), leftOut.end(), path) == leftOut.end()) leftOut.push_back(path);
+    }
 };
 
 // A seed as given on the command line: decimal digits only, 0 to 2^64-1. False for anything else
@@ -49,8 +76,15 @@ public:
     // The folder of the local game services' saved-game slots: the stand-in for the cloud account
     // that several data folders (devices) share.
     std::filesystem::path cloudDir() const;
-    // An engine on the data folder (created and checked for writing), logging to standard error.
-    std::unique_ptr<Engine> makeEngine() const;
+    enum class Access { Write, ReadOnly };
+    // An engine on the data folder, logging to standard error.
+    // Write: the folder is created and checked for writing, and the engine holds the folder's
+    // writer's lock (a FolderLock among its services) for its whole life, taken before the engine
+    // reads anything (waiting up to --lock-wait while another process holds it); then the
+    // temporary files of killed runs are removed. ReadOnly: nothing is created, locked or written;
+    // the engine's files are a ReadOnlyFileSystem.
+    // A copy of a context is a plain copy of its options: the lock belongs to the engine.
+    std::unique_ptr<Engine> makeEngine(Access access = Access::Write) const;
     // The outcomes of the local outside services for a data folder (see makeEngine).
     ServiceOutcomes readServiceOutcomes(const std::filesystem::path& dataDir) const;
 };

@@ -63,7 +63,9 @@ struct CloudSession {
     PlayerDataManager* profile = nullptr;
     CloudSaveManager* cloud = nullptr;
 
-    CloudSession(const AppContext& context, const std::vector<std::string>& faults) : engine(context.makeEngine()) {
+    CloudSession(const AppContext& context, const std::vector<std::string>& faults,
+                 AppContext::Access access = AppContext::Access::Write)
+        : engine(context.makeEngine(access)) {
         for (const auto& f : faults) applyFault(*engine, f);
         profile = PlayerDataManager::Instance(*engine);
         cloud = CloudSaveManager::Instance(*engine);
@@ -132,7 +134,8 @@ const char* caseText(int n) {
 }
 
 int runStatus(const AppContext& context, const std::vector<std::string>& faults) {
-    CloudSession s(context, faults);
+    // Looks only: no writer's lock, and a read-only data folder will do.
+    CloudSession s(context, faults, AppContext::Access::ReadOnly);
     std::cout << "Cloud folder: " << context.cloudDir().string() << '\n';
     const bool signedIn = signIn(s);
     std::cout << "Provider=" << s.cloud->ProviderName() << ", Initialized=" << (s.cloud->IsInitialized() ? "True" : "False")

@@ -102,29 +102,6 @@ int runCheck(const AppContext& context, const std::string& file) {
     return 0;
 }
 
-// Local files that are read as they are and never changed: the profile is loaded exactly as the
-// game loads it, and whatever that load would write (a repair, a migration, a fresh profile, the
-// launch counter) is left out and listed instead.
-class ReadOnlyFileSystem final : public LocalFileSystem {
-public:
-    void writeAllBytes(const fs::path& path, const Bytes&) override { note(path); }
-    void copy(const fs::path&, const fs::path& to, bool, std::size_t) override { note(to); }
-    // A rename moves a left-out write (a temporary file) onto its target.
-    void replace(const fs::path& from, const fs::path& to) override {
-        std::erase(leftOut, from);
-        note(to);
-    }
-    void remove(const fs::path& path) override { std::erase(leftOut, path); }
-    void createDirectories(const fs::path&) override {}
-
-    std::vector<fs::path> leftOut;  // files the load would have written, in order
-
-private:
-    void note(const fs::path& path) {
-        if (std::find(leftOut.begin(), leftOut.end(), path) == leftOut.end()) leftOut.push_back(path);
-    }
-};
-
 std::string describeFile(const fs::path& path) {
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
@@ -156,10 +133,8 @@ std::string familyStars(const IntTable& levels, std::size_t first, const char* p
 }
 
 int runProfile(const AppContext& context) {
-    auto engine = context.makeEngine();
-    auto files = std::make_unique<ReadOnlyFileSystem>();
-    const ReadOnlyFileSystem& readOnly = *files;
-    engine->setFileSystem(std::move(files));
+    auto engine = context.makeEngine(AppContext::Access::ReadOnly);
+    const auto& readOnly = dynamic_cast<const ReadOnlyFileSystem&>(engine->files());
     PlayerDataManager& pdm = *PlayerDataManager::Instance(*engine);
     std::cout << "Data folder: " << context.dataDir().string() << '\n';
     std::cout << "Save file: " << describeFile(pdm.GetPreferredSaveFilePath()) << '\n';

@@ -41,6 +41,11 @@ int main(int argc, char** argv) {
                        "services.json). Keys: " + ServiceOutcomes::keysHelp())
         ->type_name("KEY=VALUE");
 
+    program
+        .add_option("--lock-wait", context.options.lockWaitSeconds,
+                    "Seconds a command that may write waits while another trovanix process uses the data folder")
+        ->capture_default_str();
+
     int status = 0;
     addCommands(program, context, status);
 

@@ -127,7 +127,8 @@ TEST_F(SavedGamesTest, TwoEnginesOnOneFolderShareSlotsAndTheirMetadata) {
     EXPECT_EQ(meta->playedTime, milliseconds(1234));
     EXPECT_EQ(meta->version, 1);
     EXPECT_TRUE(std::filesystem::exists(folder / "main_save.slot"));
-    EXPECT_FALSE(std::filesystem::exists(folder / "main_save.slot.tmp"));
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename(), "main_save.slot") << "no temporary file stays";
 }
 
 TEST_F(SavedGamesTest, NamesThatCouldLeaveTheFolderAreRefused) {

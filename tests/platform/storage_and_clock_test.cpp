@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <optional>
+#include <thread>
 
 #include "platform/services/Device.h"
 #include "platform/storage/FileSystem.h"
+#include "platform/storage/FolderLock.h"
 #include "platform/storage/Preferences.h"
 #include "platform/time/Random.h"
 #include "support/TestEngine.h"
@@ -59,7 +64,8 @@ TEST(FileSystem, AtomicWriteReplacesAndCopyOverwrites) {
     fs.writeAllBytesAtomic(a, Bytes{1, 2, 3});
     fs.writeAllBytesAtomic(a, Bytes{4});
     EXPECT_EQ(fs.readAllBytes(a), Bytes{4});
-    EXPECT_FALSE(fs.exists(dir.path() / "a.dat.tmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1)
+        << "only a.dat: no temporary file stays";
     fs.copy(a, b, true);
     EXPECT_EQ(fs.readAllBytes(b), Bytes{4});
     EXPECT_THROW(fs.copy(a, b, false), FileError);
@@ -86,6 +92,93 @@ TEST(FileSystem, AReadWithALimitRefusesALargerFileBeforeReadingIt) {
     // A file without a size is held to the limit as it is read.
     EXPECT_THROW(fs.readAllBytes("/dev/zero", 1 << 20), FileTooLargeError);
     EXPECT_THROW(fs.readAllBytes(dir.path(), 10), FileError) << "a folder is no file";
+}
+
+TEST(FileSystem, TemporaryFilesHaveNamesOfTheirOwnAndNeverGoThroughALink) {
+    TempDir dir;
+    // Records the temporary names the atomic writes use.
+    struct Recording : LocalFileSystem {
+        std::vector<std::filesystem::path> created;
+        void createNewFile(const std::filesystem::path& path, const Bytes& bytes) override {
+            created.push_back(path);
+            LocalFileSystem::createNewFile(path, bytes);
+        }
+    } fs;
+    const auto target = dir.path() / "a.dat";
+    fs.writeAllBytesAtomic(target, Bytes{1});
+    fs.writeAllBytesAtomic(target, Bytes{2});
+    ASSERT_EQ(fs.created.size(), 2u);
+    EXPECT_NE(fs.created[0], fs.created[1]);
+    for (const auto& temp : fs.created) {
+        EXPECT_EQ(temp.parent_path(), dir.path());
+        EXPECT_TRUE(temp.filename().string().starts_with("a.dat.tmp-")) << temp;
+        EXPECT_TRUE(FileSystem::isTemporaryName(temp.filename().string())) << temp;
+    }
+    EXPECT_EQ(fs.readAllBytes(target), Bytes{2});
+
+    // A name that is taken, by a file or by a link planted there (to a file or to nowhere), is
+    // never opened: the link's target is neither written nor created.
+    const auto outside = dir.path() / "outside";
+    fs.writeAllBytes(outside, Bytes{7});
+    const auto taken = dir.path() / "taken", link = dir.path() / "link", dangling = dir.path() / "dangling";
+    fs.writeAllBytes(taken, Bytes{9});
+    std::filesystem::create_symlink(outside, link);
+    std::filesystem::create_symlink(dir.path() / "nowhere", dangling);
+    for (const auto& name : {taken, link, dangling}) EXPECT_THROW(fs.createNewFile(name, Bytes{5}), FileExistsError) << name;
+    EXPECT_EQ(fs.readAllBytes(outside), Bytes{7});
+    EXPECT_EQ(fs.readAllBytes(taken), Bytes{9});
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "nowhere"));
+}
+
+TEST(FileSystem, StaleTemporariesOfKilledWritersAreRemovedAndNothingElse) {
+    TempDir dir;
+    const auto d = dir.path();
+    LocalFileSystem fs;
+    const std::string hex = ".tmp-0123456789abcdef";
+    for (const std::string& name : std::vector<std::string>{"trovanix.dat" + hex, "prefs.json" + hex, "trovanix.dat",
+                                                            "notes.txt", "trovanix.dat.tmp-short",
+                                                            "trovanix.dat.tmp-0123456789ABCDEF", hex})
+        fs.writeAllBytes(d / name, Bytes{1});
+    const auto outside = d / "outside.txt";
+    fs.writeAllBytes(outside, Bytes{3});
+    std::filesystem::create_symlink(outside, d / ("planted" + hex));
+    std::filesystem::create_directories(d / ("folder" + hex));
+
+    EXPECT_EQ(RemoveStaleTemporaryFiles(d), 3u);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(d)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{hex, "folder" + hex, "notes.txt", "outside.txt", "trovanix.dat",
+                                              "trovanix.dat.tmp-0123456789ABCDEF", "trovanix.dat.tmp-short"}));
+    EXPECT_EQ(fs.readAllBytes(outside), Bytes{3}) << "a link is removed, never followed";
+
+    // With a prefix only the files of that name go (the legacy save's beside its data folder).
+    fs.writeAllBytes(d / ("data.dat" + hex), Bytes{1});
+    fs.writeAllBytes(d / ("data2.dat" + hex), Bytes{1});
+    EXPECT_EQ(RemoveStaleTemporaryFiles(d, "data.dat.tmp-"), 1u);
+    EXPECT_TRUE(std::filesystem::exists(d / ("data2.dat" + hex)));
+}
+
+TEST(FolderLock, OneHolderAtATimeTheOtherWaitsABoundedTimeNamingTheFolder) {
+    TempDir dir;
+    std::optional<FolderLock> first = FolderLock::acquire(dir.path(), std::chrono::milliseconds(0));
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        FolderLock::acquire(dir.path(), std::chrono::milliseconds(150));
+        FAIL() << "a second holder";
+    } catch (const FolderBusyError& e) {
+        EXPECT_NE(std::string(e.what()).find("'" + dir.path().string() + "' is in use by another trovanix process"),
+                  std::string::npos) << e.what();
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+    // Let go while another waits: the waiter gets it.
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        first.reset();
+    });
+    EXPECT_NO_THROW(FolderLock::acquire(dir.path(), std::chrono::seconds(5)));
+    release.join();
+    EXPECT_THROW(FolderLock::acquire(dir.path() / "missing", std::chrono::milliseconds(0)), FileError);
 }
 
 TEST(Random, SameSeedSameSequenceAndRangesHold) {

@@ -102,8 +102,9 @@ TEST(SaveCrashSafety, AProcessKilledWhileSavingLeavesALoadableProfile) {
 
 namespace {
 
-// Local files whose chosen writes fail: a write to a file of the given name writes half its bytes
-// and then reports a full disk; a rename onto a file of the given name fails.
+// Local files whose chosen writes fail: a write to a temporary file of the given target (its name
+// begins "<target>.tmp") writes half its bytes and then reports a full disk; a rename onto a file
+// of the given name fails.
 class FailingFileSystem : public LocalFileSystem {
 public:
     std::vector<std::string> failWritesTo;
@@ -116,12 +117,12 @@ public:
         return LocalFileSystem::readAllBytes(path, maxBytes);
     }
 
-    void writeAllBytes(const fs::path& path, const Bytes& bytes) override {
-        if (failEverything || matches(failWritesTo, path)) {
-            LocalFileSystem::writeAllBytes(path, Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2)));
+    void createNewFile(const fs::path& path, const Bytes& bytes) override {
+        if (failEverything || startsWithAny(failWritesTo, path)) {
+            LocalFileSystem::createNewFile(path, Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2)));
             throw FileError("cannot write '" + path.string() + "': No space left on device");
         }
-        LocalFileSystem::writeAllBytes(path, bytes);
+        LocalFileSystem::createNewFile(path, bytes);
     }
     void replace(const fs::path& from, const fs::path& to) override {
         if (failEverything || matches(failRenamesOnto, to)) throw FileError("cannot rename onto '" + to.string() + "'");
@@ -131,6 +132,10 @@ public:
 private:
     static bool matches(const std::vector<std::string>& names, const fs::path& path) {
         return std::find(names.begin(), names.end(), path.filename().string()) != names.end();
+    }
+    static bool startsWithAny(const std::vector<std::string>& prefixes, const fs::path& path) {
+        const std::string name = path.filename().string();
+        return std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& p) { return name.starts_with(p); });
     }
 };
 
@@ -186,8 +191,8 @@ TEST(SaveWriteFailures, AFailedWriteKeepsTheLastGoodSave) {
         EXPECT_EQ(decodeFile(folder.preferred).record.ca_s_d, c.mainCash);
         EXPECT_EQ(decodeFile(folder.backup).record.ca_s_d, c.backupCash);
         EXPECT_EQ(decodeFile(folder.legacy).record.ca_s_d, c.legacyCash);
-        for (const char* temp : {"trovanix.dat.tmp", "trovanix.dat.bak.tmp"})
-            EXPECT_FALSE(fs::exists(folder.data / temp)) << temp << " left behind";
+        for (const auto& entry : fs::directory_iterator(folder.data))
+            EXPECT_FALSE(FileSystem::isTemporaryName(entry.path().filename().string())) << entry.path() << " left behind";
         Launch next(folder.data);
         EXPECT_EQ(next.start().GetCurrentCash(), c.mainCash);
         EXPECT_TRUE(next.log().contains("Loaded save status: Valid | Signed save valid."));

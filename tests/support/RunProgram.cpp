@@ -20,16 +20,19 @@ std::string slurp(const std::string& path) {
     s << in.rdbuf();
     return s.str();
 }
-}  // namespace
 
-ProgramResult runProgram(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env) {
+ProgramResult run(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env,
+                  const std::string* input) {
     TempDir dir;
     const std::string outPath = (dir.path() / "out").string();
     const std::string errPath = (dir.path() / "err").string();
+    const std::string inPath = (dir.path() / "in").string();
+    if (input) std::ofstream(inPath, std::ios::binary) << *input;
     std::vector<std::string> argv{TROVANIX_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
     pid_t pid = ::fork();
     if (pid == 0) {
+        if (input) ::dup2(::open(inPath.c_str(), O_RDONLY), 0);
         int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(out, 1);
@@ -48,6 +51,15 @@ ProgramResult runProgram(const std::vector<std::string>& args, const std::vector
     result.out = slurp(outPath);
     result.err = slurp(errPath);
     return result;
+}
+}  // namespace
+
+ProgramResult runProgram(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env) {
+    return run(args, env, nullptr);
+}
+
+ProgramResult runProgramWithInput(const std::vector<std::string>& args, const std::string& input) {
+    return run(args, {}, &input);
 }
 
 }  // namespace trovanix::testing

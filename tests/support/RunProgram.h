@@ -17,5 +17,7 @@ struct ProgramResult {
 // `env` (name, value) set for it.
 ProgramResult runProgram(const std::vector<std::string>& args,
                          const std::vector<std::pair<std::string, std::string>>& env = {});
+// The same with `input` as its standard input.
+ProgramResult runProgramWithInput(const std::vector<std::string>& args, const std::string& input);
 
 }  // namespace trovanix::testing

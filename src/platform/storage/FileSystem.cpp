@@ -1,7 +1,12 @@
 #include "platform/storage/FileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <random>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,16 +34,76 @@ void writeFully(int fd, const Bytes& bytes, const fs::path& path) {
 }
 }  // namespace
 
+namespace {
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kTemporaryDigits = 16;
+
+// Names that differ between processes and between calls; exclusive creation makes them safe, the
+// randomness only makes a clash (or a name planted in advance) unlikely.
+std::uint64_t nextTemporaryNumber() {
+    static std::mutex mutex;
+    static std::mt19937_64 numbers = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), static_cast<unsigned>(::getpid()),
+                           static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())};
+        return std::mt19937_64(seed);
+    }();
+    std::lock_guard<std::mutex> hold(mutex);
+    return numbers();
+}
+}  // namespace
+
+fs::path FileSystem::temporaryNameFor(const fs::path& target) {
+    char digits[kTemporaryDigits + 1];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(nextTemporaryNumber()));
+    fs::path temp = target;
+    temp += std::string(kTemporaryMark) + digits;
+    return temp;
+}
+
+bool FileSystem::isTemporaryName(std::string_view name) {
+    const std::size_t mark = name.rfind(kTemporaryMark);
+    if (mark == std::string_view::npos || mark == 0) return false;
+    const std::string_view digits = name.substr(mark + kTemporaryMark.size());
+    return digits.size() == kTemporaryDigits &&
+           std::all_of(digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
 void FileSystem::writeAllBytesAtomic(const fs::path& path, const Bytes& bytes) {
-    fs::path temp = path;
-    temp += ".tmp";
+    fs::path temp;
+    for (int attempt = 0;; ++attempt) {
+        temp = temporaryNameFor(path);
+        try {
+            createNewFile(temp, bytes);
+            break;
+        } catch (const FileExistsError&) {
+            if (attempt == 16) throw;  // taken again and again: something plants names on purpose
+        } catch (...) {
+            try { remove(temp); } catch (...) {}
+            throw;
+        }
+    }
     try {
-        writeAllBytes(temp, bytes);
         replace(temp, path);
     } catch (...) {
         try { remove(temp); } catch (...) {}
         throw;
     }
+}
+
+std::size_t RemoveStaleTemporaryFiles(const fs::path& folder, std::string_view prefix) {
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix) || !FileSystem::isTemporaryName(name)) continue;
+        std::error_code kind;
+        // A folder at such a name is nobody's temporary file; a link is removed itself, never followed.
+        if (it->symlink_status(kind).type() == fs::file_type::directory) continue;
+        std::error_code gone;
+        if (fs::remove(it->path(), gone)) ++removed;
+    }
+    return removed;
 }
 
 bool LocalFileSystem::exists(const fs::path& path) const {
@@ -95,6 +160,29 @@ void LocalFileSystem::writeAllBytes(const fs::path& path, const Bytes& bytes) {
         throw;
     }
     if (::close(fd) != 0) throw FileError(describe("cannot close", path, errno));
+}
+
+void LocalFileSystem::createNewFile(const fs::path& path, const Bytes& bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == EEXIST) throw FileExistsError(describe("cannot create", path, err));
+        throw FileError(describe("cannot create", path, err));
+    }
+    // The file is this call's own: a failure takes it away again.
+    try {
+        writeFully(fd, bytes, path);
+        if (::fsync(fd) != 0) throw FileError(describe("cannot flush", path, errno));
+    } catch (...) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        throw;
+    }
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(path.c_str());
+        throw FileError(describe("cannot close", path, err));
+    }
 }
 
 void LocalFileSystem::copy(const fs::path& from, const fs::path& to, bool overwrite, std::size_t maxBytes) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trovanix {
@@ -39,11 +40,30 @@ public:
     virtual void replace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
     virtual void remove(const std::filesystem::path& path) = 0;
     virtual void createDirectories(const std::filesystem::path& path) = 0;
+    // Creates a new file with the bytes, flushed to disk: never opens one that exists and never
+    // follows a symbolic link (FileExistsError for a name already taken, link or not).
+    virtual void createNewFile(const std::filesystem::path& path, const Bytes& bytes) = 0;
 
-    // Writes to a temporary file beside the target, flushes it to disk and renames it over the
-    // target, so that the target holds either its old or its new content at every moment.
+    // Writes to a temporary file beside the target (a name of its own, created exclusively),
+    // flushes it to disk and renames it over the target, so that the target holds either its old
+    // or its new content at every moment.
     void writeAllBytesAtomic(const std::filesystem::path& path, const Bytes& bytes);
+
+    // The temporary files beside `target` are named "<target name>.tmp-<16 hex digits>".
+    static std::filesystem::path temporaryNameFor(const std::filesystem::path& target);
+    static bool isTemporaryName(std::string_view fileName);
 };
+
+class FileExistsError : public FileError {
+public:
+    using FileError::FileError;
+};
+
+// Removes the temporary files (and links planted at temporary names) that writers killed before
+// their rename left in `folder`, only those whose name starts with `prefix` when it is given.
+// Call it only while holding the folder's writer's lock. Returns how many were removed; failures
+// to remove are skipped.
+std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& folder, std::string_view prefix = {});
 
 class LocalFileSystem : public FileSystem {
 public:
@@ -55,6 +75,7 @@ public:
     void replace(const std::filesystem::path& from, const std::filesystem::path& to) override;
     void remove(const std::filesystem::path& path) override;
     void createDirectories(const std::filesystem::path& path) override;
+    void createNewFile(const std::filesystem::path& path, const Bytes& bytes) override;
 };
 
 }  // namespace trovanix
