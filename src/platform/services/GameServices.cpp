@@ -33,7 +33,7 @@ bool parseSignInStatus(std::string_view name, SignInStatus& out) {
 GameServices& GameServices::For(Engine& engine) {
     GameServices& services = engine.services().getOrCreate<GameServices>();
     if (services.recordsFile_.empty() && !engine.options().dataDir.empty())
-        services.useRecordsFile(engine.options().dataDir / kRecordsFileName);
+        services.useRecordsFile(engine, engine.options().dataDir / kRecordsFileName);
     services.bindCompletions(MainThreadQueue::For(engine));
     return services;
 }
@@ -68,7 +68,8 @@ GameServices::Records GameServices::ReadRecords(const std::filesystem::path& fil
     return r;
 }
 
-void GameServices::useRecordsFile(std::filesystem::path file) {
+void GameServices::useRecordsFile(Engine& engine, std::filesystem::path file) {
+    engine_ = &engine;
     recordsFile_ = std::move(file);
     if (!recordsFile_.empty()) records_ = ReadRecords(recordsFile_);
 }
@@ -80,15 +81,13 @@ void GameServices::saveRecords() const {
     nlohmann::ordered_json best = nlohmann::ordered_json::object();
     for (const auto& s : records_.best) best[s.leaderboard] = s.score;
     doc["best_scores"] = best;
-    // Replaced in one step: a killed run leaves the previous records whole.
-    const auto temp = recordsFile_.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << doc.dump(2) << '\n';
-        if (!out.flush()) return;
+    // Replaced in one step through the engine's files: a killed run leaves the previous records whole.
+    const std::string text = doc.dump(2) + '\n';
+    try {
+        engine_->files().writeAllBytesAtomic(recordsFile_, Bytes(text.begin(), text.end()));
+    } catch (const FileError& e) {
+        engine_->log().warning(std::string("Game services' records could not be saved: ") + e.what());
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, recordsFile_, ec);
 }
 
 void GameServices::ReportProgress(const std::string& achievementId, double progress,

@@ -75,8 +75,9 @@ public:
     static constexpr const char* kRecordsFileName = "game_services.json";
     // Reads a records file; none when it is missing or unreadable.
     static Records ReadRecords(const std::filesystem::path& file);
-    // Keeps the records in `file` from now on (loading what it holds); empty: memory only.
-    void useRecordsFile(std::filesystem::path file);
+    // Keeps the records in `file` from now on (loading what it holds), written through the
+    // engine's files; empty: memory only.
+    void useRecordsFile(Engine& engine, std::filesystem::path file);
     const Records& records() const { return records_; }
     const std::vector<ScoreReport>& scoreReports() const { return scores_; }
 
@@ -90,6 +91,7 @@ private:
     std::vector<ScoreReport> scores_;
     Records records_;
     std::filesystem::path recordsFile_;
+    Engine* engine_ = nullptr;  // whose files keep the records
     void saveRecords() const;
 };
 

@@ -59,14 +59,14 @@ void LocalNotifications::save() const {
     for (const auto& n : notifications_)
         list.push_back({{"id", n.id}, {"channel", n.channel}, {"title", n.title}, {"text", n.text},
                         {"fire_ticks", n.fireTicks}, {"scheduled_at_ticks", n.scheduledAtTicks}});
-    const auto temp = file_.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << nlohmann::ordered_json{{"notifications", list}}.dump(2) << '\n';
-        if (!out.flush()) return;
+    const std::string text = nlohmann::ordered_json{{"notifications", list}}.dump(2) + '\n';
+    // Through the engine's files: a temporary of its own, replaced in one step (and left out by a
+    // program that only looks).
+    try {
+        engine_.files().writeAllBytesAtomic(file_, Bytes(text.begin(), text.end()));
+    } catch (const FileError& e) {
+        engine_.log().warning(std::string("Notifications could not be saved: ") + e.what());
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, file_, ec);
 }
 
 void LocalNotifications::followClock() {
