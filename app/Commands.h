@@ -22,9 +22,6 @@ void addPlayCommands(CLI::App& program, AppContext& context, int& status);
 void addLevelCommands(CLI::App& program, AppContext& context, int& status);
 // trovanix levels: the listing (LevelList.cpp), on the command addLevelCommands made.
 void addLevelList(CLI::App& program, AppContext& context, int& status);
-// Gives the engine local files that are read as they are and never written (SaveCommands.cpp), so
-// a command loads the profile exactly as the game does without changing a file.
-void useReadOnlyFiles(Engine& engine);
 // trovanix agent (AgentCommands.cpp).
 void addAgentCommands(CLI::App& program, AppContext& context, int& status);
 

@@ -101,8 +101,8 @@ std::vector<Listed> listLevels(const fs::path& content) {
 }
 
 int runList(const AppContext& context, bool json) {
-    auto engine = context.makeEngine();
-    useReadOnlyFiles(*engine);
+    // Looks only: no writer's lock, nothing created or written.
+    auto engine = context.makeEngine(AppContext::Access::ReadOnly);
     PlayerDataManager& pdm = *PlayerDataManager::Instance(*engine);
     const ProfileData& p = pdm.profile;
     const int license = progress::LicenseLevel(p, pdm.GetExperienceToBeAdded());

@@ -178,8 +178,6 @@ int runProfile(const AppContext& context) {
 
 }  // namespace
 
-void useReadOnlyFiles(Engine& engine) { engine.setFileSystem(std::make_unique<ReadOnlyFileSystem>()); }
-
 void addSaveCommands(CLI::App& program, AppContext& context, int& status) {
     struct Args {
         std::string file;

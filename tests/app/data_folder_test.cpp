@@ -128,6 +128,8 @@ TEST(DataFolder, WhileAnotherProcessWritesWritersWaitAndGiveUpAndLookersGoOn) {
     auto status = runProgram({"--data-dir", data.string(), "--lock-wait", "0", "cloud", "status"});
     EXPECT_EQ(status.status, 0) << status.err;
     EXPECT_NE(status.out.find("Next sync: Case "), std::string::npos) << status.out;
+    auto levels = runProgram({"--data-dir", data.string(), "--lock-wait", "0", "levels"});
+    EXPECT_EQ(levels.status, 0) << levels.err;
     EXPECT_EQ(runProgram({"save", "check", (data / "trovanix.dat").string()}).status, 0);
     EXPECT_EQ(slurp(data / "trovanix.dat"), before);
 
@@ -141,6 +143,7 @@ TEST(DataFolder, LookingCreatesNothingAndAWriterClearsTheTemporariesOfKilledRuns
     const fs::path data = dir.path() / "data";
     EXPECT_EQ(runProgram({"--data-dir", data.string(), "profile"}).status, 0);
     EXPECT_EQ(runProgram({"--data-dir", data.string(), "cloud", "status"}).status, 0);
+    EXPECT_EQ(runProgram({"--data-dir", data.string(), "levels"}).status, 0);
     EXPECT_FALSE(fs::exists(data)) << "a look at a folder that is not there leaves it so";
     EXPECT_FALSE(fs::exists(dir.path() / "data-cloud"));
 
