@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
-"""Steps per second of `trovanix agent` on level 1: one game and four in parallel, with an
-observation every frame and every 10 frames. Prints the median of three runs of each.
+"""Steps per second of the agent protocol on level 1 (held controls, from the start popup closed):
+one game and four in parallel processes, with an observation every frame and every 10 frames, and
+with a 128x128 picture of the camera's view every 10 frames (from `trovanix-desktop agent`, offscreen
+in software OpenGL; raw RGB as the Python package asks for it, and PNG). Prints the median of three runs of each, in frames per second of game play
+summed over the games (a step of N frames counts N).
 
-    TROVANIX_PROGRAM=build/release/trovanix python3 python/bench_agent.py
+    TROVANIX_PROGRAM=build/release/trovanix \\
+    TROVANIX_DESKTOP_PROGRAM=build/release/app/desktop/trovanix-desktop python3 python/bench_agent.py
 """
 import os
 import statistics
@@ -11,24 +15,32 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from trovanix_env import AgentClient  # noqa: E402
+from trovanix_env import AgentClient, find_program  # noqa: E402
 
 FRAMES = 3000
+CONTROLS = {"forward": True, "pedal": 60, "wheel": 10}
 
 
-def run(games, frames_per_step):
-    clients = [AgentClient() for _ in range(games)]
+def start(client):
+    client.request({"op": "play", "level": "1", "seed": 1})
+    client.request({"op": "press", "widget": "UI Root/LevelStartPopup/StartButton"})
+
+
+def run(games, frames_per_step, picture=None, picture_format="rgb"):
+    clients = [AgentClient(pictures=picture is not None) for _ in range(games)]
     try:
         for c in clients:
-            c.request({"op": "play", "level": "1", "seed": 1})
-        controls = {"forward": True, "pedal": 60, "wheel": 10}
-        start = time.perf_counter()
+            start(c)
+        request = {"op": "step", "frames": frames_per_step, "controls": CONTROLS}
+        if picture:
+            request["image"] = {"width": picture[0], "height": picture[1], "format": picture_format}
+        start_time = time.perf_counter()
         for _ in range(FRAMES // frames_per_step):
             for c in clients:
-                c.send({"op": "step", "frames": frames_per_step, "controls": controls})
+                c.send(request)
             for c in clients:
                 c.receive()
-        seconds = time.perf_counter() - start
+        seconds = time.perf_counter() - start_time
         return games * FRAMES / seconds
     finally:
         for c in clients:
@@ -36,13 +48,23 @@ def run(games, frames_per_step):
 
 
 def main():
-    print("%-34s %14s" % ("case", "frames/s"))
-    for games in (1, 4):
-        for every in (1, 10):
-            figures = [run(games, every) for _ in range(3)]
-            label = "%d game%s, observation every %d frame%s" % (games, "s" if games > 1 else "", every, "s" if every > 1 else "")
-            print("%-34s %14.0f" % (label, statistics.median(figures)))
-    print("a 128x128 picture every 10 frames: not measured (this build has no renderer for pictures)")
+    try:
+        find_program(pictures=True)
+        pictures = True
+    except FileNotFoundError as e:
+        pictures = False
+        why = str(e)
+    cases = [(games, every, None, None) for games in (1, 4) for every in (1, 10)]
+    if pictures:
+        cases += [(games, 10, (128, 128), "rgb") for games in (1, 4)] + [(1, 10, (128, 128), "png")]
+    print("%-58s %12s %12s" % ("case", "frames/s", "steps/s"))
+    for games, every, picture, form in cases:
+        figure = statistics.median(run(games, every, picture, form) for _ in range(3))
+        what = "a 128x128 %s picture" % form.upper() if picture else "an observation"
+        label = "%d game%s, %s every %d frame%s" % (games, "s" if games > 1 else "", what, every, "s" if every > 1 else "")
+        print("%-58s %12.0f %12.0f" % (label, figure, figure / every))
+    if not pictures:
+        print("pictures not measured: " + why)
 
 
 if __name__ == "__main__":

@@ -176,6 +176,7 @@ void AgentSession::reset(std::uint64_t seed) {
     levelId_ = -1;
     playStart_ = 0;
     found_ = Found{};
+    ++episode_;
 }
 
 const AgentSession::Found& AgentSession::found() {
@@ -280,7 +281,8 @@ std::optional<PictureRequest> AgentSession::pictureRequest(const Json& request) 
 }
 
 void AgentSession::picture(const Json& request, JsonText& out) {
-    const PictureRequest r = *pictureRequest(request);
+    PictureRequest r = *pictureRequest(request);
+    r.episode = episode_;
     try {
         pictures_->draw(engine(), r, pictureBytes_);
     } catch (const std::exception& e) {

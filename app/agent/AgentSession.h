@@ -63,6 +63,9 @@ class JsonText;
 struct PictureRequest {
     int width = 0, height = 0;
     bool png = true;  // else raw RGB rows, top row first
+    // Counts the session's resets: a new value means a new engine (nothing drawn for the last one
+    // may be kept).
+    std::uint64_t episode = 0;
 };
 
 // Draws pictures of the camera's view for the agent; the window program has one.
@@ -137,6 +140,7 @@ private:
     Rewards rewards_;
     Counters last_;
     int levelId_ = -1;
+    std::uint64_t episode_ = 0;
     double playStart_ = 0;
     double maxSeconds_ = 600;
     Found found_;

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <regex>
 
+#include "AgentPictures.h"
 #include "DesktopApp.h"
 #include "platform/scene/SceneFile.h"
 
@@ -54,6 +55,12 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     play->add_option("--difficulty", options.difficulty, "normal, hard, easy, zen or extreme; default: as the profile has it");
 
+    CLI::App* agent = program.add_subcommand(
+        "agent",
+        "Serve the game to a script as 'trovanix agent' does (one JSON request a line on standard input, one JSON "
+        "answer a line on standard output), with pictures: \"image\":{\"width\":W,\"height\":H,\"format\":"
+        "\"png\"|\"rgb\"} on observe and step answers the camera's view, drawn offscreen in software OpenGL");
+
     try {
         program.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -74,6 +81,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     int status = 0;
+    if (*agent) {
+        status = RunAgentWithPictures(context, std::cin, std::cout);
+        SDL_Quit();
+        return status;
+    }
     try {
         DesktopApp desktop(context, options);
         status = desktop.run();

@@ -10,6 +10,13 @@ import trovanix_env  # noqa: E402
 from trovanix_env import TrovanixEnv, TrovanixVectorEnv  # noqa: E402
 
 
+def _desktop_program():
+    try:
+        return trovanix_env.find_program(pictures=True)
+    except FileNotFoundError:
+        return None
+
+
 class EnvironmentContract(unittest.TestCase):
     def test_reset_and_step_follow_the_api_and_stay_in_their_spaces(self):
         env = TrovanixEnv(level="1", frame_skip=10)
@@ -82,6 +89,37 @@ class EnvironmentContract(unittest.TestCase):
             self.assertEqual(episodes_ended, 0)
         finally:
             vec.close()
+
+    @unittest.skipUnless(_desktop_program(), "no trovanix-desktop (pictures need the desktop packages)")
+    def test_picture_observations_show_the_view_and_repeat_with_the_seed(self):
+        def run(seed):
+            env = TrovanixEnv(level="1", observation="image", image=(48, 32), frame_skip=10, render_mode="rgb_array")
+            try:
+                self.assertEqual(tuple(env.observation_space.shape), (32, 48, 3))
+                obs, _ = env.reset(seed=seed)
+                pictures = [bytes(obs)]
+                self.assertTrue(env.observation_space.contains(obs))
+                for _ in range(4):
+                    obs, _, _, _, _ = env.step([1.0, 0.5, 0.0])
+                    self.assertTrue(env.observation_space.contains(obs))
+                    pictures.append(bytes(obs))
+                self.assertEqual(bytes(env.render()), pictures[-1])
+                return pictures
+            finally:
+                env.close()
+        first = run(4)
+        self.assertGreater(len(set(first[-1][i:i + 3] for i in range(0, len(first[-1]), 3))), 8, "a drawn level")
+        self.assertNotEqual(first[0], first[-1], "the view follows the forklift as it drives")
+        self.assertEqual(first, run(4))
+        env = TrovanixEnv(level="1", observation="dict", image=(16, 16))
+        try:
+            obs, _ = env.reset(seed=1)
+            self.assertEqual(set(obs), {"forklift", "level", "targets", "image"})
+            self.assertTrue(env.observation_space.contains(obs))
+        finally:
+            env.close()
+        with self.assertRaises(ValueError):
+            TrovanixEnv(image=(0, 10))
 
     @unittest.skipUnless(trovanix_env.HAVE_GYMNASIUM, "Gymnasium is not installed")
     def test_gymnasium_checks_the_environment(self):  # pragma: no cover - needs Gymnasium

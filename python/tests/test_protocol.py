@@ -98,6 +98,7 @@ class Protocol(unittest.TestCase):
         self.assertIn("unknown control 'turbo'", errors[6])
         self.assertIn("'pedal'", errors[7])
         self.assertIn("no object 'Nowhere/Button'", errors[8])
+        self.assertIn("trovanix-desktop agent", errors[9])
         self.assertNotIn("error", parsed[10])
         self.assertEqual(parsed[10]["observation"]["scene"], "1")
         self.assertEqual(parsed[11], {"ok": True})

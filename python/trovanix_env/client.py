@@ -12,27 +12,33 @@ class AgentError(RuntimeError):
     """A request the game refused; the session goes on."""
 
 
-def find_program():
-    """The trovanix program: $TROVANIX_PROGRAM, else `trovanix` on PATH, else the release build."""
-    program = os.environ.get("TROVANIX_PROGRAM")
+def find_program(pictures=False):
+    """The program to start: `trovanix`, or with pictures `trovanix-desktop` (its agent draws the
+    camera's view). $TROVANIX_PROGRAM (or $TROVANIX_DESKTOP_PROGRAM), else the name on PATH, else
+    the release, ci or dev build of this checkout."""
+    variable, name = ("TROVANIX_DESKTOP_PROGRAM", "trovanix-desktop") if pictures else ("TROVANIX_PROGRAM", "trovanix")
+    program = os.environ.get(variable)
     if program:
         return program
-    found = shutil.which("trovanix")
+    found = shutil.which(name)
     if found:
         return found
     here = os.path.dirname(os.path.abspath(__file__))
     for preset in ("release", "ci", "dev"):
-        candidate = os.path.join(here, "..", "..", "build", preset, "trovanix")
+        folder = os.path.join(here, "..", "..", "build", preset)
+        candidate = os.path.join(folder, "app", "desktop", name) if pictures else os.path.join(folder, name)
         if os.path.exists(candidate):
             return os.path.normpath(candidate)
-    raise FileNotFoundError("no trovanix program: set TROVANIX_PROGRAM or build it (cmake --preset release)")
+    raise FileNotFoundError("no %s program: set %s or build it (cmake --preset release)%s" % (
+        name, variable, "; pictures need the desktop packages (scripts/setup)" if pictures else ""))
 
 
 class AgentClient:
-    """Starts `trovanix agent` and talks to it. Use as a context manager or call close()."""
+    """Starts `trovanix agent` (with pictures: `trovanix-desktop agent`) and talks to it. Use as a
+    context manager or call close()."""
 
-    def __init__(self, program=None, data_dir=None, log_level="error", extra_args=()):
-        args = [program or find_program(), "agent", "--log-level", log_level]
+    def __init__(self, program=None, data_dir=None, log_level="error", extra_args=(), pictures=False):
+        args = [program or find_program(pictures), "agent", "--log-level", log_level]
         if data_dir:
             args += ["--data-dir", str(data_dir)]
         args += list(extra_args)

@@ -5,6 +5,7 @@ TrovanixEnv follows Gymnasium's Env API (reset(seed, options) -> (obs, info); st
 gymnasium.Env when Gymnasium is installed. TrovanixVectorEnv steps several environments, each its
 own game process, in parallel.
 """
+import base64
 import math
 import random
 
@@ -76,34 +77,52 @@ def vector_observation(observation):
 
 
 class TrovanixEnv(_Base):
-    """One level of the game. `level` is a level id or scene name; `observation` "vector" or
-    "dict"; `actions` "continuous" (throttle, steer, fork in -1..1) or "discrete" (9 moves);
-    `frame_skip` physics steps per step; `reward` the agent's reward scheme."""
+    """One level of the game. `level` is a level id or scene name; `observation` "vector", "dict"
+    or "image"; `actions` "continuous" (throttle, steer, fork in -1..1) or "discrete" (9 moves);
+    `frame_skip` physics steps per step; `reward` the agent's reward scheme. `image` (width,
+    height) asks for a picture of the camera's view after every step (the observation with
+    "image", an entry of "dict" observations, else info["image"]): the game then runs in
+    `trovanix-desktop agent`, which draws it offscreen."""
 
-    metadata = {"render_modes": []}
+    metadata = {"render_modes": ["rgb_array"]}
 
     def __init__(self, level="1", difficulty="normal", observation="vector", actions="continuous", frame_skip=5,
-                 reward="delivered+crashes", max_seconds=300, program=None, data_dir=None):
-        if observation not in ("vector", "dict"):
-            raise ValueError("observation must be 'vector' or 'dict'")
+                 reward="delivered+crashes", max_seconds=300, program=None, data_dir=None, image=None,
+                 render_mode=None):
+        if observation not in ("vector", "dict", "image"):
+            raise ValueError("observation must be 'vector', 'dict' or 'image'")
         if actions not in ("continuous", "discrete"):
             raise ValueError("actions must be 'continuous' or 'discrete'")
         if frame_skip < 1:
             raise ValueError("frame_skip must be at least 1")
+        if render_mode not in (None, "rgb_array"):
+            raise ValueError("render_mode must be None or 'rgb_array'")
+        if image is None and (observation == "image" or render_mode == "rgb_array"):
+            image = (128, 128)
+        if image is not None:
+            width, height = (int(v) for v in image)
+            if not (1 <= width <= 4096 and 1 <= height <= 4096):
+                raise ValueError("image is (width, height), each 1 to 4096 pixels")
+            image = (width, height)
         self.level, self.difficulty, self.frame_skip = str(level), difficulty, int(frame_skip)
-        self.reward_scheme, self.max_seconds = reward, max_seconds
+        self.reward_scheme, self.max_seconds, self.image, self.render_mode = reward, max_seconds, image, render_mode
         self._observation_kind, self._action_kind = observation, actions
         self.action_space = spaces.box(-1.0, 1.0, (3,)) if actions == "continuous" else spaces.discrete(len(DISCRETE_ACTIONS))
-        vector_space = spaces.box(-1.0, 1.0, (VECTOR_SIZE,))
+        picture_space = spaces.image(image[1], image[0]) if image else None
         if observation == "vector":
-            self.observation_space = vector_space
+            self.observation_space = spaces.box(-1.0, 1.0, (VECTOR_SIZE,))
+        elif observation == "image":
+            self.observation_space = picture_space
         else:
-            self.observation_space = spaces.dict_space({
-                "forklift": spaces.box(-1.0, 1.0, (6,)), "level": spaces.box(-1.0, 1.0, (3,)),
-                "targets": spaces.box(-1.0, 1.0, (7,))})
-        self._client = AgentClient(program=program, data_dir=data_dir)
+            parts = {"forklift": spaces.box(-1.0, 1.0, (6,)), "level": spaces.box(-1.0, 1.0, (3,)),
+                     "targets": spaces.box(-1.0, 1.0, (7,))}
+            if picture_space:
+                parts["image"] = picture_space
+            self.observation_space = spaces.dict_space(parts)
+        self._client = AgentClient(program=program, data_dir=data_dir, pictures=image is not None)
         self._rng = random.Random()
         self._last = None
+        self._picture = None
         self._pending = None
 
     # ---- Gymnasium API -------------------------------------------------------------------------
@@ -117,12 +136,23 @@ class TrovanixEnv(_Base):
                                        "seed": game_seed, "reward": self.reward_scheme,
                                        "max_seconds": self.max_seconds})
         observation = self._start(answer["observation"])
+        if self.image:
+            answer = self._client.request({"op": "observe", "image": self._image_request()})
+            observation = answer["observation"]
+            self._picture = self._decode(answer["image"])
         self._last = observation
-        return self._observe(observation), {"raw": observation, "seed": game_seed}
+        info = {"raw": observation, "seed": game_seed}
+        if self.image and self._observation_kind == "vector":
+            info["image"] = self._picture
+        return self._observe(observation), info
 
     def step(self, action):
         self.send_step(action)
         return self.finish_step()
+
+    def render(self):
+        """The last picture of the camera's view (render_mode "rgb_array"), else None."""
+        return self._picture if self.render_mode == "rgb_array" else None
 
     def close(self):
         if self._client:
@@ -133,20 +163,35 @@ class TrovanixEnv(_Base):
 
     def send_step(self, action):
         throttle, steer, fork = self._command(action)
-        self._client.send({"op": "step", "frames": self.frame_skip, "controls": controls_for(throttle, steer, fork)})
+        request = {"op": "step", "frames": self.frame_skip, "controls": controls_for(throttle, steer, fork)}
+        if self.image:
+            request["image"] = self._image_request()
+        self._client.send(request)
         self._pending = True
 
     def finish_step(self):
         answer = self._client.receive()
         self._pending = None
         observation = answer["observation"]
+        if self.image:
+            self._picture = self._decode(answer["image"])
         if (observation.get("level") or {}).get("poster_shown"):
             observation = self._claim_poster(observation)
+            if self.image:
+                self._picture = self._decode(self._client.request({"op": "observe", "image": self._image_request()})["image"])
         self._last = observation
         info = {"raw": observation, "frames": answer["frames"]}
+        if self.image and self._observation_kind == "vector":
+            info["image"] = self._picture
         return self._observe(observation), float(answer["reward"]), bool(answer["ended"]), bool(answer["cut"]), info
 
     # ---- Helpers ---------------------------------------------------------------------------------
+
+    def _image_request(self):
+        return {"width": self.image[0], "height": self.image[1], "format": "rgb"}
+
+    def _decode(self, image):
+        return spaces.picture(base64.b64decode(image["data"]), image["height"], image["width"])
 
     def _command(self, action):
         if self._action_kind == "discrete":
@@ -186,10 +231,15 @@ class TrovanixEnv(_Base):
         return observation
 
     def _observe(self, observation):
+        if self._observation_kind == "image":
+            return self._picture
         v = vector_observation(observation)
         if self._observation_kind == "vector":
             return spaces.vector(v)
-        return {"forklift": spaces.vector(v[0:6]), "level": spaces.vector(v[6:9]), "targets": spaces.vector(v[9:16])}
+        parts = {"forklift": spaces.vector(v[0:6]), "level": spaces.vector(v[6:9]), "targets": spaces.vector(v[9:16])}
+        if self.image:
+            parts["image"] = self._picture
+        return parts
 
 
 class TrovanixVectorEnv:

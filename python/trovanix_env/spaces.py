@@ -1,5 +1,5 @@
 """Action and observation spaces: Gymnasium's when it is installed, else small stand-ins with the
-same use (shape, low, high, n, contains, sample, seed) over plain lists."""
+same use (shape, low, high, n, contains, sample, seed) over plain lists (pictures: bytes of RGB rows)."""
 import math
 import random
 
@@ -51,6 +51,21 @@ class Discrete(_Space):
         return isinstance(x, int) and 0 <= x < self.n
 
 
+class Image(_Space):
+    """Pictures as raw RGB rows (bytes), top row first: shape (height, width, 3)."""
+
+    def __init__(self, height, width):
+        super().__init__()
+        self.shape = (height, width, 3)
+        self.low, self.high = 0, 255
+
+    def sample(self):
+        return bytes(self._rng.randrange(256) for _ in range(self.shape[0] * self.shape[1] * 3))
+
+    def contains(self, x):
+        return isinstance(x, (bytes, bytearray)) and len(x) == self.shape[0] * self.shape[1] * 3
+
+
 class Dict(_Space):
     def __init__(self, spaces):
         super().__init__()
@@ -76,6 +91,19 @@ def discrete(n):
 
 def dict_space(spaces):
     return _gym.spaces.Dict(spaces) if HAVE_GYMNASIUM else Dict(spaces)
+
+
+def image(height, width):
+    if HAVE_GYMNASIUM:
+        return _gym.spaces.Box(low=0, high=255, shape=(height, width, 3), dtype=_np.uint8)
+    return Image(height, width)
+
+
+def picture(rgb, height, width):
+    """A picture observation in the space's own type, from raw RGB rows."""
+    if HAVE_GYMNASIUM:
+        return _np.frombuffer(rgb, dtype=_np.uint8).reshape(height, width, 3).copy()
+    return bytes(rgb)
 
 
 def vector(values):
