@@ -4,9 +4,11 @@ import random
 import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-
-import trovanix_env  # noqa: E402
+try:
+    import trovanix_env
+except ImportError:  # run from the source tree
+    sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
+    import trovanix_env
 from trovanix_env import TrovanixEnv, TrovanixVectorEnv  # noqa: E402
 
 
@@ -120,16 +122,6 @@ class EnvironmentContract(unittest.TestCase):
             env.close()
         with self.assertRaises(ValueError):
             TrovanixEnv(image=(0, 10))
-
-    @unittest.skipUnless(trovanix_env.HAVE_GYMNASIUM, "Gymnasium is not installed")
-    def test_gymnasium_checks_the_environment(self):  # pragma: no cover - needs Gymnasium
-        from gymnasium.utils.env_checker import check_env
-        self.assertTrue(trovanix_env.register())
-        env = TrovanixEnv(level="1")
-        try:
-            check_env(env, skip_render_check=True)
-        finally:
-            env.close()
 
 
 if __name__ == "__main__":

@@ -6,8 +6,10 @@ import subprocess
 import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
-
+try:
+    import trovanix_env  # noqa: F401
+except ImportError:  # run from the source tree
+    sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 from trovanix_env.client import AgentClient, find_program  # noqa: E402
 
 

@@ -128,6 +128,8 @@ class TrovanixEnv(_Base):
     # ---- Gymnasium API -------------------------------------------------------------------------
 
     def reset(self, seed=None, options=None):
+        if _gym is not None:
+            super().reset(seed=seed)  # Gymnasium's own np_random, seeded as its checker expects
         if seed is not None:
             self._rng = random.Random(seed)
             self.action_space.seed(seed)
