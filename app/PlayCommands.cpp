@@ -27,7 +27,7 @@ struct PlayArgs {
     std::string record;
     bool json = false;
     bool trace = false;
-    double maxSeconds = 600;
+    double maxSeconds = 900;  // as long as `levels check` lets a run last (pallet pressure runs long)
 };
 
 int runPlay(AppContext& context, const PlayArgs& args, bool seedGiven) {

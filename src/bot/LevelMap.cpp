@@ -7,6 +7,8 @@
 #include "level/Collectibles.h"
 #include "level/LevelManager.h"
 #include "level/Pallet.h"
+#include "level/Props.h"
+#include "level/RodeoLevelManager.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
@@ -218,8 +220,11 @@ bool LevelMap::read(Engine& engine) {
     obstacles.clear();
     for (Collider* c : engine.FindObjectsOfType<Collider>()) {
         {
-            if (c->isTrigger || !c->isActiveAndEnabled()) continue;
+            // A trigger that fails the level (a disqualification zone, a pedestrian's reach) is
+            // kept clear of, as a player keeps clear of it; other triggers are passed through.
             GameObject& o = c->gameObject();
+            const bool failsLevel = c->isTrigger && (o.GetComponent<DiscqualifyScript>() || o.GetComponent<RodeoHuman>());
+            if ((c->isTrigger && !failsLevel) || !c->isActiveAndEnabled()) continue;
             if (isUnder(&o, root)) continue;
             if (container && isUnder(&o, container)) continue;
             Footprint f;

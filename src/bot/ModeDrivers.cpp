@@ -4,10 +4,13 @@
 #include <cstdio>
 
 #include "core/LevelIds.h"
+#include "core/Tags.h"
+#include "level/Collectibles.h"
 #include "level/LevelManager.h"
 #include "level/Pallet.h"
 #include "level/RodeoLevelManager.h"
 #include "level/SurvivalManager.h"
+#include "platform/physics/Collider.h"
 #include "platform/scene/Engine.h"
 
 namespace trovanix::bot {
@@ -16,33 +19,158 @@ namespace {
 
 // ---- Rodeo -------------------------------------------------------------------------------------
 
+// The goal of one drive to a point: no pallets, the point as the finish. `passThrough` is a folder
+// whose colliders are not obstacles (the pins, the ball being pushed), so the route may run into it.
+LevelGoals driveTo(GameObject* target, GameObject* passThrough) {
+    LevelGoals g;
+    g.finish = target;
+    g.container = passThrough;
+    return g;
+}
+
 class RodeoDriver final : public ModeDriver {
 public:
-    RodeoDriver(Engine& engine, std::function<void(const std::string&)> trace) : engine_(engine), bot_(engine) {
-        bot_.trace = std::move(trace);
+    RodeoDriver(Engine& engine, std::function<void(const std::string&)> trace)
+        : engine_(engine), trace_(std::move(trace)), bot_(std::make_unique<DrivingBot>(engine)) {
+        bot_->trace = trace_;
     }
 
     ControlState step(Steering steering) override {
-        if (!goalsSet_) {
-            RodeoLevelManager* rodeo = FindRodeoLevelManager(engine_);
-            if (!rodeo || rodeo->_pallets.size() != rodeo->_palletsDeliveryStatus.size()) return {};
-            goals_.pallets = rodeo->_pallets;
-            goals_.targets = rodeo->_palletsDeliveryLocations;
-            goals_.status = &rodeo->_palletsDeliveryStatus;
-            goals_.finish = rodeo->_finishLocation;
-            goals_.container = rodeo->_palletsContainer;
-            bot_.setGoals(&goals_);
-            goalsSet_ = true;
+        if (!rodeo_) {
+            rodeo_ = FindRodeoLevelManager(engine_);
+            if (!rodeo_ || rodeo_->_pallets.size() != rodeo_->_palletsDeliveryStatus.size()) {
+                rodeo_ = nullptr;
+                return {};
+            }
+            if (rodeo_->_isBowling) kind_ = Kind::Bowling;
+            else if (rodeo_->_isBasketball) kind_ = Kind::Basketball;
+            if (kind_ == Kind::Pallets) {
+                goals_.pallets = rodeo_->_pallets;
+                goals_.targets = rodeo_->_palletsDeliveryLocations;
+                goals_.status = &rodeo_->_palletsDeliveryStatus;
+                goals_.finish = rodeo_->_finishLocation;
+                goals_.container = rodeo_->_palletsContainer;
+                bot_->setGoals(&goals_);
+            }
         }
-        return bot_.step(steering);
+        switch (kind_) {
+            case Kind::Pallets: return bot_->step(steering);
+            case Kind::Bowling: return bowling(steering);
+            case Kind::Basketball: return basketball(steering);
+        }
+        return {};
     }
-    const DrivingBot& bot() const override { return bot_; }
+    const DrivingBot& bot() const override { return *bot_; }
 
 private:
+    enum class Kind { Pallets, Bowling, Basketball };
+
+    void note(const std::string& what) {
+        if (trace_) trace_("rodeo: " + what);
+    }
+
+    void startDrive(GameObject* target, GameObject* passThrough, const char* what) {
+        goals_ = driveTo(target, passThrough);
+        bot_ = std::make_unique<DrivingBot>(engine_);
+        bot_->trace = trace_;
+        bot_->setGoals(&goals_);
+        note(what);
+    }
+
+    P2 axle() const { return bot_->map().body ? bot_->map().axlePoint() : P2{}; }
+
+    // Bowling: drive into the nearest standing pin, the pins being no obstacle, until none stands.
+    ControlState bowling(Steering steering) {
+        if (pins_.empty()) {
+            for (BowlingPin* pin : engine_.FindObjectsOfType<BowlingPin>()) pins_.push_back(pin);
+            if (pins_.empty()) return {};
+            pinsFolder_ = pins_.front()->gameObject().parent();
+        }
+        if (!target_ || !target_->activeInHierarchy() || targetPin_->_stopped) {
+            BowlingPin* next = nullptr;
+            float best = 0;
+            const P2 from = axle();
+            for (BowlingPin* pin : pins_) {
+                if (pin->_stopped || !pin->gameObject().activeInHierarchy()) continue;
+                const float d = distance(from, flat(pin->transform().position()));
+                if (!next || d < best) next = pin, best = d;
+            }
+            if (!next) return {};  // every pin is down: the level ends by itself
+            targetPin_ = next;
+            target_ = &next->gameObject();
+            startDrive(target_, pinsFolder_, "to the next standing pin");
+        }
+        return bot_->step(steering);
+    }
+
+    // Basketball: line up behind the ball on its line to the goal, then push it through the goal.
+    ControlState basketball(Steering steering) {
+        if (!ball_) {
+            ball_ = engine_.FindObjectOfType<Basketball>();
+            for (Collider* c : engine_.FindObjectsOfType<Collider>())
+                if (c->isTrigger && c->CompareTag(tags::RodeoFinishTrigger)) goal_ = &c->gameObject();
+            if (!ball_ || !goal_) return {};
+            marker_ = &engine_.CreateObject("BotBallTarget");
+        }
+        if (ball_->_stopped) return {};  // in the goal, or failed: the level ends by itself
+        const P2 ball = flat(ball_->transform().position());
+        const P2 goal = flat(goal_->transform().position());
+        const P2 dir = (goal - ball).normalized();
+        const P2 line = (goal - pushFrom_).normalized();
+        const bool offLine = stage_ == Stage::Push && std::fabs(side(line, ball - pushFrom_)) > kBallMovedAside;
+        const P2 at = axle();
+        const P2 point = flat(marker_->transform().position());
+        if (stage_ == Stage::None || offLine) {
+            // Well behind the ball on its line to the goal (the ball an obstacle on the way there),
+            // then along the line up to it, so that the push starts straight.
+            const P2 behind = ball - dir * kFarBehind;
+            marker_->transform().setPosition({behind.x, 0, behind.z});
+            stage_ = Stage::FarBehind;
+            char text[96];
+            std::snprintf(text, sizeof text, "lining up behind the ball at (%.1f, %.1f)", ball.x, ball.z);
+            startDrive(marker_, nullptr, text);
+        } else if (stage_ == Stage::FarBehind && distance(at, point) < kLinedUp) {
+            const P2 near = ball - dir * kStandOff;
+            marker_->transform().setPosition({near.x, 0, near.z});
+            stage_ = Stage::LineUp;
+            startDrive(marker_, nullptr, "up to the ball");
+        } else if (stage_ == Stage::LineUp && distance(at, point) < kLinedUp) {
+            const P2 through = goal + dir * kPastGoal;
+            marker_->transform().setPosition({through.x, 0, through.z});
+            pushFrom_ = ball;
+            stage_ = Stage::Push;
+            startDrive(marker_, &ball_->gameObject(), "pushing the ball into the goal");
+        } else if (stage_ == Stage::Push && distance(at, point) < kLinedUp) {
+            stage_ = Stage::None;  // through, and the ball is not in: line up again
+        }
+        return bot_->step(steering);
+    }
+
+    static constexpr float kFarBehind = 8.0f;      // metres behind the ball, where the line-up starts
+    static constexpr float kStandOff = 3.5f;       // metres behind the ball, where the push starts
+    static constexpr float kPastGoal = 1.0f;       // the push ends this far past the goal's centre
+    static constexpr float kLinedUp = 0.8f;        // close enough to a drive's point
+    static constexpr float kBallMovedAside = 1.5f;  // a ball pushed off the line is lined up again
+
+    enum class Stage { None, FarBehind, LineUp, Push };
+
     Engine& engine_;
-    DrivingBot bot_;
+    std::function<void(const std::string&)> trace_;
+    std::unique_ptr<DrivingBot> bot_;
+    RodeoLevelManager* rodeo_ = nullptr;
+    Kind kind_ = Kind::Pallets;
     LevelGoals goals_;
-    bool goalsSet_ = false;
+    // Bowling.
+    std::vector<BowlingPin*> pins_;
+    GameObject* pinsFolder_ = nullptr;
+    BowlingPin* targetPin_ = nullptr;
+    GameObject* target_ = nullptr;
+    // Basketball.
+    Basketball* ball_ = nullptr;
+    GameObject* goal_ = nullptr;
+    GameObject* marker_ = nullptr;  // the point the drive goes to (an empty object of the bot's)
+    Stage stage_ = Stage::None;
+    P2 pushFrom_;
 };
 
 // ---- Pallet pressure ---------------------------------------------------------------------------

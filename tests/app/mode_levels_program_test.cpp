@@ -1,5 +1,5 @@
-// `trovanix play pp_1` and `trovanix play r_1`: the bot plays the pallet-pressure and the rodeo
-// level to their summaries, the same seed gives the same summary, and `trovanix profile` lists
+// `trovanix play pp_1`, `r_1` and later levels of both modes (the basketball and bowling rodeo
+// variants among them): the bot plays them to their summaries, the same seed gives the same summary, and `trovanix profile` lists
 // their stars.
 
 #include <gtest/gtest.h>
@@ -16,7 +16,9 @@ TEST(ModeLevelsProgram, TheBotFinishesPalletPressureAndRodeoAlikeForOneSeed) {
         const char* scene;
         int toDeliver;
         const char* profileLine;
-    } levels[] = {{"pp_1", 8, "Pallet pressure stars: "}, {"r_1", 2, "Rodeo stars: "}};
+    } levels[] = {{"pp_1", 8, "Pallet pressure stars: "}, {"r_1", 2, "Rodeo stars: "},
+                  // Three drops a round from three zones; the ball pushed into its goal; the pins.
+                  {"pp_7", 12, "Pallet pressure stars: "}, {"r_5", 1, "Rodeo stars: "}, {"r_3", 5, "Rodeo stars: "}};
     for (const Level& level : levels) {
         std::string first;
         for (int run = 0; run < 2; ++run) {
