@@ -217,8 +217,8 @@ bool DrivingBot::planFinish(Route& out) {
     limits.preferredClearance = limits.blockedWithin + 1.5f;
     if (!planner_.plan(map_.axlePoint(), target, limits, out.points)) return false;
     out.reverse = false;
-    out.cruiseSpeed = cruiseSpeed * 0.8f;
-    out.endSpeed = 0;
+    out.cruiseSpeed = cruiseSpeed;
+    out.endSpeed = finishSpeed;
     return true;
 }
 
@@ -336,7 +336,7 @@ bool DrivingBot::planTurnLeg(TurnLeg& out) {
     const float now = heading(map_.forward());
     const float turn = wrapAngle(want - now);
     const float kappa = std::tan(map_.shape.maxSteerDegrees * kDeg2Rad) / std::max(0.3f, map_.shape.wheelbase);
-    constexpr float kDone = 35.0f * kDeg2Rad;
+    const float kDone = turnDoneDegrees * kDeg2Rad;
     constexpr float kRoom = 0.15f;
     constexpr float kStep = 0.1f;
     bool found = false;
@@ -751,15 +751,17 @@ ControlState DrivingBot::step(Steering steering) {
         case Phase::Turn: {
             if (carrying_) forks(carryHeight, out);
             const bool legDone = distance(map_.axlePoint(), legStart_) >= leg_.travel ||
-                                 angleBetween(map_.forward(), turnTowards_) <= 35.0f * kDeg2Rad;
+                                 angleBetween(map_.forward(), turnTowards_) <= turnDoneDegrees * kDeg2Rad;
             if (!legDone) {
                 steer(leg_.steer, out);
-                throttle(leg_.direction * 0.8f, out);
+                const float left = std::max(0.0f, leg_.travel - distance(map_.axlePoint(), legStart_));
+                const float v = std::min(turnSpeed, turnEndSpeed + std::sqrt(2.0f * follower_.braking * left));
+                throttle(leg_.direction * v, out);
                 break;
             }
             steer(leg_.steer, out);
             if (std::fabs(map_.forwardSpeed()) > 0.08f) break;
-            if (angleBetween(map_.forward(), turnTowards_) > 35.0f * kDeg2Rad && ++legs_ < 6 && planTurnLeg(leg_)) {
+            if (angleBetween(map_.forward(), turnTowards_) > turnDoneDegrees * kDeg2Rad && ++legs_ < 6 && planTurnLeg(leg_)) {
                 legStart_ = map_.axlePoint();
                 stepInPhase_ = 0;
                 break;

@@ -59,6 +59,13 @@ public:
     float leadInPoint = 4.5f;     // straight run before a carried pallet reaches its point
     float leadOn = 2.5f;          // straight run onto the lead-in, where the search ends
     float carryHeight = 0.22f;    // fork height while carrying
+    float finishSpeed = 1.2f;     // m/s into the parking zone (it ends the level on entry)
+    // Turning about on the spot: arcs at full lock at up to `turnSpeed`, slowing to `turnEndSpeed`
+    // at an arc's end; done once the forklift faces within `turnDoneDegrees` of the way on, the
+    // rest of the turn is steered on the move.
+    float turnSpeed = 1.4f;
+    float turnEndSpeed = 0.5f;
+    float turnDoneDegrees = 80;
     float cellSize = 0.2f;
 
 private:
