@@ -6,6 +6,7 @@
 #include "platform/scene/Engine.h"
 #include "garage/GarageScreen.h"
 #include "menu/MenuRodeo.h"
+#include "platform/ui/Widget.h"
 #include "profile/PlayerDataManager.h"
 
 namespace trovanix {
@@ -83,8 +84,10 @@ void MenuScreens::setUp() {
     for (GameObject* s : _warehouseScreens) screens_.addScreen(s);
     for (GameObject* o : {_forkliftCamera, _careerStartPanel, _rodeoStartButton, _trainingStartButton,
                           _specialStartButton, _palletPressureStartButton, _difficultyInfoPanel,
-                          menu().bars()._experienceScreen, menu().bars()._currencyScreen})
+                          menu().bars()._experienceScreen, menu().bars()._currencyScreen,
+                          menu().career().widgets()._levelPanel})
         screens_.addHiddenOnChange(o);
+    if (Label* why = menu().modes().widgets()._modesLockedReason) screens_.addHiddenOnChange(&why->gameObject());
     screens_.setHome(_HomeScreen);
     screens_.setBack("Button_BackToHome", [this] {
         const bool dirty = saveDirtySettings();
@@ -138,6 +141,7 @@ void MenuScreens::Home() {
     const PlayerDataManager* p = profile();
     show(_newItemsSign, p && p->_newItems);
     if (dirty) menu().presenter().StartNewsRefresh();
+    menu().modes().UpdateSpecialWarehouseTimer();
 }
 
 void MenuScreens::Back(GameObject* button) {
@@ -162,35 +166,25 @@ void MenuScreens::CreditsScreen() {
     open(_CreditsScreen);
 }
 
-void MenuScreens::PlayScreen() {
-    open(_PlayScreen);
-    show(_page1, true);
-    show(_page2, false);
-}
+// The screens whose contents are the career, game-modes and settings parts open through them.
+void MenuScreens::PlayScreen() { menu().modes().PlayScreen(); }
 
 void MenuScreens::PlayScreenSecondPage() {
-    open(_PlayScreen);
+    menu().modes().PlayScreen();
     show(_page1, false);
     show(_page2, true);
 }
 
-void MenuScreens::CareerScreen() { open(_CareerScreen); }
-
-void MenuScreens::SettingsScreen() {
-    open(_SettingsScreen);
-    show(_SettingsPage1, true);
-    show(_SettingsPage2, false);
-    menu().cloud().RefreshCloudUI();
-}
-
-void MenuScreens::SpecialWarehouseScreen() { open(_SpecialWarehouseScreen); }
-void MenuScreens::SpecialWarehouseLevelsScreen() { open(_specialWarehouseLevelsScreen); }
+void MenuScreens::CareerScreen() { menu().career().CareerScreen(); }
+void MenuScreens::SettingsScreen() { menu().settings().SettingsScreen(); }
+void MenuScreens::SpecialWarehouseScreen() { menu().modes().SpecialWarehouseScreen(); }
+void MenuScreens::SpecialWarehouseLevelsScreen() { menu().modes().SpecialWarehouseShowLevels(); }
 void MenuScreens::RodeoScreen() {
     // The rodeo screen checks the license level and prepares its levels itself.
     if (_rodeo) _rodeo->RodeoScreen();
     else open(_RodeoScreen);
 }
-void MenuScreens::PalletPressureScreen() { open(_PalletPressureScreen); }
+void MenuScreens::PalletPressureScreen() { menu().modes().PalletPressureScreen(); }
 void MenuScreens::ShopScreen() {
     // The garage prepares its page and comes back through ShowGarageScreen.
     if (_garage) _garage->ShopScreen();
@@ -205,18 +199,14 @@ void MenuScreens::ShowGarageScreen() {
     show(_menuBG, false);
 }
 
-void MenuScreens::TrainingScreen(int category) {
-    open(_TrainingScreen);
-    for (std::size_t i = 0; i < _trainingCategories.size(); ++i)
-        show(_trainingCategories[i], static_cast<int>(i) == category);
-}
+void MenuScreens::TrainingScreen(int category) { menu().modes().OpenTrainingCategory(category); }
 
 void MenuScreens::SelectWarehouseAndOpen(int warehouse) {
     if (warehouse < 0 || static_cast<std::size_t>(warehouse) >= _warehouseScreens.size()) {
         CareerScreen();
         return;
     }
-    open(_warehouseScreens[static_cast<std::size_t>(warehouse)]);
+    menu().career().SelectWarehouseAndOpen(warehouse);
 }
 
 void MenuScreens::ShowNewItemsSign() { show(_newItemsSign, true); }
@@ -245,7 +235,7 @@ bool MenuScreens::OpenReturnTarget(int target) {
             PlayScreenSecondPage();
             return true;
         case 300:
-            PalletPressureScreen();
+            menu().modes().OpenPalletPressureScreen();
             return true;
         default:
             // 0 and below, and any value no level writes: the home screen.

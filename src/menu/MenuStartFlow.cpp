@@ -196,6 +196,7 @@ void MenuStartFlow::CheckForGamepad() {
     gamepadActive_ = connected;
     engine().log().warning(connected ? "Activating gamepad controls" : "Deactivating gamepad controls");
     show(_gamepadIndicator, connected);
+    menu().settings().ShowGamepad(connected);
 }
 
 void MenuStartFlow::ApplyFrameRate() {
@@ -240,6 +241,7 @@ void MenuStartFlow::UpdateStarTotals() {
     if (_rodeoStarsLabel) _rodeoStarsLabel->SetText(formatCount(rodeo, 30));
     if (MenuRodeo* screen = menu().screens()._rodeo) screen->GetCurrentTotalRodeoStars();
     if (_palletPressureStarsLabel) _palletPressureStarsLabel->SetText(formatCount(pressure, 30));
+    menu().career().SetupCarrerScreen();
 }
 
 void MenuStartFlow::UnlockElementsAtStart() {

@@ -29,9 +29,15 @@ mainMenuManager::mainMenuManager() {
     bars_.attach(*this);
     cloud_.attach(*this);
     presenter_.attach(*this);
+    career_.attach(*this);
+    modes_.attach(*this);
+    settings_.attach(*this);
 }
 
 void mainMenuManager::Awake() {
+    career_.setUp();
+    modes_.setUp();
+    settings_.setUp();
     screens_.setUp();
     popups_.setUp();
     startFlow_.Awake();
@@ -56,6 +62,7 @@ void mainMenuManager::Update() {
     const float dt = engine().time().deltaTime();
     bars_.MoveProgressBar(dt);
     developer_.Tick(dt);
+    if (modes_.widgets()._specialWarehouseAvailable) modes_.UpdateSpecialWarehouseTimer();
     // A granted advert reward goes to the garage's pending grant (cash, letters or an unlock).
     if (screens_._garage) screens_._garage->CheckAdvertReward();
 }
@@ -92,6 +99,9 @@ void mainMenuManager::describeFields(FieldTable<mainMenuManager>& fields) {
     includePartFields(fields, &mainMenuManager::bars_);
     includePartFields(fields, &mainMenuManager::cloud_);
     includePartFields(fields, &mainMenuManager::presenter_);
+    includePartFields(fields, &mainMenuManager::career_);
+    includePartFields(fields, &mainMenuManager::modes_);
+    includePartFields(fields, &mainMenuManager::settings_);
 }
 
 void mainMenuManager::describeHandlers(HandlerTable<mainMenuManager>& handlers) {
@@ -102,6 +112,9 @@ void mainMenuManager::describeHandlers(HandlerTable<mainMenuManager>& handlers) 
     includePartHandlers(handlers, &mainMenuManager::bars_);
     includePartHandlers(handlers, &mainMenuManager::cloud_);
     includePartHandlers(handlers, &mainMenuManager::presenter_);
+    includePartHandlers(handlers, &mainMenuManager::career_);
+    includePartHandlers(handlers, &mainMenuManager::modes_);
+    includePartHandlers(handlers, &mainMenuManager::settings_);
 }
 
 TROVANIX_REGISTER_COMPONENT(mainMenuManager) { mainMenuManager::describeFields(fields); }

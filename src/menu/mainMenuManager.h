@@ -10,16 +10,22 @@
 //   MenuBars        the currency and experience bars, crediting the pending rewards
 //   MenuCloud       the start-up sync and the settings screen's cloud section
 //   MenuPresenter   the talking presenter and the news section
+//   MenuCareer      career selection: warehouses, level pages, the level panel, starting a level
+//   MenuModes       game modes, training, the special warehouse, pallet pressure, the other modes
+//   MenuSettings    the settings screen
 //
 // Other code talks to a part through its accessor, never to the parts' members through the controller.
 
 #include "garage/GarageScreen.h"
 #include "menu/MenuBars.h"
+#include "menu/MenuCareer.h"
 #include "menu/MenuCloud.h"
 #include "menu/MenuDeveloper.h"
+#include "menu/MenuModes.h"
 #include "menu/MenuPopups.h"
 #include "menu/MenuPresenter.h"
 #include "menu/MenuScreens.h"
+#include "menu/MenuSettings.h"
 #include "menu/MenuStartFlow.h"
 #include "platform/audio/Audio.h"
 #include "platform/scene/Component.h"
@@ -49,6 +55,9 @@ public:
     MenuBars& bars() { return bars_; }
     MenuCloud& cloud() { return cloud_; }
     MenuPresenter& presenter() { return presenter_; }
+    MenuCareer& career() { return career_; }
+    MenuModes& modes() { return modes_; }
+    MenuSettings& settings() { return settings_; }
 
     // ---- Shared state --------------------------------------------------------------------
     PlayerDataManager* _playerData = nullptr;  // the profile, taken when the menu is created
@@ -79,6 +88,9 @@ private:
     MenuBars bars_;
     MenuCloud cloud_;
     MenuPresenter presenter_;
+    MenuCareer career_;
+    MenuModes modes_;
+    MenuSettings settings_;
     int reloadSubscription_ = 0;
     bool quitRequested_ = false;
 };

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "menu_fixture.h"
+#include "menu/MenuViews.h"
 #include "platform/ui/Localization.h"
 #include "services/AdvertService.h"
 
@@ -73,12 +74,12 @@ TEST_F(MenuTest, EveryReturnTargetOpensItsScreen) {
         {1, "_warehouseScreens[0]", nullptr},
         {3, "_warehouseScreens[2]", nullptr},  // back from career level 23
         {8, "_warehouseScreens[7]", nullptr},
-        {100, "_TrainingScreen", "_TrainingScreen/Category0"},
-        {101, "_TrainingScreen", "_TrainingScreen/Category1"},
-        {102, "_TrainingScreen", "_TrainingScreen/Category2"},
+        {100, "_TrainingScreen", "GameModeScreens/_TrainingScreen/Category0"},
+        {101, "_TrainingScreen", "GameModeScreens/_TrainingScreen/Category1"},
+        {102, "_TrainingScreen", "GameModeScreens/_TrainingScreen/Category2"},
         {103, "_specialWarehouseLevelsScreen", nullptr},
         {199, "_RodeoScreen", nullptr},  // back from a rodeo level
-        {200, "_PlayScreen", "_PlayScreen/_page2"},
+        {200, "_PlayScreen", "GameModeScreens/_PlayScreen/_page2"},
         {300, "_PalletPressureScreen", nullptr},
         {57, "_HomeScreen", nullptr},  // written by no level
     };
@@ -87,8 +88,8 @@ TEST_F(MenuTest, EveryReturnTargetOpensItsScreen) {
         enterMenu(row.target);
         EXPECT_EQ(screen(), row.screen);
         if (row.alsoShown) { EXPECT_TRUE(shown(row.alsoShown)); }
-        if (row.target == 200) { EXPECT_FALSE(shown("_PlayScreen/_page1")); }
-        if (row.target == 101) { EXPECT_FALSE(shown("_TrainingScreen/Category0")); }
+        if (row.target == 200) { EXPECT_FALSE(shown("GameModeScreens/_PlayScreen/_page1")); }
+        if (row.target == 101) { EXPECT_FALSE(shown("GameModeScreens/_TrainingScreen/Category0")); }
         // The start of the menu does not run a second start-up sync.
         EXPECT_TRUE(menu->cloud().startupResult().has_value());
     }
@@ -97,8 +98,14 @@ TEST_F(MenuTest, EveryReturnTargetOpensItsScreen) {
 }
 
 TEST_F(MenuTest, BackAndHomeFromEveryScreen) {
-    profile().AddExperience(52500);  // license level 7: the rodeo screen opens
+    // A player far enough for every mode, during the special warehouse's window.
+    profile().AddExperience(1052500);
     enterMenu(0);
+    GameModesView* modes = e->FindObjectOfType<GameModesView>();
+    ASSERT_NE(modes, nullptr);
+    modes->w._specialWarehouseAvailable = true;
+    modes->w._specialWarehouseStartDate = "2000-01-01";
+    modes->w._specialWarehouseEndDate = "9999-12-31";
     struct Step {
         const char* button;
         const char* opens;
@@ -106,24 +113,26 @@ TEST_F(MenuTest, BackAndHomeFromEveryScreen) {
     // Each screen is opened by its button and left by its Back button.
     const std::vector<Step> steps = {
         {"_HomeScreen/Button_Play", "_PlayScreen"},
-        {"_PlayScreen/_page1/Button_Training", "_TrainingScreen"},
-        {"_TrainingScreen/Button_BackToPlayScreen", "_PlayScreen"},
-        {"_PlayScreen/_page1/Button_Rodeo", "_RodeoScreen"},
+        {"GameModeScreens/_PlayScreen/_page1/Button_Training", "_TrainingScreen"},
+        {"GameModeScreens/_TrainingScreen/Button_BackToPlayScreen", "_PlayScreen"},
+        {"GameModeScreens/_PlayScreen/_page1/Button_Rodeo", "_RodeoScreen"},
         {"_RodeoScreen/Button_BackToPlayScreen", "_PlayScreen"},
-        {"_PlayScreen/_page1/Button_PalletPressure", "_PalletPressureScreen"},
-        {"_PalletPressureScreen/Button_BackToPlayScreen", "_PlayScreen"},
-        {"_PlayScreen/_page1/Button_SpecialWarehouse", "_SpecialWarehouseScreen"},
-        {"_SpecialWarehouseScreen/Button_SpecialLevels", "_specialWarehouseLevelsScreen"},
-        {"_specialWarehouseLevelsScreen/Button_BackToSpecialWarehouse", "_SpecialWarehouseScreen"},
-        {"_SpecialWarehouseScreen/Button_BackToPlayScreen", "_PlayScreen"},
-        {"_PlayScreen/_page1/Button_NextPage", "_PlayScreen"},
-        {"_PlayScreen/_page2/Button_PreviousPage", "_PlayScreen"},
-        {"_PlayScreen/_page1/Button_Career", "_CareerScreen"},
-        {"_CareerScreen/Button_Warehouse3", "_warehouseScreens[2]"},
-        {"Warehouse3/Button_BackToCareerScreen", "_CareerScreen"},
-        {"_CareerScreen/Button_BackToHome", "_HomeScreen"},
+        {"GameModeScreens/_PlayScreen/_page1/Button_PalletPressure", "_PalletPressureScreen"},
+        {"GameModeScreens/_PalletPressureScreen/Button_BackToPlayScreen", "_PlayScreen"},
+        {"GameModeScreens/_PlayScreen/_page1/Button_SpecialWarehouse", "_SpecialWarehouseScreen"},
+        {"GameModeScreens/_SpecialWarehouseScreen/Button_SpecialLevels", "_specialWarehouseLevelsScreen"},
+        {"GameModeScreens/_specialWarehouseLevelsScreen/Button_BackToSpecialWarehouse", "_SpecialWarehouseScreen"},
+        {"GameModeScreens/_SpecialWarehouseScreen/Button_BackToPlayScreen", "_PlayScreen"},
+        {"GameModeScreens/_PlayScreen/_page1/Button_NextPage", "_PlayScreen"},
+        {"GameModeScreens/_PlayScreen/_page2/Button_PreviousPage", "_PlayScreen"},
+        {"GameModeScreens/_PlayScreen/_page1/Button_Career", "_CareerScreen"},
+        {"CareerScreens/_CareerScreen/Warehouses/0", "_warehouseScreens[0]"},  // selected already: its page
+        {"CareerScreens/Warehouse1/Button_BackToCareerScreen", "_CareerScreen"},
+        {"CareerScreens/_CareerScreen/Button_OpenWarehouse", "_warehouseScreens[0]"},
+        {"CareerScreens/Warehouse1/Button_BackToCareerScreen", "_CareerScreen"},
+        {"CareerScreens/_CareerScreen/Button_BackToHome", "_HomeScreen"},
         {"_HomeScreen/Button_Career", "_CareerScreen"},
-        {"_CareerScreen/Button_BackToHome", "_HomeScreen"},
+        {"CareerScreens/_CareerScreen/Button_BackToHome", "_HomeScreen"},
         {"_HomeScreen/Button_Garage", "_ShopScreen"},
         {"_ShopScreen/Button_BackToHome", "_HomeScreen"},
         {"_HomeScreen/Button_Trials", "_TrialsScreen"},
@@ -135,7 +144,7 @@ TEST_F(MenuTest, BackAndHomeFromEveryScreen) {
         {"_CreditsScreen/Button_BackToSettingsScreen", "_SettingsScreen"},
         {"_SettingsScreen/Button_BackToHome", "_HomeScreen"},
         {"_HomeScreen/Button_Play", "_PlayScreen"},
-        {"_PlayScreen/Button_BackToHome", "_HomeScreen"},
+        {"GameModeScreens/_PlayScreen/Button_BackToHome", "_HomeScreen"},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.button);
@@ -148,7 +157,7 @@ TEST_F(MenuTest, BackAndHomeFromEveryScreen) {
         // The background behind every screen but home and the garage (which has its own).
         EXPECT_EQ(shown("_menuBG"), std::string(s.opens) != "_HomeScreen" && std::string(s.opens) != "_ShopScreen");
     }
-    EXPECT_TRUE(shown("_PlayScreen/_page1") || screen() != "_PlayScreen");
+    EXPECT_TRUE(shown("GameModeScreens/_PlayScreen/_page1") || screen() != "_PlayScreen");
     // The page buttons switched the game modes' pages; Home shows both bars in their places.
     EXPECT_TRUE(shown("Bars/_experienceScreen"));
     EXPECT_EQ(object("Bars/_experienceScreen").transform().localPosition(), (Vector3{1080, 0, 0}));
@@ -178,17 +187,17 @@ TEST_F(MenuTest, BackToHomeSavesChangedSettingsOnceAndRefreshesTheNews) {
 TEST_F(MenuTest, HelpPopupsToggleAndCloseEachOther) {
     enterMenu(0);
     press("_HomeScreen/Button_Career");
-    press("_CareerScreen/Button_CareerHelp");
+    press("CareerScreens/_CareerScreen/Button_CareerHelp");
     EXPECT_TRUE(shown("_careerHelpPopup"));
     EXPECT_TRUE(shown("_forkliftCamera"));
-    press("_CareerScreen/Button_CareerHelp");  // pressed again: closed
+    press("CareerScreens/_CareerScreen/Button_CareerHelp");  // pressed again: closed
     EXPECT_FALSE(shown("_careerHelpPopup"));
-    press("_CareerScreen/Button_CareerHelp");
+    press("CareerScreens/_CareerScreen/Button_CareerHelp");
     press("_careerHelpPopup/Button_Close");
     EXPECT_FALSE(shown("_careerHelpPopup"));
 
     // On the home screen with its bars: the license help, then the money help, one at a time.
-    press("_CareerScreen/Button_BackToHome");
+    press("CareerScreens/_CareerScreen/Button_BackToHome");
     press("Bars/_experienceScreen/Button_LicenseHelp");
     EXPECT_TRUE(shown("_licenseHelpPopup"));
     press("Bars/_currencyScreen/Button_MoneyHelp");
