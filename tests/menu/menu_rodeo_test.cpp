@@ -43,7 +43,7 @@ protected:
 TEST_F(RodeoMenuTest, BelowLicenseLevelSevenTheScreenDoesNotOpenNorClick) {
     enterWith(52000, 499);  // 52499 with the pending experience
     const std::size_t before = clicks();
-    press("_PlayScreen/_page1/Button_Rodeo");
+    press("GameModeScreens/_PlayScreen/_page1/Button_Rodeo");
     EXPECT_EQ(screen(), "_PlayScreen");
     EXPECT_EQ(clicks(), before);
 }
@@ -62,7 +62,7 @@ TEST_F(RodeoMenuTest, TheLevelsOpenWithTheLicenseLevels) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.experience + r.pending);
         enterWith(r.experience, r.pending);
-        press("_PlayScreen/_page1/Button_Rodeo");
+        press("GameModeScreens/_PlayScreen/_page1/Button_Rodeo");
         ASSERT_EQ(screen(), "_RodeoScreen");
         EXPECT_EQ(openLevels(), r.open);
         EXPECT_EQ(rodeo().selectedLevel(), -1);
@@ -80,7 +80,7 @@ TEST_F(RodeoMenuTest, ALockedLevelSaysWhatOpensItAndStartsNothing) {
         s.CreateObject("Level");
     });
     enterWith(127500);  // levels 1 to 4 open
-    press("_PlayScreen/_page1/Button_Rodeo");
+    press("GameModeScreens/_PlayScreen/_page1/Button_Rodeo");
     press(level(5));
     EXPECT_EQ(rodeo().selectedLevel(), 5);
     EXPECT_TRUE(shown(level(5) + "/Selected"));
@@ -107,7 +107,7 @@ TEST_F(RodeoMenuTest, AnOpenLevelIsSelectedThenStartedByTheStartButtonOrASecondP
             s.CreateObject("Level");
         });
         enterWith(97500);  // license level 9: levels 1 to 3
-        press("_PlayScreen/_page1/Button_Rodeo");
+        press("GameModeScreens/_PlayScreen/_page1/Button_Rodeo");
         press(level(4));  // locked: its text shows
         press(level(3));
         EXPECT_EQ(rodeo().selectedLevel(), 3);
@@ -131,7 +131,7 @@ TEST_F(RodeoMenuTest, StarsOfEachLevelAndTheTotals) {
     enterWith(52500);
     EXPECT_EQ(text("_RodeoScreen/RodeoStars"), "6/30");
     EXPECT_FLOAT_EQ(object("_RodeoScreen/RodeoStarsBar").GetComponent<ProgressBar>()->value(), 0.2f);
-    press("_PlayScreen/_page1/Button_Rodeo");
+    press("GameModeScreens/_PlayScreen/_page1/Button_Rodeo");
     auto earned = [&](int n) {
         int stars = 0;
         for (int i = 1; i <= 3; ++i)
