@@ -71,8 +71,10 @@ TEST(AgentJsonText, Base64OfEveryTailLength) {
     const std::vector<std::uint8_t> bytes = {'M', 'a', 'n', 0xFF, 0x00};
     const std::vector<std::pair<std::size_t, std::string>> cases = {
         {0, R"("")"}, {1, R"("TQ==")"}, {2, R"("TWE=")"}, {3, R"("TWFu")"}, {5, R"("TWFu/wA=")"}};
-    for (const auto& [n, want] : cases)
+    for (const auto& [length, want] : cases) {
+        const std::size_t n = length;  // a plain name for the lambda: clang refuses a capture of a structured binding
         EXPECT_EQ(written([&](JsonText& j) { j.base64({bytes.data(), n}); }), want) << n;
+    }
 }
 
 }  // namespace
