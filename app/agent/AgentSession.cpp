@@ -190,6 +190,22 @@ const AgentSession::Found& AgentSession::found() {
     found_.camera = mainCamera(e);
     const Scene* menu = e.findScene(kMainMenuScene);
     found_.menuRoot = menu ? menu->find("UI Root") : nullptr;
+    found_.levelId = -1;
+    if (found_.ui) {
+        if (levelId_ >= 0) found_.levelId = levelId_;
+        else if (const PlayerDataManager* profile = PlayerDataManager::Instance(e)) found_.levelId = profile->LevelId();
+    }
+    found_.screens.clear();
+    if (found_.menuRoot) {
+        // Depth first in the hierarchy's order, so the list keeps one order from run to run.
+        auto walk = [&](auto& self, GameObject& o) -> void {
+            for (GameObject* child : o.children()) {
+                if (child->name().ends_with("Screen")) found_.screens.push_back(child);
+                else self(self, *child);
+            }
+        };
+        walk(walk, *found_.menuRoot);
+    }
     return found_;
 }
 
@@ -361,10 +377,10 @@ AgentSession::Counters AgentSession::counters() {
         c.timer = ui->flow().levelTime();
         c.crashes = ui->flow().crashes();
     }
-    if (levelId_ >= 0)
+    if (const int id = found().levelId; id >= 0)
         if (auto* profile = PlayerDataManager::Instance(e))
-            c.challenges = profile->GetChallenge_1_Progress(levelId_) + profile->GetChallenge_2_Progress(levelId_) +
-                           profile->GetChallenge_3_Progress(levelId_) + profile->GetChallenge_4_Progress(levelId_);
+            c.challenges = profile->GetChallenge_1_Progress(id) + profile->GetChallenge_2_Progress(id) +
+                           profile->GetChallenge_3_Progress(id) + profile->GetChallenge_4_Progress(id);
     return c;
 }
 
@@ -470,7 +486,7 @@ void AgentSession::observe(JsonText& o) {
         const LevelFlow& flow = ui->flow();
         o.beginObject();
         o.key("id");
-        if (levelId_ >= 0) o.value(levelId_);
+        if (f.levelId >= 0) o.value(f.levelId);
         else o.null();
         o.field("timer", flow.levelTime()).field("delivered", flow.delivered()).field("to_deliver", flow.toDeliver());
         o.field("crashes", flow.crashes()).field("controls_locked", ui->controls().locked());
@@ -542,15 +558,12 @@ void AgentSession::observe(JsonText& o) {
         o.null();
     }
 
-    // The menu's visible screens: its objects under "UI Root" that are shown and end in "Screen".
+    // The menu's shown screens: its objects under "UI Root" whose names end in "Screen".
     o.key("menu");
     if (e.findScene(kMainMenuScene)) {
         o.beginObject().key("screens").beginArray();
-        if (GameObject* root = f.menuRoot)
-            for (GameObject* child : root->children()) {
-                const std::string& n = child->name();
-                if (child->activeInHierarchy() && n.ends_with("Screen")) o.value(n);
-            }
+        for (const GameObject* screen : f.screens)
+            if (screen->activeInHierarchy()) o.value(screen->name());
         o.endArray().endObject();
     } else {
         o.null();

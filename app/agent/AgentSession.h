@@ -110,6 +110,12 @@ private:
         PosterCollectPanel* poster = nullptr;
         Camera* camera = nullptr;
         GameObject* menuRoot = nullptr;
+        // The level being played: the one `play` loaded, else the one the menu started (the
+        // profile's current level); -1 outside a level.
+        int levelId = -1;
+        // The menu's screens (objects under its "UI Root" whose names end in "Screen", none
+        // inside another), shown or not.
+        std::vector<GameObject*> screens;
     };
 
     void dispatch(const nlohmann::json& request, bool& quit, JsonText& out);
