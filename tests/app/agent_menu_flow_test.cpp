@@ -1,0 +1,148 @@
+// A whole menu flow over the agent protocol, as a script drives it: boot, the menu's buttons to
+// career level 1, the start popup's button, the bot's controls recorded to the summary, the
+// summary's widgets; then a fresh session fed the recorded lines (the controls named, as a
+// recorded script holds them) gives the same answers, byte for byte. Widgets are named by the ends of their paths, as a script names them, so
+// the flow does not hang on where the menu keeps its screens.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "AppContext.h"
+#include "agent/AgentSession.h"
+
+namespace trovanix::app {
+namespace {
+
+using Json = nlohmann::json;
+
+class Script {
+public:
+    explicit Script(AppContext& context) : session_(context) {}
+
+    // One request; the transcript keeps `replayAs` (default: the request) and the answer's text.
+    Json ask(const Json& request, const Json& replayAs = nullptr) {
+        bool quit = false;
+        const std::string line = request.dump();
+        const std::string& answer = session_.handle(line, quit);
+        requests.push_back(replayAs.is_null() ? line : replayAs.dump());
+        answers.push_back(answer);
+        return Json::parse(answer);
+    }
+
+    // The one shown widget whose path ends with "/" + suffix; empty when none is shown.
+    std::string widget(const std::string& suffix) {
+        std::string found;
+        const Json listed = ask({{"op", "widgets"}});
+        for (const Json& w : listed["widgets"]) {
+            const std::string path = w["path"];
+            if (path.size() > suffix.size() && path.ends_with("/" + suffix)) {
+                EXPECT_TRUE(found.empty()) << "two widgets end with '" << suffix << "': " << found << ", " << path;
+                found = path;
+            }
+        }
+        return found;
+    }
+
+    // Presses that widget as soon as a tap reaches it (screens slide in, a loading screen covers
+    // the menu), a frame at a time; fails the test after `frames`.
+    Json press(const std::string& suffix, int frames = 900) {
+        for (int i = 0; i < frames; ++i) {
+            if (const std::string path = widget(suffix); !path.empty()) {
+                Json answer = ask({{"op", "press"}, {"widget", path}});
+                if (!answer.contains("error")) return answer;
+            }
+            ask({{"op", "step"}, {"frames", 1}});
+        }
+        ADD_FAILURE() << "no widget ending with '" << suffix << "' could be pressed in " << frames << " frames";
+        return ask({{"op", "observe"}});
+    }
+
+    // Presses it when it is shown within a few frames; false (and nothing pressed) when it is not.
+    bool pressIfShown(const std::string& suffix, int frames = 30) {
+        for (int i = 0; i < frames; ++i) {
+            if (!widget(suffix).empty()) return !press(suffix).contains("error");
+            ask({{"op", "step"}, {"frames", 1}});
+        }
+        return false;
+    }
+
+    std::vector<std::string> requests, answers;
+
+private:
+    AgentSession session_;
+};
+
+TEST(AgentMenuFlow, BootThroughTheMenuToLevel1AndItsSummaryReplaysByteForByte) {
+    AppContext context;
+    context.options.logLevel = "error";
+    Script script(context);
+
+    Json answer = script.ask({{"op", "boot"}, {"seed", 9}});
+    ASSERT_FALSE(answer.contains("error")) << answer.dump();
+    EXPECT_EQ(answer["observation"]["scene"], "mainMenu");
+    // Home, the career screen, the first warehouse (the chosen one opens at a tap; another would
+    // need its open button), its first level, the level's start button.
+    script.press("_HomeScreen/Button_Career");
+    script.press("Warehouses/0");
+    if (script.widget("Warehouse1/Levels/1").empty()) script.pressIfShown("Button_OpenWarehouse");
+    script.press("Warehouse1/Levels/1");
+    script.press("_levelStartButton");
+    answer = script.press("LevelStartPopup/StartButton");
+    ASSERT_EQ(answer["observation"]["scene"], "1") << "career level 1 was started by the menu";
+    EXPECT_EQ(answer["observation"]["level"]["id"], 1);
+
+    // The bot drives; the transcript records the controls it chose, as a recorded script holds
+    // them, and the poster's panel is claimed by its button.
+    int driven = 0;
+    for (; driven < 20000; ++driven) {
+        const Json& level = answer["observation"]["level"];
+        if (level["summary_shown"]) break;
+        if (level["poster_shown"]) {
+            // Claimed by its button while it is there; the panel then slides away.
+            const std::string claim = script.widget("PosterClaimButton");
+            Json pressed = claim.empty() ? Json() : script.ask({{"op", "press"}, {"widget", claim}});
+            answer = pressed.is_object() && !pressed.contains("error") ? std::move(pressed)
+                                                                         : script.ask({{"op", "step"}, {"frames", 1}});
+            continue;
+        }
+        Json step = script.ask({{"op", "step"}, {"frames", 1}, {"driver", "bot"}});
+        ASSERT_FALSE(step.contains("error")) << step.dump();
+        // The replay names the controls: the same line a recorded script gives.
+        script.requests.back() = Json({{"op", "step"}, {"frames", 1}, {"controls", step["controls"]}}).dump();
+        answer = std::move(step);
+    }
+    for (int i = 0; i < 200 && !answer.value("ended", false); ++i) answer = script.ask({{"op", "step"}, {"frames", 10}});
+    ASSERT_TRUE(answer.value("ended", false)) << "the summary finished after " << driven << " driven frames";
+    const Json& level = answer["observation"]["level"];
+    EXPECT_EQ(level["delivered"], level["to_deliver"]);
+    EXPECT_GE(level["summary"]["stars"].get<int>(), 1);
+
+    // The summary's buttons with their texts. (Its continue button, the way back to the menu, is
+    // left where it waits below the screen once the summary ends, so no tap reaches it yet.)
+    Json buttons = Json::object();
+    const Json listed = script.ask({{"op", "widgets"}});
+    for (const Json& w : listed["widgets"])
+        if (w["kind"] == "Button" && w["path"].get<std::string>().find("Summary") != std::string::npos)
+            buttons[w["path"].get<std::string>().substr(w["path"].get<std::string>().rfind('/') + 1)] = w["text"];
+    for (const char* name : {"SummaryBackButton", "SummaryRestartButton", "SummaryContinueButton"}) {
+        ASSERT_TRUE(buttons.contains(name)) << buttons.dump();
+        EXPECT_FALSE(buttons[name].get<std::string>().empty()) << name;
+    }
+
+    // A fresh session fed the recorded lines answers every one the same, byte for byte.
+    Script replay(context);
+    for (std::size_t i = 0; i < script.requests.size(); ++i) {
+        replay.ask(Json::parse(script.requests[i]));
+        if (replay.answers.back() != script.answers[i]) {
+            ADD_FAILURE() << "answer " << i << " to " << script.requests[i] << " differs:\n"
+                          << replay.answers.back().substr(0, 400) << "\n" << script.answers[i].substr(0, 400);
+            break;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace trovanix::app
