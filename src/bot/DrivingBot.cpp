@@ -157,8 +157,12 @@ bool DrivingBot::planPallet(int index, Plan& out, float bound, bool gridReady) {
     const P2 axle = map_.axlePoint();
     // Fully in: the pallet's near face against the backrest.
     const float reach = map_.shape.backrestZ + p.halfZ - map_.shape.frontAxleZ;
+    // Both sides failed: the pallet may have moved since; both are tried afresh.
+    std::uint8_t& failed = failedSides(failedPalletSides_, index);
+    if (failed == 0b11) failed = 0;
     bool found = false;
     for (int s = 0; s < 2; ++s) {
+        if (failed & (1u << s)) continue;
         const P2 dir = s == 0 ? axis : -axis;
         const P2 runEnd = center - dir * reach;
         const float onward = p.deliveryPoint ? distance(flat(p.deliveryPoint->transform().position()), runEnd) : 0.0f;
@@ -183,6 +187,12 @@ bool DrivingBot::planPallet(int index, Plan& out, float bound, bool gridReady) {
             found = true;
         }
     }
+    // Only a side that failed before is left (and no better plan bounds this one): that side again
+    // rather than none.
+    if (!found && failed != 0 && bound == std::numeric_limits<float>::infinity()) {
+        failed = 0;
+        return planPallet(index, out, bound, true);
+    }
     return found;
 }
 
@@ -194,15 +204,26 @@ bool DrivingBot::planPoint(int index, Plan& out) {
     const P2 target = flat(t.position());
     const P2 f = flat(t.forward()).normalized(), r = flat(t.right()).normalized();
     const P2 headings[4] = {f, -f, r, -r};
+    // Every way in failed: all are tried afresh (the pallet may sit differently on the forks).
+    std::uint8_t& failed = failedSides(failedPointHeadings_, index);
+    if (failed == 0b1111) failed = 0;
     bool found = false;
-    for (const P2& h : headings) {
+    for (int k = 0; k < 4; ++k) {
+        if (failed & (1u << k)) continue;
+        const P2 h = headings[k];
         const P2 end = target - h * carriedOffset_.z - rightOf(h) * carriedOffset_.x;
         Plan& candidate = candidate_;
         if (!planTo(end, h, leadInPoint, index, candidate)) continue;
         if (!found || candidate.cost < out.cost) {
             out = candidate;
+            pointHeading_ = k;
             found = true;
         }
+    }
+    // Only ways that failed before remain: one of them again rather than none.
+    if (!found && failed != 0) {
+        failed = 0;
+        return planPoint(index, out);
     }
     return found;
 }
@@ -300,7 +321,29 @@ void DrivingBot::startRetreat(Phase after, float distanceBack) {
     enter(Phase::Retreat);
 }
 
+std::uint8_t& DrivingBot::failedSides(std::vector<std::uint8_t>& table, int index) {
+    if (table.size() != map_.pallets.size()) table.assign(map_.pallets.size(), 0);
+    return table[static_cast<std::size_t>(index)];
+}
+
+void DrivingBot::approachFailed() {
+    if (pallet_ < 0) return;
+    // The straight runs only: a route that stalls on its way there is planned afresh anyway.
+    const bool toPoint = phase_ == Phase::Place || (phase_ == Phase::Retreat && resume_ == Phase::Place);
+    const bool toPallet = phase_ == Phase::Insert || (phase_ == Phase::Retreat && resume_ == Phase::Insert);
+    if (toPoint) {
+        failedSides(failedPointHeadings_, pallet_) |= static_cast<std::uint8_t>(1u << pointHeading_);
+        ++approachesFailed_;
+        note("this way onto the point failed; another next time");
+    } else if (toPallet) {
+        failedSides(failedPalletSides_, pallet_) |= static_cast<std::uint8_t>(1u << side_);
+        ++approachesFailed_;
+        note("this side of the pallet failed; the other next time");
+    }
+}
+
 void DrivingBot::startUnstick() {
+    approachFailed();
     if (++unsticks_ > 12) return giveUp("the forklift is stuck");
     const bool wasReversing = follower_.active() && follower_.route().reverse;
     const P2 axle = map_.axlePoint();
@@ -624,7 +667,8 @@ ControlState DrivingBot::step(Steering steering) {
             const float headingOff = angleBetween(map_.forward(), plan_.direction);
             if (tipGap > -0.05f && tipGap < 0.45f && (std::fabs(c.x) > 0.07f || headingOff > 4.0f * kDeg2Rad)) {
                 if (++tries_ > 4) {
-                    // This side does not work out: plan afresh (the other side may).
+                    // This side does not work out: plan afresh, from the other side.
+                    approachFailed();
                     tries_ = 0;
                     startRetreat(Phase::Choose, 2.5f);
                 } else {
@@ -683,6 +727,7 @@ ControlState DrivingBot::step(Steering steering) {
             steer(g.steer, out);
             if (std::fabs(map_.forwardSpeed()) > 0.05f) break;
             const float error = distance(pc, target);
+            if (error > 0.3f && tries_ >= 4) approachFailed();
             if (error > 0.3f && tries_ < 4) {
                 ++tries_;
                 // Aim the next run by the miss.

@@ -45,6 +45,8 @@ public:
     // Why the bot gave up (empty otherwise).
     const std::string& problem() const { return problem_; }
     const LevelMap& map() const { return map_; }
+    // Straight runs into a pallet or onto a point that failed and were not tried again that way.
+    int approachesFailed() const { return approachesFailed_; }
     // A mode's pallets and finish instead of the level manager's (set before the first step).
     void setGoals(const LevelGoals* goals) { map_.goals = goals; }
 
@@ -99,6 +101,10 @@ private:
     float bodyRoom(P2 p, P2 f) const;
     void note(const char* what);
     void startUnstick();
+    // The approach under way (to a pallet's side, or onto its point along one heading) failed:
+    // remembered, so that the next plan for that pallet takes another.
+    void approachFailed();
+    std::uint8_t& failedSides(std::vector<std::uint8_t>& table, int index);
     int nextPallet();
     // The nearest letter or poster the level's challenges still ask for, with its route
     // in `collectRoute_`; -1 for none.
@@ -137,6 +143,11 @@ private:
     Plan plan_;
     int tries_ = 0;    // straight runs tried for this pallet or point
     int side_ = 0;     // approach side chosen (for pallets)
+    int pointHeading_ = 0;  // which of the point's four axes the carry plan runs along
+    // Per pallet: bit s set when the approach from side s failed; bit k when the run onto its point
+    // along heading k failed.
+    std::vector<std::uint8_t> failedPalletSides_, failedPointHeadings_;
+    int approachesFailed_ = 0;
     std::uint64_t stepInPhase_ = 0;
     std::uint64_t steps_ = 0;
     float maxSpeedBound_ = 16;  // the controller's squared speed bound at full pedal

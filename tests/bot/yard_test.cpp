@@ -1,6 +1,7 @@
 // The bot on small yards made from career level 1's own parts, on the Bullet backend: it lines
 // its forks up with a pallet that stands at an odd angle, plans around a wall that stands between
-// the pallet and its point, delivers and parks.
+// the pallet and its point, takes a pallet from its other side when the first failed, delivers
+// and parks.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -97,6 +98,7 @@ struct Outcome {
     float pickupAngleDegrees = 180;  // forks against the pockets when the pallet was taken
     float pickupOffset = 1;          // pallet centre off the forks' centre line, metres
     bool pickedUp = false;
+    int approachesFailed = 0;
 };
 
 Outcome play(Yard& yard, double maxSeconds = 240) {
@@ -121,6 +123,7 @@ Outcome play(Yard& yard, double maxSeconds = 240) {
         out.pickupOffset = std::fabs(side(map.forward(), p.center() - map.axlePoint()));
     }
     out.summary = run.finish();
+    out.approachesFailed = run.bot().approachesFailed();
     return out;
 }
 
@@ -150,6 +153,43 @@ TEST(BotYard, GoesAroundAWallBetweenThePalletAndItsPoint) {
     yard.addWall("Divider", 4, 0, 0.4f, 22);
     const Outcome r = play(yard);
     ASSERT_TRUE(r.summary.finished) << r.summary.stopReason;
+    EXPECT_EQ(r.summary.delivered, 1);
+    EXPECT_EQ(r.summary.crashes, 0);
+}
+
+TEST(BotYard, TriesTheOtherSideOfAPalletWhoseFirstSideFailed) {
+    Yard yard;
+    yard.place("Pallets/Pallet0", -4, 0, 90);
+    yard.place("DeliveryPoints/DeliveryPoint0", 10, 0, 90);
+    // A low kerb hard against the pallet's west face, where the forklift (starting in the west)
+    // would go in: too close to the pallet for the straight run's room check, too high for the
+    // forks to pass. Only the east side works.
+    Json kerb = {{"name", "Kerb"},
+                 {"tag", "WallColliders"},
+                 {"position", {-4.75, 0.15, 0}},
+                 {"components", {{{"type", "BoxCollider"}, {"size", {0.3, 0.3, 1.6}}}}}};
+    yard.object("Warehouse")["children"].push_back(kerb);
+    const Outcome r = play(yard, 300);
+    ASSERT_TRUE(r.summary.finished) << r.summary.stopReason;
+    EXPECT_EQ(r.approachesFailed, 1) << "the west side failed once and was not tried again";
+    EXPECT_EQ(r.summary.delivered, 1);
+    EXPECT_EQ(r.summary.crashes, 0);
+}
+
+TEST(BotYard, TakesAnotherWayOntoAPointWhoseFirstWayFailed) {
+    Yard yard;
+    yard.place("Pallets/Pallet0", -4, 0, 90);
+    yard.place("DeliveryPoints/DeliveryPoint0", 10, 0, 90);
+    // A kerb along the point's west edge, where the carried pallet (from the west) would come in:
+    // as high as the load on the forks, and too close to the point for the straight run's room check.
+    Json kerb = {{"name", "Kerb"},
+                 {"tag", "WallColliders"},
+                 {"position", {9.0, 0.3, 0}},
+                 {"components", {{{"type", "BoxCollider"}, {"size", {0.3, 0.6, 1.6}}}}}};
+    yard.object("Warehouse")["children"].push_back(kerb);
+    const Outcome r = play(yard, 300);
+    ASSERT_TRUE(r.summary.finished) << r.summary.stopReason;
+    EXPECT_GE(r.approachesFailed, 1);
     EXPECT_EQ(r.summary.delivered, 1);
     EXPECT_EQ(r.summary.crashes, 0);
 }
