@@ -55,6 +55,13 @@ TEST(ControlScript, ToleratesCommentsBlankLinesAndWindowsLineEnds) {
     ASSERT_EQ(s.steps.size(), 1u);
     EXPECT_EQ(s.steps[0].wheel, 5);
     EXPECT_EQ(s.level, "1");
+    // Stray carriage returns part fields like blanks: the value is the same when written and read again.
+    const ControlScript stray = read("trovanix-controls 1\nlevel ar\r\r\ndifficulty\rhard \r\n\r\r\n");
+    EXPECT_EQ(stray.level, "ar");
+    EXPECT_EQ(stray.difficulty, "hard");
+    std::ostringstream out;
+    WriteControlScript(out, stray);
+    EXPECT_EQ(read(out.str()).level, "ar") << out.str();
 }
 
 TEST(ControlScript, AScriptWithoutADifficultyReadsBackAfterWriting) {
