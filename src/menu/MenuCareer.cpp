@@ -136,18 +136,20 @@ void MenuCareer::SetupStarsForWarehouse(int warehouse) {
             b->UpdateButtonProgress(static_cast<float>(s.percent));
 }
 
+// The passes set each look both ways: after a cloud load replaced the profile with one that has
+// less, a button must not keep an open look its level no longer has.
 void MenuCareer::SetupWarehouseLocks() {
     for (std::size_t w = 0; w < w_->_warehouseButtons.size(); ++w)
-        if (WarehouseOpen(static_cast<int>(w), static_cast<int>(_currentTotalStars))) SetButtonOpen(w_->_warehouseButtons[w], true);
+        SetButtonOpen(w_->_warehouseButtons[w], WarehouseOpen(static_cast<int>(w), static_cast<int>(_currentTotalStars)));
 }
 
 void MenuCareer::SetupLevelLocks() {
     const ProfileData& p = profileData(profile());
     for (std::size_t b = 0; b < w_->_levelsButtons.size(); ++b) {
         const int id = static_cast<int>(b) + 1;
-        if (!CareerLevelOpen(p, id)) continue;
-        SetButtonOpen(w_->_levelsButtons[b], true);
-        if (mainMenuButton* button = levelButton(id)) button->SetStarsOpaque();
+        const bool open = CareerLevelOpen(p, id);
+        SetButtonOpen(w_->_levelsButtons[b], open);
+        if (mainMenuButton* button = levelButton(id); button && open) button->SetStarsOpaque();
     }
 }
 

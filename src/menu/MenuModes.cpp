@@ -409,9 +409,9 @@ void MenuModes::SetupSpecialLevelLocks() {
     const ProfileData& p = profileData(profile());
     const int base = kSpecialSets[specialSet().value_or(0)].base;
     for (std::size_t k = 0; k < w_->_specialLevelButtons.size(); ++k) {
-        if (!SpecialLevelOpen(p, base, static_cast<int>(k))) continue;
-        SetButtonOpen(w_->_specialLevelButtons[k], true);
-        if (auto* b = componentOf<mainMenuButton>(w_->_specialLevelButtons[k])) b->SetStarsOpaque();
+        const bool open = SpecialLevelOpen(p, base, static_cast<int>(k));
+        SetButtonOpen(w_->_specialLevelButtons[k], open);
+        if (auto* b = componentOf<mainMenuButton>(w_->_specialLevelButtons[k]); b && open) b->SetStarsOpaque();
     }
 }
 
@@ -503,8 +503,9 @@ void MenuModes::PreparePalletPressureScreen() {
     if (w_->_palletPressureLevelHowTo) show(&w_->_palletPressureLevelHowTo->gameObject(), false);
     for (std::size_t i = 0; i < w_->_palletPressureLevelButtons.size(); ++i) {
         const int n = static_cast<int>(i) + 1;
-        if (license < LicenseLevelForPalletPressureLevel(n)) continue;
-        SetButtonOpen(w_->_palletPressureLevelButtons[i], true);
+        const bool open = license >= LicenseLevelForPalletPressureLevel(n);
+        SetButtonOpen(w_->_palletPressureLevelButtons[i], open);
+        if (!open) continue;
         const int stars = Entry(p.levelsSaveDataTable, kPalletPressureBase + n);
         if (stars >= 1 && stars <= 3)
             if (auto* b = componentOf<mainMenuButton>(w_->_palletPressureLevelButtons[i])) b->ShowProgressStars(stars);

@@ -125,17 +125,25 @@ TEST_F(CareerTest, ALockedLevelStartsByNoButtonAndSaysWhy) {
     EXPECT_EQ(why(), reason);
     EXPECT_EQ(profile().LevelId(), 0);  // as a fresh profile has it: never set to 2
     EXPECT_GE(logged("Level 2 not started: "), 1u);
+}
 
-    // An open level selected, then the profile replaced under it (a cloud load): the start button
-    // checks again.
-    press(level(1));
+TEST_F(CareerTest, AProfileReplacedUnderASelectedLevelStartsNothingAndRelocksItsButton) {
+    profile().ChangeLevelProgress(1, 1);
+    openWarehouse0();
+    press(level(2));
     EXPECT_TRUE(startPanel());
     EXPECT_EQ(why(), "");
-    profile().profile.levelsSaveDataTable[0] = 0;
-    menu->career().SelectLevel(&object(level(2)));
+    // A cloud load brings a profile without level 1's star while level 2 is selected.
+    profile().profile.levelsSaveDataTable[1] = 0;
     clickStartButton();
     run(0.1);
     EXPECT_TRUE(loads.empty());
+    EXPECT_FALSE(startPanel());
+    EXPECT_EQ(why(), "Finish level 1 with at least one star to open this level");
+    // The screens recomputed from the profile lock the button again.
+    menu->startFlow().RefreshAllFromPlayerData();
+    EXPECT_FALSE(IsOpenButton(&object(level(2))));
+    EXPECT_TRUE(IsOpenButton(&object(level(1))));
 }
 
 TEST_F(CareerTest, ExtremeNeedsTheLevelsChallengesAndZenStepsThePromptAway) {
