@@ -3,9 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/LocalisedText.h"
 #include "core/Tags.h"
-#include "level/DeliveryTrigger.h"
 #include "level/LevelSession.h"
 #include "level/Pallet.h"
 #include "level/Walkers.h"
@@ -15,34 +13,6 @@
 #include "platform/scene/Engine.h"
 
 namespace trovanix {
-
-namespace {
-
-constexpr std::string_view kDelivered = "Delivered";
-constexpr std::string_view kFinalDestination = "FinalDestination";
-
-std::vector<palletBase*> palletsUnder(const GameObject* container) {
-    if (!container) return {};
-    std::vector<palletBase*> out;
-    for (GameObject* child : container->children())
-        for (palletBase* p : child->GetComponentsInChildren<palletBase>()) out.push_back(p);
-    return out;
-}
-
-void placeOn(GameObject& object, GameObject& anchor, float rise, bool parentFirst) {
-    if (parentFirst) object.setParent(&anchor);
-    object.transform().setPosition(anchor.transform().position() + Vector3(0, rise, 0));
-    object.transform().setRotation(anchor.transform().rotation());
-    if (!parentFirst) object.setParent(&anchor);
-}
-
-Animator* animatorOf(GameObject* object) { return object ? object->GetComponentInChildren<Animator>(true) : nullptr; }
-
-void setAnimatorBool(GameObject* object, std::string_view name, bool value) {
-    if (Animator* a = animatorOf(object)) a->SetBool(name, value);
-}
-
-}  // namespace
 
 RodeoLevelManager* FindRodeoLevelManager(Engine& engine) {
     GameObject* object = engine.Find("RodeoLevelManager");
@@ -62,79 +32,15 @@ std::string_view RodeoLevelManager::TaskTextKey(std::int32_t id) {
 }
 
 void RodeoLevelManager::ValidateConfiguration() const {
-    const std::vector<palletBase*> pallets = palletsUnder(_palletsContainer);
-    if (_palletsPickupLocations.size() != pallets.size() || _palletsDeliveryLocations.size() != pallets.size())
-        throw std::runtime_error("the level's lists do not line up: " + std::to_string(pallets.size()) +
-                                 " pallets under _palletsContainer, " + std::to_string(_palletsPickupLocations.size()) +
-                                 " markers in _palletsPickupLocations, " +
-                                 std::to_string(_palletsDeliveryLocations.size()) +
-                                 " delivery points in _palletsDeliveryLocations (pallet i needs marker i and delivery "
-                                 "point i)");
-    for (std::size_t i = 0; i < pallets.size(); ++i) {
-        if (pallets[i]->gameObject().children().size() < 2)
-            throw std::runtime_error("pallet '" + pallets[i]->gameObject().path() +
-                                     "' needs two anchor children (where the marker hangs, where it waits)");
-        if (!_palletsPickupLocations[i]) throw std::runtime_error("marker " + std::to_string(i) + " is not set");
-        const GameObject* point = _palletsDeliveryLocations[i];
-        if (!point) throw std::runtime_error("delivery point " + std::to_string(i) + " is not set");
-        if (point->children().empty())
-            throw std::runtime_error("delivery point '" + point->path() + "' needs its floor marking as first child");
-    }
+    validatePairs(false);
     if (_isBowling && _bowlingCount < 1) throw std::runtime_error("a bowling level needs _bowlingCount of 1 or more");
 }
 
-GameObject* RodeoLevelManager::palletAnchor(int index, int child) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= _pallets.size() || !_pallets[static_cast<std::size_t>(index)])
-        return nullptr;
-    const auto& kids = _pallets[static_cast<std::size_t>(index)]->gameObject().children();
-    return static_cast<std::size_t>(child) < kids.size() ? kids[static_cast<std::size_t>(child)] : nullptr;
-}
-
-GameObject* RodeoLevelManager::marker(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= _palletsPickupLocations.size()) return nullptr;
-    return _palletsPickupLocations[static_cast<std::size_t>(index)];
-}
-
-GameObject* RodeoLevelManager::deliveryPoint(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= _palletsDeliveryLocations.size()) return nullptr;
-    return _palletsDeliveryLocations[static_cast<std::size_t>(index)];
-}
-
-bool RodeoLevelManager::markerDelivered(int index) const {
-    Animator* a = animatorOf(marker(index));
-    return a && a->GetBool(kDelivered);
-}
-
-void RodeoLevelManager::pointArrowAt(GameObject* target) {
-    if (_uiManager) _uiManager->SetDirectionalArrowTarget(target);
-}
-
-int RodeoLevelManager::IndexOfPallet(const palletBase* pallet) const {
-    if (!pallet) return -1;
-    for (std::size_t i = 0; i < _pallets.size(); ++i)
-        if (_pallets[i] == pallet) return static_cast<int>(i);
-    return -1;
-}
-
 void RodeoLevelManager::Start() {
-    if (_uiRootStart) _uiRootStart->SetActive(true);
-    _uiManager = FindLevelSession(engine());
-    _pallets = palletsUnder(_palletsContainer);
-    _palletsDeliveryStatus.assign(_pallets.size(), false);
-    try {
-        ValidateConfiguration();
-    } catch (const std::exception& e) {
-        engine().log().error(std::string("RodeoLevelManager: ") + e.what());
-    }
-    const int count = static_cast<int>(std::min(_pallets.size(), _palletsPickupLocations.size()));
+    collectPallets("RodeoLevelManager");
+    const int count = pairCount();
     for (int i = 0; i < count; ++i) {
-        GameObject* m = marker(i);
-        GameObject* hangAt = palletAnchor(i, 0);
-        GameObject* waitAt = palletAnchor(i, 1);
-        if (m && hangAt && waitAt) {
-            m->setParent(hangAt);
-            m->transform().setPosition(waitAt->transform().position() + Vector3(0, 0.05f, 0));
-        }
+        hangMarker(i, false);
         if (GameObject* point = deliveryPoint(i); point && !point->children().empty())
             point->children()[0]->SetActive(false);
     }
@@ -147,82 +53,18 @@ void RodeoLevelManager::PickupPallet(palletBase* pallet) {
 
 void RodeoLevelManager::ShowDeliveryLocation(int index) {
     engine().log().info("Showing delivery location");
-    const int count = static_cast<int>(std::min(_pallets.size(), _palletsPickupLocations.size()));
-    if (index < 0 || index >= count) return;
-    for (int i = 0; i < count; ++i) {
-        GameObject* m = marker(i);
-        GameObject* waitAt = palletAnchor(i, 1);
-        if (!m || !waitAt || m->parent() == waitAt || markerDelivered(i)) continue;
-        m->SetActive(true);
-        placeOn(*m, *waitAt, 0.05f, true);
-        setAnimatorBool(m, kFinalDestination, false);
-    }
-    GameObject* m = marker(index);
-    GameObject* point = deliveryPoint(index);
-    if (!m || !point) return;
-    m->SetActive(true);
-    placeOn(*m, *point, 0.0f, true);
-    setAnimatorBool(m, kFinalDestination, true);
-    pointArrowAt(m);
-}
-
-void RodeoLevelManager::DropPallet(palletBase*) {
-    const int count = static_cast<int>(std::min(_pallets.size(), _palletsPickupLocations.size()));
-    for (int i = 0; i < count; ++i) {
-        GameObject* m = marker(i);
-        GameObject* waitAt = palletAnchor(i, 1);
-        if (!m || !waitAt || markerDelivered(i)) continue;
-        engine().log().info("Not delivered setting pickup location back");
-        setAnimatorBool(m, kFinalDestination, false);
-        m->SetActive(true);
-        placeOn(*m, *waitAt, 0.01f, false);
-    }
+    if (index < 0 || index >= pairCount()) return;
+    returnWaitingMarkers();
+    showMarkerOnPoint(index);
 }
 
 void RodeoLevelManager::DeliverPallet(palletBase* pallet, GameObject& point) {
-    const int i = IndexOfPallet(pallet);
-    if (i < 0 || &point != deliveryPoint(i)) return;  // another pallet's point counts nothing
-    std::vector<bool>::reference status = _palletsDeliveryStatus[static_cast<std::size_t>(i)];
-    if (status) return;
-    status = true;
-    MarkDeliveryLocationAsDelivered(i);
-    if (_uiManager) _uiManager->RegisterPalletDelivery();
-    pointArrowAt(nullptr);
     // No finish and no parking: the last pallet on its point ends the level.
-    if (AllPalletsDelivered() && _uiManager) _uiManager->AdBeforeSummary();
+    if (countDelivery(pallet, point) >= 0 && AllPalletsDelivered() && _uiManager) _uiManager->AdBeforeSummary();
 }
 
 void RodeoLevelManager::UndeliverPallet(palletBase* pallet, GameObject& point) {
-    const int i = IndexOfPallet(pallet);
-    if (i < 0 || &point != deliveryPoint(i)) return;
-    std::vector<bool>::reference status = _palletsDeliveryStatus[static_cast<std::size_t>(i)];
-    if (!status) return;
-    status = false;
-    UnmarkDeliveryLocationAsDelivered(i);
-    pointArrowAt(marker(i));
-    if (_uiManager) _uiManager->UnregisterPalletDelivery();
-    HideFinishLocation();
-}
-
-void RodeoLevelManager::MarkDeliveryLocationAsDelivered(int index) { setAnimatorBool(marker(index), kDelivered, true); }
-void RodeoLevelManager::UnmarkDeliveryLocationAsDelivered(int index) {
-    setAnimatorBool(marker(index), kDelivered, false);
-}
-
-bool RodeoLevelManager::AllPalletsDelivered() const {
-    for (bool delivered : _palletsDeliveryStatus)
-        if (!delivered) return false;
-    return true;
-}
-
-void RodeoLevelManager::UnmarkDeliveryLocationAsDeliveredReversed() {
-    GameObject* point0 = deliveryPoint(0);
-    if (!point0) return;
-    if (auto* trigger = point0->GetComponent<DeliveryTrigger>()) trigger->ResetThisTrigger();
-    if (Animator* a = animatorOf(point0)) {
-        a->SetBool(kDelivered, false);
-        a->SetBool(kFinalDestination, true);
-    }
+    if (uncountDelivery(pallet, point) >= 0) HideFinishLocation();
 }
 
 void RodeoLevelManager::ShowFinishLocationReversed() {
@@ -230,24 +72,8 @@ void RodeoLevelManager::ShowFinishLocationReversed() {
     if (AllPalletsDelivered()) ShowFinishLocation();
 }
 
-void RodeoLevelManager::ShowFinishLocation() {
-    if (!_finishLocation) {
-        engine().log().info("Please set finish location in Level Manager!");
-        return;
-    }
-    _finishLocation->SetActive(true);
-    pointArrowAt(_finishLocation);
-    if (_uiManager)
-        _uiManager->ShowChallengeCompletedPopup(LocalisedText(engine(), "ParkTheForkliftLabel"), "", "", false);
-}
-
-void RodeoLevelManager::HideFinishLocation() {
-    if (!_finishLocation) {
-        engine().log().info("Please set finish location in Level Manager!");
-        return;
-    }
-    _finishLocation->SetActive(false);
-}
+void RodeoLevelManager::ShowFinishLocation() { showFinishToPark(); }
+void RodeoLevelManager::HideFinishLocation() { hideFinish(); }
 
 TROVANIX_REGISTER_COMPONENT(RodeoLevelManager) {
     fields.add("_palletsContainer", &RodeoLevelManager::_palletsContainer);

@@ -7,66 +7,38 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
-#include "level/LevelController.h"
-#include "platform/scene/Component.h"
+#include "level/PalletDelivery.h"
 
 namespace trovanix {
 
 class Animator;
 class HumanAnimatedBase;
-class LevelSession;
-class palletBase;
 
-class RodeoLevelManager : public Component, public LevelController {
+class RodeoLevelManager : public PalletDeliveryController {
     TROVANIX_COMPONENT(RodeoLevelManager)
 public:
-    // ---- Level configuration ----------------------------------------------------------------
-    GameObject* _palletsContainer = nullptr;
-    std::vector<GameObject*> _palletsPickupLocations;    // marker i of pallet i
-    std::vector<GameObject*> _palletsDeliveryLocations;  // delivery point i of pallet i
-    GameObject* _palletsDeliveryLocationsFolder = nullptr;
-    GameObject* _finishLocation = nullptr;  // optional
+    // ---- Level configuration (the pallets, markers, points and finish: PalletDeliveryController)
     bool _isBowling = false;
     std::int32_t _bowlingCount = 0;
     bool _isBasketball = false;
     std::int32_t _leadeboardID = 0;   // selects the start popup's task text
     float _timeForBestScore = 30;     // seconds for the full score
-    GameObject* _uiRootStart = nullptr;
-
-    // ---- State ------------------------------------------------------------------------------
-    std::vector<palletBase*> _pallets;
-    std::vector<bool> _palletsDeliveryStatus;
-    LevelSession* _uiManager = nullptr;
 
     void Start() override;
     void ValidateConfiguration() const override;
 
     void PickupPallet(palletBase* pallet) override;
-    void DropPallet(palletBase* pallet) override;
     void DeliverPallet(palletBase* pallet, GameObject& deliveryPoint) override;
     void UndeliverPallet(palletBase* pallet, GameObject& deliveryPoint) override;
-    void UnmarkDeliveryLocationAsDeliveredReversed() override;
     void ShowFinishLocationReversed() override;
 
     void ShowDeliveryLocation(int index);
-    void MarkDeliveryLocationAsDelivered(int index);
-    void UnmarkDeliveryLocationAsDelivered(int index);
-    bool AllPalletsDelivered() const;
     void ShowFinishLocation();
     void HideFinishLocation();
 
-    int IndexOfPallet(const palletBase* pallet) const;
     // What the start popup's task says for a leaderboard id (empty: left as it is).
     static std::string_view TaskTextKey(std::int32_t leaderboardId);
-
-private:
-    GameObject* palletAnchor(int index, int child) const;
-    GameObject* marker(int index) const;
-    GameObject* deliveryPoint(int index) const;
-    bool markerDelivered(int index) const;
-    void pointArrowAt(GameObject* target);
 };
 
 // The rodeo controller of the running level, if any.
