@@ -8,40 +8,15 @@
 #include "platform/ui/Tween.h"
 #include "platform/ui/Widget.h"
 #include "profile/PlayerDataManager.h"
+#include "session/SummaryParts.h"
 #include "session/UIManager.h"
 
 namespace trovanix {
 
+using namespace summary;
+
 namespace {
-
-void show(GameObject* o, bool on) {
-    if (o) o->SetActive(on);
-}
-
-void setText(Label* label, std::string text) {
-    if (label) label->SetText(std::move(text));
-}
-
-void slide(GameObject* o, Vector3 to) {
-    if (o) TweenPosition::Begin(*o, 0.3f, to).ease = TweenEase::EaseOut;
-}
-
-// A counted-up figure: the nearest integer, halves to even.
-std::string rounded(double value) { return std::to_string(roundHalfEven(value)); }
-
-Label* thresholdLabel(Sprite* star) {
-    if (!star || star->gameObject().children().empty()) return nullptr;
-    return star->gameObject().children().front()->GetComponent<Label>();
-}
-
-constexpr Vector3 kSkipShown{600, -365, 0};
-constexpr Vector3 kSkipHidden{600, -2000, 0};
-constexpr Vector3 kContinueWaiting{0, -1000, 0};
-constexpr Vector3 kContinueShown{0, -365, 0};
-constexpr Vector3 kPanelAbove{0, 1000, 0};
-constexpr Vector3 kPanelShown{0, 67, 0};
 constexpr int kCareerLevels = 80;
-
 }  // namespace
 
 ScoringValues LevelSummaries::scoringValues() const {

@@ -12,39 +12,12 @@
 #include "platform/ui/Widget.h"
 #include "profile/PlayerDataManager.h"
 #include "session/ModeScoring.h"
+#include "session/SummaryParts.h"
 #include "session/UIManager.h"
 
 namespace trovanix {
 
-namespace {
-
-void show(GameObject* o, bool on) {
-    if (o) o->SetActive(on);
-}
-
-void setText(Label* label, std::string text) {
-    if (label) label->SetText(std::move(text));
-}
-
-Label* thresholdLabel(Sprite* star) {
-    if (!star || star->gameObject().children().empty()) return nullptr;
-    return star->gameObject().children().front()->GetComponent<Label>();
-}
-
-void slide(GameObject* o, Vector3 to) {
-    if (o) TweenPosition::Begin(*o, 0.3f, to).ease = TweenEase::EaseOut;
-}
-
-std::string rounded(double value) { return std::to_string(roundHalfEven(value)); }
-
-constexpr Vector3 kSkipShown{600, -365, 0};
-constexpr Vector3 kSkipHidden{600, -2000, 0};
-constexpr Vector3 kContinueWaiting{0, -1000, 0};
-constexpr Vector3 kContinueShown{0, -365, 0};
-constexpr Vector3 kPanelAbove{0, 1000, 0};
-constexpr Vector3 kPanelShown{0, 67, 0};
-
-}  // namespace
+using namespace summary;
 
 void RodeoScreens::Start() {
     manager_ = FindRodeoLevelManager(ui_.engine());
@@ -102,9 +75,7 @@ void RodeoScreens::UpdateRodeoSummaryBeforeShowing() {
         panel->transform().setLocalPosition(kPanelAbove);
         slide(panel, kPanelShown);
     }
-    PlayerDataManager* profile = ui_.profile();
-    const int level = profile ? profile->LevelId() : 0;
-    setStars(std::clamp(profile ? profile->GetLevelProgress(level) : 0, 0, 3));
+    setStars(storedStars(ui_.profile()));
     thresholds_ = RodeoStarThresholds(_rodeoMaxPoints);
     const std::string pts = " " + LocalisedText(ui_.engine(), "PtsLabel");
     setText(thresholdLabel(w_._rodeoCoin1), ShortestNumberText(thresholds_.first) + pts);
@@ -119,18 +90,9 @@ void RodeoScreens::UpdateTotalPointsRodeo(float totalScore, bool lastTime) {
     const float s = std::max(totalScore, 0.0f);
     setText(w_.rodeoTotalPoints, ShortestNumberText(s));
     ui_.summaries().setTargetBarValue(_rodeoMaxPoints > 0 ? s / _rodeoMaxPoints : 0);
-    PlayerDataManager* profile = ui_.profile();
-    const int level = profile ? profile->LevelId() : 0;
-    const int stored = std::clamp(profile ? profile->GetLevelProgress(level) : 0, 0, 3);
     const int reached = StarsReached(s, thresholds_);
-    setStars(std::max(stored, reached));
-    if (!lastTime) {
-        for (int i = 0; i < reached; ++i) ui_.flow().playSound(ui_.summaries().widgets()._starSound);
-        return;
-    }
-    if (!profile) return;
-    for (int star = 1; star <= reached; ++star) profile->ChangeLevelProgress(level, star);
-    profile->SaveUserData();
+    setStars(std::max(storedStars(ui_.profile()), reached));
+    starsReached(ui_, reached, lastTime);
 }
 
 Routine RodeoScreens::UpdatingRodeoSummaryScreen() {
@@ -139,17 +101,8 @@ Routine RodeoScreens::UpdatingRodeoSummaryScreen() {
     const int level = profile ? profile->LevelId() : 0;
     const bool hadThreeStars = profile && profile->GetLevelProgress(level) >= 3;
     summaries.beginModeSummary();
-    const auto wait = [&summaries](double seconds) -> std::optional<double> {
-        const float speed = summaries.countUpSpeed();
-        if (speed == 0) return std::nullopt;
-        return speed * seconds;
-    };
-    show(w_.rodeoSkipButton, true);
-    slide(w_.rodeoSkipButton, kSkipShown);
-    if (w_.rodeoContinueButton) {
-        show(w_.rodeoContinueButton, true);
-        w_.rodeoContinueButton->transform().setLocalPosition(kContinueWaiting);
-    }
+    const auto wait = [&summaries](double seconds) { return countUpWait(summaries, seconds); };
+    buttonsAtStart(w_.rodeoSkipButton, w_.rodeoContinueButton);
     const int letters = ui_.challenges().lettersCollected();
     setText(w_.rodeoLettersCount, std::to_string(letters));
     if (auto s = wait(0.5)) co_await Wait::seconds(*s);
@@ -160,19 +113,18 @@ Routine RodeoScreens::UpdatingRodeoSummaryScreen() {
     const float bonus = RodeoTimeBonus(_rodeoMaxPoints, best, timer);
     _finalTimeBonus = bonus;
     ui_.engine().log().info("Timer: " + ShortestNumberText(timer) + " , TimeforBestScore: " + ShortestNumberText(best));
-    for (int i = 1; i <= 50; ++i) {
+    for (int i = 1; i <= kCountUpSteps; ++i) {
         if (auto s = wait(0.01)) co_await Wait::seconds(*s);
-        setText(w_.rodeoTimeBonus, rounded(static_cast<double>(bonus) * i / 50));
+        setText(w_.rodeoTimeBonus, rounded(static_cast<double>(bonus) * i / kCountUpSteps));
     }
     UpdateTotalPointsRodeo(bonus, false);
     if (auto s = wait(0.5)) co_await Wait::seconds(*s);
 
     const float crashes = ui_.flow().crashes();
     setText(w_.rodeoCrashesCount, ShortestNumberText(crashes));
-    for (int i = 1; i <= 50; ++i) {
+    for (int i = 1; i <= kCountUpSteps; ++i) {
         if (auto s = wait(0.01)) co_await Wait::seconds(*s);
-        setText(w_.rodeoCrashPoints,
-                crashes > 0 ? "-" + rounded(static_cast<double>(crashes) * kRodeoCrashPenalty * i / 50) : "0");
+        setText(w_.rodeoCrashPoints, penaltyText(crashes, kRodeoCrashPenalty, i));
     }
     const float score = RodeoScore(bonus, crashes);
     UpdateTotalPointsRodeo(score, true);
@@ -191,8 +143,7 @@ Routine RodeoScreens::UpdatingRodeoSummaryScreen() {
         box = true;
         ui_.ShowBoxCollectPanel();
     }
-    slide(w_.rodeoSkipButton, kSkipHidden);
-    slide(w_.rodeoContinueButton, kContinueShown);
+    buttonsAtEnd(w_.rodeoSkipButton, w_.rodeoContinueButton);
     co_await Wait::nextFrame();
     summaries.finishModeSummary(StarsReached(score, thresholds_), score, cash, box);
 }

@@ -13,38 +13,16 @@
 #include "platform/ui/Widget.h"
 #include "profile/PlayerDataManager.h"
 #include "session/ModeScoring.h"
+#include "session/SummaryParts.h"
 #include "session/UIManager.h"
 
 namespace trovanix {
 
+using namespace summary;
+
 namespace {
-
-void show(GameObject* o, bool on) {
-    if (o) o->SetActive(on);
-}
-
-void setText(Label* label, std::string text) {
-    if (label) label->SetText(std::move(text));
-}
-
-Label* thresholdLabel(Sprite* star) {
-    if (!star || star->gameObject().children().empty()) return nullptr;
-    return star->gameObject().children().front()->GetComponent<Label>();
-}
-
-void slide(GameObject* o, Vector3 to) {
-    if (o) TweenPosition::Begin(*o, 0.3f, to).ease = TweenEase::EaseOut;
-}
-
-std::string rounded(double value) { return std::to_string(roundHalfEven(value)); }
-
-constexpr Vector3 kSkipShown{600, -365, 0};
-constexpr Vector3 kSkipHidden{600, -2000, 0};
-constexpr Vector3 kContinueWaiting{0, -1000, 0};
-constexpr Vector3 kContinueShown{0, -365, 0};
 constexpr float kDropEffectReach = 1.0f;
 constexpr int kDropParticles = 40;
-
 }  // namespace
 
 void SurvivalScreens::Start() {
@@ -154,9 +132,7 @@ void SurvivalScreens::setStars(int stored, int reached) {
 }
 
 void SurvivalScreens::UpdateSurvivalSummaryBeforeShowing() {
-    PlayerDataManager* profile = ui_.profile();
-    const int level = profile ? profile->LevelId() : 0;
-    setStars(std::clamp(profile ? profile->GetLevelProgress(level) : 0, 0, 3), 0);
+    setStars(storedStars(ui_.profile()), 0);
     thresholds_ = SurvivalStarThresholds(palletsToDrop());
     setText(thresholdLabel(w_._coin1Survival), ShortestNumberText(thresholds_.first));
     setText(thresholdLabel(w_._coin2Survival), ShortestNumberText(thresholds_.second));
@@ -172,18 +148,9 @@ void SurvivalScreens::UpdateTotalPointsSurvival(float totalScore, bool lastTime)
     setText(w_.survivalTotalPoints, ShortestNumberText(s));
     const float full = palletsToDrop() * kSurvivalPalletScore;
     ui_.summaries().setTargetBarValue(full > 0 ? s / full : 0);
-    PlayerDataManager* profile = ui_.profile();
-    const int level = profile ? profile->LevelId() : 0;
-    const int stored = std::clamp(profile ? profile->GetLevelProgress(level) : 0, 0, 3);
     const int reached = StarsReached(s, thresholds_);
-    setStars(stored, reached);
-    if (!lastTime) {
-        for (int i = 0; i < reached; ++i) ui_.flow().playSound(ui_.summaries().widgets()._starSound);
-        return;
-    }
-    if (!profile) return;
-    for (int star = 1; star <= reached; ++star) profile->ChangeLevelProgress(level, star);
-    profile->SaveUserData();
+    setStars(storedStars(ui_.profile()), reached);
+    starsReached(ui_, reached, lastTime);
 }
 
 Routine SurvivalScreens::UpdatingSurvivalSummaryScreen() {
@@ -194,33 +161,22 @@ Routine SurvivalScreens::UpdatingSurvivalSummaryScreen() {
     const float count = ui_.flow().delivered();
     const float crashes = ui_.flow().crashes();
     summaries.beginModeSummary();
-    show(w_.survivalSkipButton, true);
-    slide(w_.survivalSkipButton, kSkipShown);
-    if (w_.survivalContinueButton) {
-        show(w_.survivalContinueButton, true);
-        w_.survivalContinueButton->transform().setLocalPosition(kContinueWaiting);
-    }
-    // Each wait is dropped once the summary is skipped.
-    const auto wait = [&summaries](double seconds) -> std::optional<double> {
-        const float speed = summaries.countUpSpeed();
-        if (speed == 0) return std::nullopt;
-        return speed * seconds;
-    };
+    buttonsAtStart(w_.survivalSkipButton, w_.survivalContinueButton);
+    const auto wait = [&summaries](double seconds) { return countUpWait(summaries, seconds); };
 
     setText(w_.survivalDeliveredCount, ShortestNumberText(count));
     const float points = count * kSurvivalPalletScore;
-    for (int i = 1; i <= 50; ++i) {
+    for (int i = 1; i <= kCountUpSteps; ++i) {
         if (auto s = wait(0.01)) co_await Wait::seconds(*s);
-        setText(w_.survivalDeliveryPoints, rounded(static_cast<double>(points) * i / 50));
+        setText(w_.survivalDeliveryPoints, rounded(static_cast<double>(points) * i / kCountUpSteps));
     }
     UpdateTotalPointsSurvival(points, false);
     if (auto s = wait(0.5)) co_await Wait::seconds(*s);
 
     setText(w_.survivalCrashesCount, ShortestNumberText(crashes));
-    for (int j = 1; j <= 50; ++j) {
+    for (int j = 1; j <= kCountUpSteps; ++j) {
         if (auto s = wait(0.01)) co_await Wait::seconds(*s);
-        setText(w_.survivalCrashPoints,
-                crashes > 0 ? "-" + rounded(static_cast<double>(crashes) * kSurvivalCrashPenalty * j / 50) : "0");
+        setText(w_.survivalCrashPoints, penaltyText(crashes, kSurvivalCrashPenalty, j));
     }
     const float score = SurvivalScore(count, crashes);
     UpdateTotalPointsSurvival(score, true);
@@ -240,8 +196,7 @@ Routine SurvivalScreens::UpdatingSurvivalSummaryScreen() {
         box = true;
         ui_.ShowBoxCollectPanel();
     }
-    slide(w_.survivalSkipButton, kSkipHidden);
-    slide(w_.survivalContinueButton, kContinueShown);
+    buttonsAtEnd(w_.survivalSkipButton, w_.survivalContinueButton);
     summaries.finishModeSummary(StarsReached(score, thresholds_), score, cash, box);
 }
 
