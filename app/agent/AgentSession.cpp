@@ -135,8 +135,10 @@ std::string widgetText(const GameObject& object) {
 AgentSession::AgentSession(AppContext& context, PictureSource* pictures) : context_(context), pictures_(pictures) {
     // Every reset starts from the profile the session was started with: a copy of the data
     // folder when one is given, else none at all (a first start).
-    char pattern[] = "/tmp/trovanix-agent-XXXXXX";
-    if (!::mkdtemp(pattern)) throw std::runtime_error("agent: cannot make a temporary folder");
+    // In the temporary folder the environment names ($TMPDIR, else /tmp).
+    std::string pattern = (fs::temp_directory_path() / "trovanix-agent-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("agent: cannot make a temporary folder in " + fs::temp_directory_path().string());
     seedData_ = fs::path(pattern) / "start";
     dataDir_ = fs::path(pattern) / "game";
     fs::create_directories(seedData_);
