@@ -36,6 +36,10 @@ void AgentPictures::draw(Engine& engine, const app::PictureRequest& request, std
     const int w = request.width, h = request.height;
     if (!window_ || window_->width() != w || window_->height() != h) {
         renderer_.reset();
+        // The software renderer's threads are chosen when the first context is made: small pictures
+        // lose more to handing work between threads than they gain (and games run side by side),
+        // so two unless the environment says otherwise or the first picture is large.
+        if (!window_ && static_cast<long>(w) * h <= 512L * 512L) ::setenv("LP_NUM_THREADS", "2", 0);
         window_.reset();
         WindowOptions options;
         options.width = w;
