@@ -318,6 +318,9 @@ def game_modes():
         obj("Levels", children=[menu_button(view, f"{sl}/Levels", str(k), (-800 + 200 * (k % 6), 200 - 230 * (k // 6)),
                                             "SelectSpecialLevel", f"={k + 1}", open_=False, stars=True)
                                 for k in range(12)]),
+        obj("Challenges", children=[label(n, (650, 250 - 70 * i), text="0/1" if n in ("Easy", "Extreme") else "0/3"
+                                          if n == "Normal" else "0/2", width=240)
+                                    for i, n in enumerate(["Easy", "Normal", "Hard", "Extreme"])]),
         button(view, "_specialStartButton", (600, -300), "StartSpecialLevel", 300, active=False,
                children=[label("Label", None, "UI_Start", width=280, depth=4)]),
         back(view, "Button_BackToSpecialWarehouse")])
@@ -372,6 +375,7 @@ def game_modes():
         "_specialHardBar": f"{sp}/HardBar",
         "_specialLevelButtons": [f"{sl}/Levels/{k}" for k in range(12)],
         "_specialStartButton": f"{sl}/_specialStartButton",
+        "_specialChallengeLabels": [f"{sl}/Challenges/{n}" for n in ["Easy", "Normal", "Hard", "Extreme"]],
         "_palletPressureLevelButtons": [f"{pp}/Levels/{n}" for n in range(1, 11)],
         "_palletPressureLevelHowTo": f"{pp}/HowTo",
         "_palletPressureStartButton": f"{pp}/_palletPressureStartButton",

@@ -79,6 +79,7 @@ void MenuModes::Widgets::describeFields(FieldTable<Widgets>& f) {
     f.add("_specialEasyBar", &Widgets::_specialEasyBar);
     f.add("_specialHardBar", &Widgets::_specialHardBar);
     f.add("_specialLevelButtons", &Widgets::_specialLevelButtons);
+    f.add("_specialChallengeLabels", &Widgets::_specialChallengeLabels);
     f.add("_specialStartButton", &Widgets::_specialStartButton);
     f.add("_palletPressureLevelButtons", &Widgets::_palletPressureLevelButtons);
     f.add("_palletPressureLevelHowTo", &Widgets::_palletPressureLevelHowTo);
@@ -441,7 +442,12 @@ void MenuModes::SelectSpecialLevel(GameObject* button) {
     _selectedSpecialLevel = k;
     if (open) {
         if (auto* b = componentOf<mainMenuButton>(button)) b->Select();
-        menu().career().SetupStarsForLevel(base + k);
+        // The level's challenges, counted as the career's level panel counts them.
+        const LevelCounts c = CountsOfLevel(profileData(profile()), base + k);
+        const std::string counts[] = {formatCount(c.easy, 1), formatCount(c.normal, 3), formatCount(c.hard, 2),
+                                      formatCount(c.extreme, 1)};
+        for (std::size_t i = 0; i < w_->_specialChallengeLabels.size() && i < 4; ++i)
+            if (w_->_specialChallengeLabels[i]) w_->_specialChallengeLabels[i]->SetText(counts[i]);
         show(w_->_specialStartButton, true);
         showWhy({});
     } else {

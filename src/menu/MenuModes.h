@@ -65,6 +65,7 @@ public:
         ProgressBar* _specialEasyBar = nullptr;
         ProgressBar* _specialHardBar = nullptr;
         std::vector<GameObject*> _specialLevelButtons;  // named 0..11
+        std::vector<Label*> _specialChallengeLabels;     // the selected level's easy, normal, hard, extreme
         GameObject* _specialStartButton = nullptr;
         // Pallet pressure.
         std::vector<GameObject*> _palletPressureLevelButtons;  // named 1..10

@@ -188,7 +188,11 @@ TEST_F(ModesTest, SpecialLevelsStartWithTheirSetsIdsAndOpenAfterAStar) {
     menu->modes().StartSpecialLevel();
     run(0.1);
     EXPECT_TRUE(loads.empty());
+    profile().profile.challenges_1_SaveDataTable[132] = 2;  // easter's first level: easy and one normal
     press(levels + "0");
+    EXPECT_EQ(text("GameModeScreens/_specialWarehouseLevelsScreen/Challenges/Easy"), "1/1");
+    EXPECT_EQ(text("GameModeScreens/_specialWarehouseLevelsScreen/Challenges/Normal"), "1/3");
+    EXPECT_EQ(text("GameModeScreens/_specialWarehouseLevelsScreen/Challenges/Hard"), "0/2");
     press(levels + "0");
     run(0.1);
     EXPECT_EQ(loads, (std::vector<std::string>{"easter_0"}));
