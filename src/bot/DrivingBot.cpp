@@ -101,8 +101,11 @@ void DrivingBot::buildGrid(int exclude) {
     map_.refreshMovingObstacles();
     for (const Obstacle& o : map_.obstacles)
         if (o.collider->isActiveAndEnabled()) planner_.addObstacle(o.footprint);
-    for (const PalletInfo& p : map_.pallets)
-        if (p.index != exclude && p.bodyObject->activeInHierarchy()) planner_.addObstacle(p.footprint());
+    for (const PalletInfo& p : map_.pallets) {
+        if (p.index == exclude || !p.bodyObject->activeInHierarchy()) continue;
+        const bool brushed = static_cast<std::size_t>(p.index) < brushed_.size() && brushed_[static_cast<std::size_t>(p.index)];
+        planner_.addObstacle(p.footprint(), brushed ? 0.6f : 0.0f);
+    }
     planner_.finishObstacles();
 }
 
@@ -243,6 +246,23 @@ bool DrivingBot::planFinish(Route& out) {
     return true;
 }
 
+int DrivingBot::strayPalletOnForks() const {
+    const bool travelling = phase_ == Phase::ToCollectible || phase_ == Phase::ToPallet || phase_ == Phase::ToFinish ||
+                            (phase_ == Phase::Turn && !carrying_);
+    if (!travelling || map_.forkHeight() > 0.05f) return -1;
+    for (const PalletInfo& p : map_.pallets) {
+        if (p.index == pallet_ && phase_ != Phase::ToCollectible && phase_ != Phase::ToFinish) continue;
+        if (delivered(p.index) || !p.bodyObject->activeInHierarchy()) continue;
+        // Its centre over the forks, within a pallet's reach of them: they carry or push it.
+        const P2 c = inBody(p.center());
+        const float reach = std::max(p.halfX, p.halfZ);
+        if (std::fabs(c.x) < map_.shape.forkHalfSpread + reach && c.z > map_.shape.backrestZ &&
+            c.z < map_.shape.forkTipZ + reach * 0.5f)
+            return p.index;
+    }
+    return -1;
+}
+
 int DrivingBot::nextPallet() {
     int best = -1;
     // One grid for every candidate: nothing moves between their plans.
@@ -379,7 +399,7 @@ bool DrivingBot::planTurnLeg(TurnLeg& out) {
     const float now = heading(map_.forward());
     const float turn = wrapAngle(want - now);
     const float kappa = std::tan(map_.shape.maxSteerDegrees * kDeg2Rad) / std::max(0.3f, map_.shape.wheelbase);
-    const float kDone = turnDoneDegrees * kDeg2Rad;
+    const float kDone = turnDoneAngle();
     constexpr float kRoom = 0.15f;
     constexpr float kStep = 0.1f;
     bool found = false;
@@ -520,6 +540,13 @@ Guidance DrivingBot::follow() {
     return follower_.update(map_.axlePoint(), map_.forward(), map_.forwardSpeed(), map_.shape);
 }
 
+float DrivingBot::turnDoneAngle() const {
+    // The rest of a turn is left to the route follower only where there is room to take it on the
+    // move (a car's length clear about the forklift); near walls the arcs turn it all the way.
+    const float room = planner_.clearance(map_.axlePoint());
+    return (room > 3.0f ? turnDoneDegrees : 35.0f) * kDeg2Rad;
+}
+
 void DrivingBot::approach(Phase straightPhase, ControlState& out) {
     const Guidance g = follow();
     if (!g.finished) {
@@ -588,6 +615,31 @@ ControlState DrivingBot::step(Steering steering) {
         } else if (steps_ - watchStep_ > seconds(phase_ == Phase::Insert ? 6.0 : 4.0)) {
             startUnstick();
             return out;
+        }
+    }
+
+    // A pallet the forks took on the way (driving past it, the tips slid into its pockets) is lifted
+    // and delivered now, rather than pushed about the level until it lands where it cannot be reached.
+    if (const int stray = strayPalletOnForks(); stray >= 0) {
+        // Kept at a greater distance from now on.
+        if (brushed_.size() != map_.pallets.size()) brushed_.assign(map_.pallets.size(), false);
+        brushed_[static_cast<std::size_t>(stray)] = true;
+        const PalletInfo& p = map_.pallets[static_cast<std::size_t>(stray)];
+        const P2 c = inBody(p.center());
+        const float offAxis = angleBetween(map_.forward(), p.pocketAxis());
+        plan_.end = map_.axlePoint();
+        plan_.direction = map_.forward();
+        follower_.stop();
+        carrying_ = false;
+        if (std::fabs(c.x) < 0.12f && std::min(offAxis, kPi - offAxis) < 6.0f * kDeg2Rad) {
+            // Square on the forks: lifted and delivered now (a failed lift backs straight off).
+            note("a pallet came onto the forks on the way: lifting it");
+            pallet_ = stray;
+            tries_ = 0;
+            enter(Phase::Lift);
+        } else {
+            note("the forks caught a pallet on the way: backing off it");
+            startRetreat(Phase::Choose, 2.0f);
         }
     }
 
@@ -796,7 +848,7 @@ ControlState DrivingBot::step(Steering steering) {
         case Phase::Turn: {
             if (carrying_) forks(carryHeight, out);
             const bool legDone = distance(map_.axlePoint(), legStart_) >= leg_.travel ||
-                                 angleBetween(map_.forward(), turnTowards_) <= turnDoneDegrees * kDeg2Rad;
+                                 angleBetween(map_.forward(), turnTowards_) <= turnDoneAngle();
             if (!legDone) {
                 steer(leg_.steer, out);
                 const float left = std::max(0.0f, leg_.travel - distance(map_.axlePoint(), legStart_));
@@ -806,7 +858,7 @@ ControlState DrivingBot::step(Steering steering) {
             }
             steer(leg_.steer, out);
             if (std::fabs(map_.forwardSpeed()) > 0.08f) break;
-            if (angleBetween(map_.forward(), turnTowards_) > turnDoneDegrees * kDeg2Rad && ++legs_ < 6 && planTurnLeg(leg_)) {
+            if (angleBetween(map_.forward(), turnTowards_) > turnDoneAngle() && ++legs_ < 6 && planTurnLeg(leg_)) {
                 legStart_ = map_.axlePoint();
                 stepInPhase_ = 0;
                 break;

@@ -63,8 +63,8 @@ public:
     float carryHeight = 0.22f;    // fork height while carrying
     float finishSpeed = 1.2f;     // m/s into the parking zone (it ends the level on entry)
     // Turning about on the spot: arcs at full lock at up to `turnSpeed`, slowing to `turnEndSpeed`
-    // at an arc's end; done once the forklift faces within `turnDoneDegrees` of the way on, the
-    // rest of the turn is steered on the move.
+    // at an arc's end; done once the forklift faces within `turnDoneDegrees` of the way on (35
+    // near walls), the rest of the turn is steered on the move.
     float turnSpeed = 1.4f;
     float turnEndSpeed = 0.5f;
     float turnDoneDegrees = 80;
@@ -106,6 +106,8 @@ private:
     void approachFailed();
     std::uint8_t& failedSides(std::vector<std::uint8_t>& table, int index);
     int nextPallet();
+    // A pallet other than the one worked on that rides on the forks while the bot travels; -1 for none.
+    int strayPalletOnForks() const;
     // The nearest letter or poster the level's challenges still ask for, with its route
     // in `collectRoute_`; -1 for none.
     int nextCollectible();
@@ -114,6 +116,9 @@ private:
     bool delivered(int index) const;
     // The route follower's guidance for where the vehicle stands now.
     Guidance follow();
+    // How close to the way on a turn about ends (in radians): `turnDoneDegrees` in the open,
+    // 35 degrees near walls.
+    float turnDoneAngle() const;
     // Along the approach route; at its end, the straight run of `straightPhase` begins.
     void approach(Phase straightPhase, ControlState& out);
     // Speed and steering towards the guidance, written into the state.
@@ -148,6 +153,7 @@ private:
     // along heading k failed.
     std::vector<std::uint8_t> failedPalletSides_, failedPointHeadings_;
     int approachesFailed_ = 0;
+    std::vector<bool> brushed_;  // pallets the forks caught on the way: planned around with room to spare
     std::uint64_t stepInPhase_ = 0;
     std::uint64_t steps_ = 0;
     float maxSpeedBound_ = 16;  // the controller's squared speed bound at full pedal

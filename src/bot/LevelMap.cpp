@@ -6,6 +6,7 @@
 #include "level/Checkpoint.h"
 #include "level/Collectibles.h"
 #include "level/LevelManager.h"
+#include "level/Mechanisms.h"
 #include "level/Pallet.h"
 #include "level/Props.h"
 #include "level/RodeoLevelManager.h"
@@ -221,10 +222,13 @@ bool LevelMap::read(Engine& engine) {
     for (Collider* c : engine.FindObjectsOfType<Collider>()) {
         {
             // A trigger that fails the level (a disqualification zone, a pedestrian's reach) is
-            // kept clear of, as a player keeps clear of it; other triggers are passed through.
+            // kept clear of, as a player keeps clear of it, and so is a conveyor's belt, which
+            // carries off whatever reaches into it, the forklift too; other triggers are passed
+            // through.
             GameObject& o = c->gameObject();
-            const bool failsLevel = c->isTrigger && (o.GetComponent<DiscqualifyScript>() || o.GetComponent<RodeoHuman>());
-            if ((c->isTrigger && !failsLevel) || !c->isActiveAndEnabled()) continue;
+            const bool keptClear = c->isTrigger && (o.GetComponent<DiscqualifyScript>() || o.GetComponent<RodeoHuman>() ||
+                                                    o.GetComponent<ConveyorBelt>());
+            if ((c->isTrigger && !keptClear) || !c->isActiveAndEnabled()) continue;
             if (isUnder(&o, root)) continue;
             if (container && isUnder(&o, container)) continue;
             Footprint f;
