@@ -168,6 +168,8 @@ ordered_json runJob(AppContext& context, const LevelRef& level, int difficulty, 
         j["challenges"] = s.challenges;
         j["crashes"] = s.crashes;
         j["problem"] = s.finished ? std::string() : s.stopReason;
+        const LevelKind kind = LevelKindOfScene(level.scene);
+        if (kind == LevelKind::Training || kind == LevelKind::Tutorial) j["completed"] = s.completed;
     } catch (const std::exception& e) {
         j["load"] = e.what();
         j["finished"] = false;
@@ -176,10 +178,13 @@ ordered_json runJob(AppContext& context, const LevelRef& level, int difficulty, 
     return j;
 }
 
-// A run passes when it delivers everything with a star; on Extreme (whose stars ask for more than
+// A run passes when it delivers everything with a star (training and the tutorial: with its task
+// done); on Extreme (whose stars ask for more than
 // driving well), when it delivers everything without a crash (a crash there ends the level).
 bool runPassed(const ordered_json& r) {
     const bool all = r.value("finished", false) && r.value("delivered", 0) == r.value("to_deliver", -1);
+    // Training and the tutorial have no stars: their task done is the pass.
+    if (r.contains("completed")) return all && r["completed"].get<bool>();
     if (r.value("difficulty", std::string()) == "extreme") return all && r.value("crashes", 1) == 0;
     return all && r.value("stars", 0) >= 1;
 }

@@ -122,6 +122,8 @@ int runPlay(AppContext& context, const PlayArgs& args, bool seedGiven) {
         j["experience"] = s.experience;
         j["cash"] = s.cash;
         j["letters"] = s.letters;
+        const LevelKind kind = LevelKindOfScene(s.level);
+        if (kind == LevelKind::Training || kind == LevelKind::Tutorial) j["completed"] = s.completed;
         std::cout << j.dump() << '\n';
     }
     if (!s.finished) {

@@ -134,6 +134,8 @@ bool LevelRun::decide() {
         }
         panel_->apply(ControlState{});
         if (ui->summaries().figures().finished) return false;
+        // Training and tutorial summaries have no count-up: shown is finished.
+        if (ui->flow().isTrainingLevel() || ui->flow().isTutorialScene()) return false;
         if (ui->flow().levelFailed() || ui->flow().rodeoFailed()) {
             // The failed screen instead of a summary: nothing is scored.
             summary_.stopReason = ui->flow().isSurvivalLevel() ? "the level failed (a dropped pallet was touched or landed on another)"
@@ -152,6 +154,10 @@ bool LevelRun::decide() {
         }
         panel_->apply(ControlState{});
         panel_->tap("ClaimPoster");
+    } else if (ui && driving_ && ui->flow().tutorialDialogueShown()) {
+        // A step of the tutorial: its dialogue is closed by its button, as a player reads on.
+        panel_->apply(ControlState{});
+        panel_->tap("HidePopup");
     } else if (ui && (driving_ || !ui->controls().locked())) {
         driving_ = true;
         ControlState s;
@@ -227,7 +233,9 @@ PlaySummary LevelRun::finish() {
         s.timePenalty = ui->flow().timePenaltyTotal();
         const LevelSummaries::Figures& f = ui->summaries().figures();
         s.finished = f.finished;
-        if (f.finished) {
+        if (ui->flow().isTrainingLevel() || ui->flow().isTutorialScene()) {
+            finishTraining(*ui, s);
+        } else if (f.finished) {
             // Zen records three stars whatever the score; the others as the score reached.
             s.stars = s.difficulty == kZen ? 3 : f.starsReached;
             s.score = f.score;
@@ -252,6 +260,19 @@ PlaySummary LevelRun::finish() {
     }
     if (!s.finished && s.stopReason.empty()) s.stopReason = "the level did not reach its summary";
     return s;
+}
+
+void LevelRun::finishTraining(const UIManager& ui, PlaySummary& s) {
+    s.finished = ui.flow().summaryDisplayed() && !ui.flow().levelFailed();
+    if (!s.finished) return;
+    // The tutorial is done by reaching its end; a training level when its completed mark shows.
+    const GameObject* mark = ui.flow().widgets()._trainingCompletedMark;
+    s.completed = ui.flow().isTutorialScene() || (mark && mark->activeInHierarchy());
+    if (const PlayerDataManager* p = PlayerDataManager::Instance(engine_)) s.experience = p->GetExperienceToBeAdded();
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "summary: %d/%d done, %d crashes, time %s, task %s", s.delivered, s.toDeliver,
+                  s.crashes, LevelFlow::ConvertFloatToTime(s.time).c_str(), s.completed ? "completed" : "not completed");
+    say(s.gameSeconds, buf);
 }
 
 bool LevelRun::leaveForMenu(double maxSeconds) {

@@ -20,6 +20,7 @@
 namespace trovanix {
 class Engine;
 class PosterCollectPanel;
+class UIManager;
 }
 
 namespace trovanix::bot {
@@ -60,6 +61,8 @@ struct PlaySummary {
     // "hard_letters", "hard_time", "crashes", "extreme"); on a fresh profile, those this run earned.
     std::vector<std::string> challenges;
     bool finished = false;  // the summary ran to its end
+    // Training and the tutorial (their summaries have no stars): the level's task was done.
+    bool completed = false;
     std::string stopReason;  // why the run stopped without a summary
     bool leftForMenu = false;  // the menu was reached and settled (leaveForMenu)
     double gameSeconds = 0;
@@ -112,6 +115,7 @@ public:
 
 private:
     void say(double t, const std::string& line);
+    void finishTraining(const UIManager& ui, PlaySummary& s);
 
     Engine& engine_;
     PlayOptions o_;

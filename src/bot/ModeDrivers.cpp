@@ -1,5 +1,7 @@
 #include "bot/ModeDrivers.h"
 
+#include "bot/CheckpointCourse.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -346,6 +348,9 @@ std::unique_ptr<ModeDriver> MakeModeDriver(Engine& engine, std::string_view scen
     const std::string_view kind = FirstNamePart(scene);
     if (kind == "r") return std::make_unique<RodeoDriver>(engine, std::move(trace));
     if (kind == "pp") return std::make_unique<SurvivalDriver>(engine, std::move(trace));
+    // Training (checkpoints, letters) and the tutorial (its zones) are courses to drive through.
+    if (kind == "t" || LevelKindOfScene(scene) == LevelKind::Tutorial)
+        return std::make_unique<CourseDriver>(engine, std::move(trace));
     return nullptr;
 }
 

@@ -1,7 +1,10 @@
 #include "level/Collectibles.h"
 
+#include "level/LevelManager.h"
+
 #include "core/LevelIds.h"
 #include "core/Tags.h"
+#include "level/LevelManager.h"
 #include "level/LevelSession.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/Collider.h"
@@ -55,7 +58,9 @@ void CollectibleObject::Start() {
         if (profile->GetChallenge_4_Progress(profile->LevelId()) > 0 || difficulty == kEasy || difficulty == kZen)
             gameObject().SetActive(false);
     } else if (difficulty == kZen) {
-        gameObject().SetActive(false);
+        // Zen offers no letters, except where collecting them is the level's task.
+        const LevelManager* lm = FindLevelManager(engine());
+        if (!lm || !lm->_thisIsChallengesTrainingFork) gameObject().SetActive(false);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/LevelIds.h"
 #include "core/Settings.h"
 #include "core/Tags.h"
 #include "level/Checkpoint.h"
@@ -175,8 +176,11 @@ void LevelManager::ShowFinishLocation() {
         engine().log().info("Please set finish location in Level Manager!");
         return;
     }
-    const bool skipParking = setting(engine(), settings::kSkipParking) != 0;
-    if (!skipParking || IsAnyTraining()) {
+    // Every training level (pallets training too) is finished by parking, and the tutorial only
+    // through its last zone (its finish location), whatever the player chose.
+    const bool skipParking = setting(engine(), settings::kSkipParking) != 0 && !IsAnyTraining() &&
+                             !_thisIsPalletsTraining && LevelKindOfScene(engine().activeSceneName()) != LevelKind::Tutorial;
+    if (!skipParking) {
         showFinishToPark();
         return;
     }

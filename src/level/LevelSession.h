@@ -53,6 +53,15 @@ public:
     virtual void CompleteNutcrackersChallenge() = 0;
     // Rodeo bowling: every pin of the level is down.
     virtual void FinishBowlingMode() = 0;
+
+    // ---- The tutorial's zones (level/Tutorial.h) ----------------------------------------------
+    // Shows the tutorial's step `id` (its dialogue; the controls wait for its button).
+    virtual void ShowPopup(int id) = 0;
+    // What a zone reveals: a control group (0 steering, 1 forks, 2 tilt, 3 camera, 4 pedals,
+    // 5 forks camera), the outline of a control, camera drags.
+    virtual void EnableControls(int group) = 0;
+    virtual void ShowControlOutline(int index) = 0;
+    virtual void UnlockCamera() = 0;
 };
 
 // The session of the running level: the one on "UI Root", else the first in the loaded scenes.

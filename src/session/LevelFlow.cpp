@@ -144,6 +144,7 @@ void LevelFlow::Start() {
         show(w_._forkCounter, false);
         show(w_._pauseButton, false);
         show(w_._timer, false);
+        startTutorialControls();
         ui_.Invoke("EnableFirstPopup", 1.0, [this] { EnableFirstPopup(); });
     } else {
         ShowPopup(0);
@@ -250,11 +251,7 @@ void LevelFlow::ShowPopup(int id) {
     ui_.controls().ReleaseControls();
     ui_.controls().setLocked(true);
     if (isTutorialScene()) {
-        // The tutorial's dialogue for this step joins here; its button closes it through HidePopup.
-        DisableForksCamera();
-        playSound(w_._challengeSound);
-        show(w_.levelStartPopup, false);
-        _currentTutorialPopup = id;
+        showTutorialPopup(id);
         return;
     }
     if (isRodeoLevel()) {
@@ -309,8 +306,8 @@ void LevelFlow::HidePopup(GameObject*) {
     ui_.controls().holdGamepadPolling();
     playSound(w_._clickSound);
     if (isTutorialScene()) {
-        // The tutorial's next step (by _currentTutorialPopup) joins here.
         ui_.controls().setLocked(false);
+        hideTutorialPopup();
         return;
     }
     if (CameraModes* modes = cameraModes()) modes->UnlockForksCamera();

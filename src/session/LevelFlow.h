@@ -27,6 +27,7 @@ class GameObject;
 class Grid;
 class Label;
 class LevelManager;
+class ManagerTalking;
 class ProgressBar;
 class SoundManager;
 class UIManager;
@@ -103,6 +104,9 @@ public:
         GameObject* _clearCrashesButtonSurvival = nullptr;
         WatchRewardedAdButton* _clearCrashesAdButton = nullptr;
         WatchRewardedAdButton* _clearCrashesAdButtonSurvival = nullptr;
+  // The tutorial's talking manager and its dialogue window (with the button that closes a step).
+        ManagerTalking* _talkingManager = nullptr;
+        GameObject* _talkingManagerDialogueWindow = nullptr;
         Label* _trainingTaskLabel = nullptr;
         Label* _trainingExperienceLabel = nullptr;
         GameObject* _trainingFailedMark = nullptr;
@@ -189,6 +193,15 @@ public:
     // The level's objective banner as the start popup closes.
     void ShowLevelObjective() override;
 
+    // ---- The tutorial's steps (LevelFlowTutorial.cpp; the rules are level/Tutorial.h) ---------
+    // The step shown now (`_currentTutorialPopup`: the dialogue said, 4 for the steering step).
+    int currentTutorialPopup() const { return _currentTutorialPopup; }
+    bool tutorialDialogueShown() const;
+    void TweenTalkingManagerIn();
+    void TweenTalkingManagerOut();
+    void ShowDialogueWindow();
+    void DisableTalkingManager();
+
     // ---- Running -----------------------------------------------------------------------------
     void UpdateTimer();
     // "{0:00}:{1:00}" of whole minutes and seconds (75.9 -> "01:15").
@@ -274,6 +287,10 @@ private:
     void applySound();
     void showTrainingSummary();
     void showTutorialSummary();
+    void startTutorialControls();
+    void showTutorialPopup(int id);
+    void hideTutorialPopup();
+    void tutorialClosingStep(bool toggleForksCamera);
     void showFailedScreen();
     void showScoredSummary();
     void blink(Label* label, Color from);

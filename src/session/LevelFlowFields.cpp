@@ -2,6 +2,7 @@
 
 #include "session/LevelFlow.h"
 
+#include "level/Tutorial.h"
 #include "platform/ui/Widget.h"
 #include "services/WatchRewardedAdButton.h"
 
@@ -31,6 +32,8 @@ void LevelFlow::Widgets::describeFields(FieldTable<Widgets>& fields) {
     fields.add("CollisitonFXObject", &Widgets::CollisitonFXObject);
     fields.add("_rodeoFailMessage", &Widgets::_rodeoFailMessage);
     fields.add("levelStartPopup", &Widgets::levelStartPopup);
+    fields.add("_talkingManager", &Widgets::_talkingManager);
+    fields.add("_talkingManagerDialogueWindow", &Widgets::_talkingManagerDialogueWindow);
     fields.add("levelStartPopupZen", &Widgets::levelStartPopupZen);
     fields.add("levelStartPopupExtreme", &Widgets::levelStartPopupExtreme);
     fields.add("levelStartPopupSandbox", &Widgets::levelStartPopupSandbox);
@@ -102,6 +105,10 @@ void LevelFlow::describeHandlers(PartHandlerTable<LevelFlow>& handlers) {
     handlers.add("DisableStartPanel", &LevelFlow::DisableStartPanel);
     handlers.add("EnableFirstPopup", &LevelFlow::EnableFirstPopup);
     handlers.add("ShowPopup", &LevelFlow::ShowPopup);
+    handlers.add("TweenTalkingManagerIn", &LevelFlow::TweenTalkingManagerIn);
+    handlers.add("TweenTalkingManagerOut", &LevelFlow::TweenTalkingManagerOut);
+    handlers.add("ShowDialogueWindow", &LevelFlow::ShowDialogueWindow);
+    handlers.add("DisableTalkingManager", &LevelFlow::DisableTalkingManager);
     handlers.add("ClearCrashesOnSummary", &LevelFlow::ClearCrashesOnSummary);
     handlers.add("ClearCrashesAfterTimeout", &LevelFlow::ClearCrashesAfterTimeout);
     handlers.add("DeletePreferences", &LevelFlow::DeletePreferences);

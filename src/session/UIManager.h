@@ -100,6 +100,10 @@ public:
     void SetSnowballSize(float size) override { _challenges.SetSnowballSize(size); }
     void CompleteNutcrackersChallenge() override { _flow.CompleteNutcrackersChallenge(); }
     void FinishBowlingMode() override { _flow.FinishBowlingMode(); }
+    void ShowPopup(int id) override { _flow.ShowPopup(id); }
+    void EnableControls(int group) override { _controls.EnableControls(group); }
+    void ShowControlOutline(int index) override { _controls.ShowControlOutline(index); }
+    void UnlockCamera() override { _controls.setCameraLocked(false); }
 
     // ---- What the survival manager calls (SurvivalSession) ----------------------------------------
     void SetNextSpawnTime(float seconds) override { _survival.SetNextSpawnTime(seconds); }

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/LevelIds.h"
+#include "platform/scene/ContentDir.h"
 #include "support/RunProgram.h"
 #include "support/TestEngine.h"
 
@@ -87,7 +89,17 @@ TEST(PlayProgram, BadArgumentsAndRunsThatStopEarly) {
         {{"play", "1", "--driver", idle, "--max-seconds", "3"}, 1, "(the time limit cut the script at step "},
         {{"play", "1", "--driver", idle, "--max-seconds", "12"}, 1, "(the script ran out)"},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // A level id whose scene the content does not hold (while there is one).
+    std::string missingId, missingMessage;
+    for (int id = 1; id < 250 && missingId.empty(); ++id)
+        if (const auto scene = trovanix::SceneNameForLevelId(id);
+            scene && !std::filesystem::exists(trovanix::DefaultContentDir() / "scenes" / (*scene + ".json"))) {
+            missingId = std::to_string(id);
+            missingMessage = "there is no scene '" + *scene + "'";
+        }
+    if (!missingId.empty()) all.push_back({{"play", missingId}, 2, missingMessage.c_str()});
+    for (const Case& c : all) {
         std::vector<std::string> args = {"--data-dir", data};
         args.insert(args.end(), c.args.begin(), c.args.end());
         SCOPED_TRACE(c.args.back());

@@ -13,6 +13,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
+#include "profile/PlayerDataManager.h"
 #include "platform/ui/UIRoot.h"
 #include "platform/ui/Widget.h"
 
@@ -184,6 +185,8 @@ TEST(DesktopPlay, ScreenshotOfLevelOneShowsTheForkliftWhereTheCameraSaysAndTheIn
 
 TEST(DesktopPlay, WidgetsInAScrollViewShowOnlyInsideIt) {
     DesktopRig rig("", "player", 640, 360);
+    // A returning player: the first start would go to the tutorial instead of the menu.
+    PlayerDataManager::Instance(rig.engine())->RemoveJustCreatedSaveFlag();
     ASSERT_TRUE(rig.framesUntil([&] { return rig.engine().IsSceneLoaded("mainMenu"); }, 100));
     // The menu's loading screen covers everything until its start-up sync has ended.
     ASSERT_TRUE(rig.framesUntil(

@@ -73,6 +73,12 @@ public:
     void SetSnowballSize(float size) override { snowballSizes.push_back(size); }
     void CompleteNutcrackersChallenge() override { ++nutcrackers; }
     void FinishBowlingMode() override { ++bowlingFinishes; }
+    // The tutorial's calls, in order: "popup 4", "controls 0", "outline 1", "camera".
+    std::vector<std::string> tutorialCalls;
+    void ShowPopup(int id) override { tutorialCalls.push_back("popup " + std::to_string(id)); }
+    void EnableControls(int group) override { tutorialCalls.push_back("controls " + std::to_string(group)); }
+    void ShowControlOutline(int index) override { tutorialCalls.push_back("outline " + std::to_string(index)); }
+    void UnlockCamera() override { tutorialCalls.push_back("camera"); }
 };
 
 struct LevelLayout {

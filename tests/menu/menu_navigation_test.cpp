@@ -4,6 +4,7 @@
 
 #include "menu_fixture.h"
 #include "menu/MenuViews.h"
+#include "platform/scene/SceneFile.h"
 #include "platform/ui/Localization.h"
 #include "services/AdvertService.h"
 
@@ -28,6 +29,8 @@ TEST_F(MenuTest, TheFirstStartGoesFromTheLoadingScreenToTheTutorial) {
 }
 
 TEST_F(MenuTest, WithoutATutorialSceneTheFirstStartOpensTheMenu) {
+    // A content whose tutorial cannot be loaded.
+    e->registerSceneBuilder("0", [](Scene&) { throw SceneLoadError("0.json: no such scene"); });
     loadMenu();
     run(0.1);
     EXPECT_TRUE(menu->startFlow().tutorialMissing());

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "support/RunProgram.h"
@@ -28,10 +29,10 @@ TEST(MenuProgram, BootReportsTheSyncAndTheScreenItOpened) {
     const std::string data = (dir.path() / "data").string();
     auto first = runProgram({"--data-dir", data});
     ASSERT_EQ(first.status, 0) << first.err;
-    EXPECT_NE(first.out.find("Start-up sync: Success=True, Action=UploadedLocalToCloud"), std::string::npos) << first.out;
-    // No tutorial level in the content: the first start opens the menu instead.
-    EXPECT_NE(first.out.find("the tutorial level \"0\" is not in the content"), std::string::npos) << first.out;
-    EXPECT_NE(first.out.find("Opened _HomeScreen"), std::string::npos) << first.out;
+    // The first start goes to the tutorial (the menu is gone before its sync is reported); the
+    // start-up sync uploaded the fresh profile to the cloud slot.
+    EXPECT_NE(first.out.find("First start: opened the tutorial level \"0\""), std::string::npos) << first.out;
+    EXPECT_TRUE(std::filesystem::exists(data + "-cloud/main_save.slot")) << first.out;
     auto second = runProgram({"--data-dir", data});
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(second.out.find("tutorial"), std::string::npos) << second.out;

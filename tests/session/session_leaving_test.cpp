@@ -50,6 +50,8 @@ TEST(SessionLeaving, MenuFromAPausedLevelAsksFirstAndWritesTheReturnTarget) {
         SessionLevel level(at(c.scene, c.id, c.fields));
         level.run(1.5);  // the tutorial's first step comes after 1 s
         level.ui->flow().HidePopup(nullptr);
+        // The tutorial's first steps follow each other until the last closes.
+        for (int i = 0; i < 10 && level.ui->flow().tutorialDialogueShown(); ++i) level.ui->flow().HidePopup(nullptr);
         level.ui->flow().TogglePauseWidget();
         level.click("PauseMenuButton");
         EXPECT_TRUE(level.shown("AreYouSureMenuPanel"));

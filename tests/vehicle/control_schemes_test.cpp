@@ -190,7 +190,8 @@ TEST_F(ControlsTest, TutorialHidesTheControlGroupsUntilTheyAreRevealed) {
     loadLevel("0");
     EXPECT_FALSE(ui->controls().locked());
     EXPECT_TRUE(ui->controls().cameraLocked());
-    EXPECT_FALSE(ui->controls().GetSteeringWheelControl());
+    // The player's scheme (the wheel) is the one the tutorial reveals at its steering step.
+    EXPECT_TRUE(ui->controls().GetSteeringWheelControl());
     for (const char* b : {"LeftButton", "RightButton", "SteeringWheel", "SteeringSlider", "UpButton", "DownButton",
                           "ForwardPedal", "ReversePedal", "AngleButton", "CameraButton"})
         EXPECT_FALSE(activeSelf(b)) << b;
