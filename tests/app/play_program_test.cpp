@@ -96,7 +96,7 @@ TEST(PlayProgram, BadArgumentsAndRunsThatStopEarly) {
         if (const auto scene = trovanix::SceneNameForLevelId(id);
             scene && !std::filesystem::exists(trovanix::DefaultContentDir() / "scenes" / (*scene + ".json"))) {
             missingId = std::to_string(id);
-            missingMessage = "there is no scene '" + *scene + "'";
+            missingMessage = "no scene '" + *scene + "'";
         }
     if (!missingId.empty()) all.push_back({{"play", missingId}, 2, missingMessage.c_str()});
     for (const Case& c : all) {
