@@ -12,6 +12,8 @@
 
 #include "AppContext.h"
 #include "agent/AgentSession.h"
+#include "support/RunProgram.h"
+#include "support/TestEngine.h"
 
 namespace trovanix::app {
 namespace {
@@ -76,8 +78,13 @@ private:
 };
 
 TEST(AgentMenuFlow, BootThroughTheMenuToLevel1AndItsSummaryReplaysByteForByte) {
+    // A returning player's profile (a fresh one would start in the tutorial): the game booted once.
+    testing::TempDir dir;
+    const std::string data = (dir.path() / "data").string();
+    ASSERT_EQ(testing::runProgram({"--data-dir", data}).status, 0);
     AppContext context;
     context.options.logLevel = "error";
+    context.options.dataDir = data;
     Script script(context);
 
     Json answer = script.ask({{"op", "boot"}, {"seed", 9}});

@@ -28,7 +28,7 @@ protected:
         auto c = std::make_unique<ManualClock>(*progress::ParseConfigDate("2026-12-24 12:00"));
         clock = c.get();
         e->setClock(std::move(c));
-        for (const char* scene : {"Sandbox", "Daily_1", "Random_1", "t_0", "t_12", "winter_0", "easter_0", "easter_1", "pp_1"})
+        for (const char* scene : {"Sandbox", "Daily_1", "Random_1", "Random_2", "Random_3", "Random_4", "Random_5", "t_0", "t_12", "winter_0", "easter_0", "easter_1", "pp_1"})
             e->registerSceneBuilder(scene, [this, scene](Scene& s) {
                 loads.push_back(scene);
                 s.CreateObject("Level");
