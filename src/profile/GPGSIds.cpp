@@ -20,6 +20,12 @@ const std::string& GPGSIds::achievementForIndex(int id) const {
     return *table[id];
 }
 
+const std::string& GPGSIds::rodeoLeaderboard(int n) const {
+    static const std::string kNone;
+    if (n < 1 || static_cast<std::size_t>(n) > leaderboard_rodeo_levels.size()) return kNone;
+    return leaderboard_rodeo_levels[static_cast<std::size_t>(n - 1)];
+}
+
 GPGSIds GPGSIds::load(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ConfigError(file.string() + ": cannot open the game-services identifiers file");
@@ -53,6 +59,15 @@ GPGSIds GPGSIds::load(const std::filesystem::path& file) {
     read("leaderboard_pallets_delivered_leaderboard", ids.leaderboard_pallets_delivered_leaderboard);
     if (doc.contains("achievement_pallet_pressure_master"))
         read("achievement_pallet_pressure_master", ids.achievement_pallet_pressure_master);
+    if (auto it = doc.find("leaderboard_rodeo_levels"); it != doc.end()) {
+        if (!it->is_array())
+            throw ConfigError(file.string() + ": key 'leaderboard_rodeo_levels' is not a list of texts");
+        for (const auto& id : *it) {
+            if (!id.is_string())
+                throw ConfigError(file.string() + ": key 'leaderboard_rodeo_levels' is not a list of texts");
+            ids.leaderboard_rodeo_levels.push_back(id.get<std::string>());
+        }
+    }
     return ids;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace trovanix {
 
@@ -27,9 +28,16 @@ struct GPGSIds {
     // and not reported.
     std::string achievement_pallet_pressure_master;
     std::string leaderboard_pallets_delivered_leaderboard;
+    // The rodeo levels' own leaderboards (level n at n - 1), where their summaries report scores
+    // and whose best their leaderboard panel shows. Placeholders of ours in the console's form, like
+    // the pallet-pressure achievement's, until the console issues them; optional in the file.
+    std::vector<std::string> leaderboard_rodeo_levels;
 
     // The achievement identifier for an achievement index 0..12; empty for any other index.
     const std::string& achievementForIndex(int id) const;
+
+    // Rodeo level n's leaderboard (1..10); empty when the file has none for it.
+    const std::string& rodeoLeaderboard(int n) const;
 
     // Reads the file; throws ConfigError naming the file and the key that is missing or wrong.
     static GPGSIds load(const std::filesystem::path& file);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/LevelIds.h"
 #include "core/LocalisedText.h"
 #include "core/TextFormat.h"
 #include "level/RodeoLevelManager.h"
@@ -128,6 +129,7 @@ Routine RodeoScreens::UpdatingRodeoSummaryScreen() {
     }
     const float score = RodeoScore(bonus, crashes);
     UpdateTotalPointsRodeo(score, true);
+    ReportAndShowLeaderboard(score);
     if (auto s = wait(0.5)) co_await Wait::seconds(*s);
 
     ScoringValues v;
@@ -146,6 +148,37 @@ Routine RodeoScreens::UpdatingRodeoSummaryScreen() {
     buttonsAtEnd(w_.rodeoSkipButton, w_.rodeoContinueButton);
     co_await Wait::nextFrame();
     summaries.finishModeSummary(StarsReached(score, thresholds_), score, cash, box);
+}
+
+void RodeoScreens::ReportAndShowLeaderboard(float score) {
+    show(w_._rodeoLeaderboard, false);
+    PlayerDataManager* profile = ui_.profile();
+    if (!profile) return;
+    const std::string& board = profile->ids().rodeoLeaderboard(profile->LevelId() - kRodeoBase);
+    GameServices& services = GameServices::For(ui_.engine());
+    if (board.empty() || !services.localUserAuthenticated()) return;
+    services.ReportScore(static_cast<std::int64_t>(score), board, {});
+    std::weak_ptr<int> alive = alive_;
+    services.LoadTopScores(board, static_cast<int>(w_._rodeoLeaderboardRows.size()),
+                           [this, alive](bool ok, std::vector<GameServicesRow> rows) {
+                               if (alive.expired() || !ok) return;
+                               showLeaderboard(rows);
+                           });
+}
+
+void RodeoScreens::showLeaderboard(const std::vector<GameServicesRow>& rows) {
+    for (std::size_t i = 0; i < w_._rodeoLeaderboardRows.size(); ++i) {
+        Label* label = w_._rodeoLeaderboardRows[i];
+        if (!label) continue;
+        if (i >= rows.size()) {
+            label->SetText("");
+            continue;
+        }
+        const GameServicesRow& r = rows[i];
+        label->SetText(std::to_string(r.rank) + ". " + r.player + "   " + formatN0(static_cast<double>(r.score)));
+        label->color = r.localPlayer ? w_._leaderboardLocalRowColor : w_._leaderboardRowColor;
+    }
+    show(w_._rodeoLeaderboard, !rows.empty());
 }
 
 void RodeoScreens::SkipRodeoSummary() {
@@ -181,6 +214,10 @@ void RodeoScreens::Widgets::describeFields(FieldTable<Widgets>& fields) {
     fields.add("rodeoCashEarned", &Widgets::rodeoCashEarned);
     fields.add("rodeoSkipButton", &Widgets::rodeoSkipButton);
     fields.add("rodeoContinueButton", &Widgets::rodeoContinueButton);
+    fields.add("_rodeoLeaderboard", &Widgets::_rodeoLeaderboard);
+    fields.add("_rodeoLeaderboardRows", &Widgets::_rodeoLeaderboardRows);
+    fields.add("_leaderboardRowColor", &Widgets::_leaderboardRowColor);
+    fields.add("_leaderboardLocalRowColor", &Widgets::_leaderboardLocalRowColor);
 }
 
 void RodeoScreens::describeFields(FieldTable<RodeoScreens>& fields) {

@@ -4,9 +4,13 @@
 // once every pin is down, and the rodeo summary (time bonus, crashes, stars, experience and cash)
 // or, after a failure, the rodeo failure screen; the way back to the rodeo level screen.
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/ComponentParts.h"
+#include "platform/math/Math.h"
+#include "platform/services/GameServices.h"
 #include "platform/time/Routine.h"
 #include "session/Scoring.h"
 
@@ -17,6 +21,8 @@ class Label;
 class RodeoLevelManager;
 class Sprite;
 class UIManager;
+
+using GameServicesRow = GameServices::LeaderboardEntry;
 
 class RodeoScreens {
 public:
@@ -44,6 +50,11 @@ public:
         Label* rodeoCashEarned = nullptr;
         GameObject* rodeoSkipButton = nullptr;
         GameObject* rodeoContinueButton = nullptr;
+        // The leaderboard panel: five rows (rank, player, score), the local player's highlighted.
+        GameObject* _rodeoLeaderboard = nullptr;
+        std::vector<Label*> _rodeoLeaderboardRows;
+        Color _leaderboardRowColor = Color::white();
+        Color _leaderboardLocalRowColor{1.0f, 0.82f, 0.0f, 1.0f};
         static void describeFields(FieldTable<Widgets>& fields);
     };
 
@@ -70,8 +81,12 @@ public:
     static void describeFields(FieldTable<RodeoScreens>& fields);
     static void describeHandlers(PartHandlerTable<RodeoScreens>& handlers);
 
+    // The score goes to the level's leaderboard and the panel shows its best rows (signed in only).
+    void ReportAndShowLeaderboard(float score);
+
 private:
     void setStars(int stars);
+    void showLeaderboard(const std::vector<GameServicesRow>& rows);
 
     UIManager& ui_;
     Widgets w_;
@@ -81,6 +96,8 @@ private:
     RodeoLevelManager* manager_ = nullptr;
     bool bowlingFinished_ = false;
     RoutineHandle routine_;
+    // Answers of the game services that arrive after the level is gone find this expired.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace trovanix

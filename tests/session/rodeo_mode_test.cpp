@@ -10,6 +10,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/services/GameServices.h"
 #include "session/ModeScoring.h"
 #include "platform/scene/SceneFile.h"
 #include "session/session_fixture.h"
@@ -257,5 +258,40 @@ TEST(RodeoMode, TheSummaryAndTheFailureScreenLeaveForTheRodeoScreen) {
         }
         EXPECT_EQ(level.e->activeSceneName(), "mainMenu");
         EXPECT_EQ(level.profile->_goToLevelSelection, 199);
+    }
+}
+
+TEST(RodeoMode, TheSummaryReportsTheScoreToTheLevelsLeaderboardAndShowsItsBest) {
+    for (const bool signedIn : {true, false}) {
+        SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+        Rodeo level;
+        GameServices& services = GameServices::For(*level.e);
+        services.Activate();
+        services.setSignedIn(signedIn);
+        const std::string board = level.profile->ids().rodeoLeaderboard(1);
+        ASSERT_FALSE(board.empty());
+        level.click("RodeoPopupStartButton");
+        level.ui->flow().setLevelTime(30);
+        level.deliver(0, 0);
+        level.deliver(1, 1);
+        ASSERT_TRUE(level.skipToTheEnd().finished);
+        level.run(0.1);
+        if (!signedIn) {
+            EXPECT_FALSE(level.shown("RodeoLeaderboard"));
+            EXPECT_TRUE(services.scoreReports().empty());
+            continue;
+        }
+        ASSERT_EQ(services.scoreReports().size(), 1u);
+        EXPECT_EQ(services.scoreReports()[0].leaderboard, board);
+        EXPECT_EQ(services.scoreReports()[0].score, 10000);
+        ASSERT_TRUE(level.shown("RodeoLeaderboard"));
+        EXPECT_EQ(level.text("RodeoLeaderboardRow0"), "1. Player   10,000");
+        EXPECT_EQ(level.object("RodeoLeaderboardRow0").GetComponent<Label>()->color,
+                  level.ui->rodeo().widgets()._leaderboardLocalRowColor);
+        EXPECT_EQ(level.text("RodeoLeaderboardRow1"), "");
+        // A worse run later keeps the best on the board.
+        level.ui->rodeo().ReportAndShowLeaderboard(3000);
+        level.run(0.1);
+        EXPECT_EQ(level.text("RodeoLeaderboardRow0"), "1. Player   10,000");
     }
 }

@@ -114,4 +114,16 @@ void GameServices::ReportScore(std::int64_t score, const std::string& leaderboar
     if (done) done(signedIn_);
 }
 
+void GameServices::LoadTopScores(const std::string& leaderboard, int count,
+                                 std::function<void(bool, std::vector<LeaderboardEntry>)> done) {
+    if (!done) return;
+    std::vector<LeaderboardEntry> rows;
+    const bool ok = signedIn_;
+    if (ok && count > 0)
+        for (const ScoreReport& best : records_.best)
+            if (best.leaderboard == leaderboard) rows.push_back({1, localPlayerName, best.score, true});
+    if (!queue_) throw std::logic_error("the game-services client has no completion queue");
+    queue_->post([ok, rows = std::move(rows), done = std::move(done)]() mutable { done(ok, std::move(rows)); });
+}
+
 }  // namespace trovanix

@@ -32,6 +32,13 @@ public:
         std::string leaderboard;
         std::int64_t score;
     };
+    // One row of a leaderboard as the services rank it.
+    struct LeaderboardEntry {
+        int rank = 0;  // 1 for the best
+        std::string player;
+        std::int64_t score = 0;
+        bool localPlayer = false;
+    };
     // Failures a setting or a test chooses.
     struct Faults {
         std::string activateThrows;  // not empty: Activate throws with this message
@@ -62,6 +69,14 @@ public:
                                 const std::function<void(bool)>& done);
     virtual void ReportScore(std::int64_t score, const std::string& leaderboard,
                              const std::function<void(bool)>& done);
+
+    // The best `count` scores of a leaderboard, best first; `done` gets them on a later frame, with
+    // false (and none) while the local user is not signed in. The local services know the local
+    // user's best score only, so they answer with that one row.
+    virtual void LoadTopScores(const std::string& leaderboard, int count,
+                               std::function<void(bool, std::vector<LeaderboardEntry>)> done);
+    // The local user's name as the services show it.
+    std::string localPlayerName = "Player";
 
     const std::vector<AchievementReport>& achievementReports() const { return achievements_; }
 
