@@ -5,6 +5,7 @@
 #include <string>
 
 #include "profile/save/SaveSecret.h"
+#include "support/TestEngine.h"
 
 using namespace trovanix;
 namespace fs = std::filesystem;
@@ -13,13 +14,7 @@ namespace {
 
 class SaveSecretFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("trovanix_secret_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "config");
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { fs::create_directories(dir_ / "config"); }
     void write(const std::string& content) { std::ofstream(dir_ / "config" / "save.json") << content; }
     // The loader's message for this folder's file; it must name the file and the key, never the value.
     std::string failure() {
@@ -31,7 +26,8 @@ protected:
         ADD_FAILURE() << "loading did not fail";
         return {};
     }
-    fs::path dir_;
+    trovanix::testing::TempDir temp_;
+    fs::path dir_ = temp_.path();
 };
 
 }  // namespace

@@ -1,22 +1,24 @@
 #include "support/TestEngine.h"
 
-#include <atomic>
-#include <random>
-#include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 
 namespace trovanix::testing {
 
 TempDir::TempDir() {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("trovanix-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
+    std::string pattern = (std::filesystem::temp_directory_path() / "trovanix-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary folder from '" + pattern + "': " + std::strerror(errno));
+    root_ = pattern;
+    path_ = root_ / "dir";
+    std::filesystem::create_directory(path_);
 }
 
 TempDir::~TempDir() {
     std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    std::filesystem::remove_all(root_, ec);
 }
 
 TestEngine::TestEngine(EngineOptions options) {

@@ -9,7 +9,10 @@
 
 namespace trovanix::testing {
 
-// A folder under the system's temporary directory, removed with the object.
+// A folder of its own under the system's temporary directory, removed with the object. The engine
+// also writes beside a data folder (the legacy save "<folder>.dat", the cloud slots
+// "<folder>-cloud"), so path() sits inside a private parent made with a name never used before:
+// those neighbours go with the parent, and no later test finds them beside a folder of its own.
 class TempDir {
 public:
     TempDir();
@@ -19,6 +22,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    std::filesystem::path root_;
     std::filesystem::path path_;
 };
 
