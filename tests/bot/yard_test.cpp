@@ -1,7 +1,7 @@
 // The bot on small yards made from career level 1's own parts, on the Bullet backend: it lines
 // its forks up with a pallet that stands at an odd angle, plans around a wall that stands between
-// the pallet and its point, takes a pallet from its other side when the first failed, delivers
-// and parks.
+// the pallet and its point, takes a pallet from its other side (and a point along another axis)
+// when the first failed, lifts a pallet that came onto its forks on the way, delivers and parks.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -190,6 +190,20 @@ TEST(BotYard, TakesAnotherWayOntoAPointWhoseFirstWayFailed) {
     const Outcome r = play(yard, 300);
     ASSERT_TRUE(r.summary.finished) << r.summary.stopReason;
     EXPECT_GE(r.approachesFailed, 1);
+    EXPECT_EQ(r.summary.delivered, 1);
+    EXPECT_EQ(r.summary.crashes, 0);
+}
+
+TEST(BotYard, LiftsAPalletThatCameOntoItsForksOnTheWay) {
+    Yard yard;
+    // The pallet stands square on the forks where the forklift starts (backrest at x = -13.91), as
+    // if the tips had slid into its pockets in passing.
+    yard.place("Pallets/Pallet0", -13.36f, 0, 90);
+    yard.place("DeliveryPoints/DeliveryPoint0", 10, 0, 90);
+    const Outcome r = play(yard, 300);
+    ASSERT_TRUE(r.summary.finished) << r.summary.stopReason;
+    EXPECT_TRUE(r.pickedUp);
+    EXPECT_LT(r.pickupOffset, 0.12f);
     EXPECT_EQ(r.summary.delivered, 1);
     EXPECT_EQ(r.summary.crashes, 0);
 }
