@@ -15,6 +15,14 @@ bool shownSelf(const GameObject* o) { return o && !o->destroyed() && o->activeSe
 GameObject* child(const GameObject* button, std::size_t i) {
     return button && button->children().size() > i ? button->children()[i] : nullptr;
 }
+// A button's name label and the labels and sprites it lists take the colour of its selection.
+void recolour(Label* name, const std::vector<Label*>& labels, const std::vector<Widget*>& sprites, const Color& colour) {
+    if (name) name->setColor(colour);
+    for (Label* l : labels)
+        if (l) l->setColor(colour);
+    for (Widget* w : sprites)
+        if (w) w->setColor(colour);
+}
 }  // namespace
 
 int ButtonNumber(const GameObject* button) {
@@ -35,11 +43,7 @@ bool mainMenuButton::isSelected() const { return shownSelf(_selectedBg); }
 
 void mainMenuButton::Select() {
     if (isSelected()) return;
-    if (_NameLabel) _NameLabel->setColor(_nameLabelSelectedColor);
-    for (Label* l : _LabelsToChangeColorOnSelect)
-        if (l) l->setColor(_nameLabelSelectedColor);
-    for (Widget* w : _SpritesToChangeColorOnSelect)
-        if (w) w->setColor(_nameLabelSelectedColor);
+    recolour(_NameLabel, _LabelsToChangeColorOnSelect, _SpritesToChangeColorOnSelect, _nameLabelSelectedColor);
     show(_selectedBg, true);
     show(_notSelectedBg, false);
     if (_WatchAdStatus) _WatchAdStatus->SetText(Localization::of(engine()).Get("WatchAdToUnlock"));
@@ -49,11 +53,7 @@ void mainMenuButton::Select() {
 
 void mainMenuButton::Deselect() {
     if (!isSelected()) return;
-    if (_NameLabel) _NameLabel->setColor(_nameLabelNotSelectedColor);
-    for (Label* l : _LabelsToChangeColorOnSelect)
-        if (l) l->setColor(_nameLabelNotSelectedColor);
-    for (Widget* w : _SpritesToChangeColorOnSelect)
-        if (w) w->setColor(_nameLabelNotSelectedColor);
+    recolour(_NameLabel, _LabelsToChangeColorOnSelect, _SpritesToChangeColorOnSelect, _nameLabelNotSelectedColor);
     show(_selectedBg, false);
     show(_notSelectedBg, true);
     if (_WatchAdStatus) _WatchAdStatus->SetText(Localization::of(engine()).Get("LoadingAdLabel"));
@@ -83,13 +83,8 @@ void mainMenuButton::SetFourStars() {
 }
 
 void mainMenuButton::ShowProgressStars(int progress) {
-    switch (progress) {
-        case 1: SetOneStar(); break;
-        case 2: SetTwoStars(); break;
-        case 3: SetThreeStars(); break;
-        case 4: SetFourStars(); break;
-        default: SetZeroStars(); break;
-    }
+    if (progress == 4) SetFourStars();
+    else SetStars(progress >= 1 && progress <= 3 ? progress : 0);  // any other value shows none
 }
 
 void mainMenuButton::SetStarsOpaque() {
@@ -182,11 +177,7 @@ bool trainingLevelButton::isOpen() const { return shownSelf(_unlockedState); }
 bool trainingLevelButton::isCompleted() const { return shownSelf(_completedState); }
 
 void trainingLevelButton::Select() {
-    if (buttonName) buttonName->setColor(_selectedColor);
-    for (Label* l : _LabelsToChangeColorOnSelect)
-        if (l) l->setColor(_selectedColor);
-    for (Widget* w : _SpritesToChangeColorOnSelect)
-        if (w) w->setColor(_selectedColor);
+    recolour(buttonName, _LabelsToChangeColorOnSelect, _SpritesToChangeColorOnSelect, _selectedColor);
     if (shownSelf(_lockedState)) {
         show(_lockedState, false);
         show(_selectedLockedState, true);
@@ -196,11 +187,7 @@ void trainingLevelButton::Select() {
 }
 
 void trainingLevelButton::Deselect() {
-    if (buttonName) buttonName->setColor(_notSelectedColor);
-    for (Label* l : _LabelsToChangeColorOnSelect)
-        if (l) l->setColor(_notSelectedColor);
-    for (Widget* w : _SpritesToChangeColorOnSelect)
-        if (w) w->setColor(_notSelectedColor);
+    recolour(buttonName, _LabelsToChangeColorOnSelect, _SpritesToChangeColorOnSelect, _notSelectedColor);
     show(_selectedState, false);
     if (shownSelf(_selectedLockedState)) {
         show(_selectedLockedState, false);

@@ -10,6 +10,7 @@
 
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
 
 namespace trovanix {
 
@@ -23,6 +24,19 @@ int ButtonNumber(const GameObject* button);
 bool IsOpenButton(const GameObject* button);
 // Shows the open look and hides the locked look (or the reverse).
 void SetButtonOpen(GameObject* button, bool open);
+
+// The component T of an optional object; none without the object or the component.
+template <class T>
+T* componentOf(GameObject* object) {
+    return object ? object->GetComponent<T>() : nullptr;
+}
+
+// Deselects every button of a list that is a T (a mainMenuButton or a trainingLevelButton).
+template <class T>
+void DeselectAll(const std::vector<GameObject*>& buttons) {
+    for (GameObject* o : buttons)
+        if (T* b = componentOf<T>(o)) b->Deselect();
+}
 
 // The selectable button of every menu list (warehouses, levels, special levels, training
 // categories, pallet-pressure levels).

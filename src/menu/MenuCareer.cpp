@@ -13,6 +13,7 @@
 #include "platform/ui/Localization.h"
 #include "platform/ui/Widget.h"
 #include "profile/PlayerDataManager.h"
+#include "session/Difficulty.h"
 
 namespace trovanix {
 
@@ -21,17 +22,11 @@ using namespace progress;
 namespace {
 
 constexpr int kNormal = 0, kHard = 1, kEasy = 2, kZen = 3, kExtreme = 4;
-constexpr std::array<const char*, 5> kLabels = {"NormalLabel", "HardLabel", "EasyLabel", "UI_Zen", "UI_ExtremeDifficulty"};
 constexpr std::array<const char*, 5> kDescriptions = {"UI_NormalModeDescription", "UI_HardModeDescription",
                                                       "UI_EasyModeDescription", "UI_ZenDescription",
                                                       "UI_ExtremeDifficultyDescription"};
 // The level screen's order, Right goes forwards: Zen, Easy, Normal, Hard, Extreme.
 constexpr std::array<int, 5> kBarOrder = {kZen, kEasy, kNormal, kHard, kExtreme};
-
-const ProfileData& profileData(const PlayerDataManager* p) {
-    static const ProfileData empty;
-    return p ? p->profile : empty;
-}
 
 }  // namespace
 
@@ -98,8 +93,8 @@ void MenuCareer::setUp() {
 
 mainMenuButton* MenuCareer::levelButton(int id) const {
     const std::size_t i = static_cast<std::size_t>(id - 1);
-    if (id < 1 || i >= w_->_levelsButtons.size() || !w_->_levelsButtons[i]) return nullptr;
-    return w_->_levelsButtons[i]->GetComponent<mainMenuButton>();
+    if (id < 1 || i >= w_->_levelsButtons.size()) return nullptr;
+    return componentOf<mainMenuButton>(w_->_levelsButtons[i]);
 }
 
 int MenuCareer::difficulty() const {
@@ -107,12 +102,14 @@ int MenuCareer::difficulty() const {
     return p ? p->GetPlayerSettings(settings::kDifficulty) : kNormal;
 }
 
-const std::string& MenuCareer::levelPanelText(int group) const { return panelText_[std::clamp(group, 0, 3)]; }
+const std::string& MenuCareer::levelPanelText(int group) const {
+    return panelText_[static_cast<std::size_t>(std::clamp(group, 0, 3))];
+}
 
 // ---- Stars, percentages and locks -----------------------------------------------------------
 
 float MenuCareer::GetCurrentTotalStars() {
-    _currentTotalStars = static_cast<float>(TotalCareerStars(profileData(profile())));
+    _currentTotalStars = static_cast<float>(TotalCareerStars(profileData()));
     if (_currentTotalStars > 0) show(w_->_careerNewMarker, false);
     for (Label* l : w_->_careerStarsLabels)
         if (l) l->SetText(formatCount(static_cast<int>(_currentTotalStars), kCareerStarsMaximum));
@@ -121,7 +118,7 @@ float MenuCareer::GetCurrentTotalStars() {
 
 void MenuCareer::SetupStarsForWarehouse(int warehouse) {
     if (warehouse < 0 || warehouse >= kWarehouses) return;
-    const WarehouseSummary s = SummaryOfWarehouse(profileData(profile()), warehouse);
+    const WarehouseSummary s = SummaryOfWarehouse(profileData(), warehouse);
     const int n = s.levels;
     const auto set = [](Label* l, int count, int maximum) {
         if (l) l->SetText(formatCount(count, maximum));
@@ -131,8 +128,8 @@ void MenuCareer::SetupStarsForWarehouse(int warehouse) {
     set(w_->_warehouseNormalLabel, s.counts.normal, 3 * n);
     set(w_->_warehouseHardLabel, s.counts.hard, 2 * n);
     set(w_->_warehouseExtremeLabel, s.counts.extreme, n);
-    if (static_cast<std::size_t>(warehouse) < w_->_warehouseButtons.size() && w_->_warehouseButtons[warehouse])
-        if (auto* b = w_->_warehouseButtons[warehouse]->GetComponent<mainMenuButton>())
+    if (static_cast<std::size_t>(warehouse) < w_->_warehouseButtons.size())
+        if (auto* b = componentOf<mainMenuButton>(w_->_warehouseButtons[static_cast<std::size_t>(warehouse)]))
             b->UpdateButtonProgress(static_cast<float>(s.percent));
 }
 
@@ -144,7 +141,7 @@ void MenuCareer::SetupWarehouseLocks() {
 }
 
 void MenuCareer::SetupLevelLocks() {
-    const ProfileData& p = profileData(profile());
+    const ProfileData& p = profileData();
     for (std::size_t b = 0; b < w_->_levelsButtons.size(); ++b) {
         const int id = static_cast<int>(b) + 1;
         const bool open = CareerLevelOpen(p, id);
@@ -154,7 +151,7 @@ void MenuCareer::SetupLevelLocks() {
 }
 
 void MenuCareer::SetupStarsForAllLevels() {
-    const ProfileData& p = profileData(profile());
+    const ProfileData& p = profileData();
     for (int id = kFirstCareerLevel; id <= kLastCareerLevel; ++id)
         if (mainMenuButton* b = levelButton(id)) b->ShowProgressStars(Entry(p.levelsSaveDataTable, id));
 }
@@ -183,23 +180,17 @@ void MenuCareer::CareerScreen() {
 }
 
 void MenuCareer::DeselectAllWarehouses() {
-    for (GameObject* o : w_->_warehouseButtons)
-        if (o)
-            if (auto* b = o->GetComponent<mainMenuButton>()) b->Deselect();
+    DeselectAll<mainMenuButton>(w_->_warehouseButtons);
     for (Widget* image : w_->_warehouseImages)
         if (image) show(&image->gameObject(), false);
 }
 
-void MenuCareer::DeselectAllLevels() {
-    for (GameObject* o : w_->_levelsButtons)
-        if (o)
-            if (auto* b = o->GetComponent<mainMenuButton>()) b->Deselect();
-}
+void MenuCareer::DeselectAllLevels() { DeselectAll<mainMenuButton>(w_->_levelsButtons); }
 
 void MenuCareer::SelectWarehouseDefault() {
     DeselectAllWarehouses();
-    if (!w_->_warehouseButtons.empty() && w_->_warehouseButtons[0])
-        if (auto* b = w_->_warehouseButtons[0]->GetComponent<mainMenuButton>()) b->Select();
+    if (!w_->_warehouseButtons.empty())
+        if (auto* b = componentOf<mainMenuButton>(w_->_warehouseButtons[0])) b->Select();
     if (!w_->_warehouseImages.empty() && w_->_warehouseImages[0]) {
         show(&w_->_warehouseImages[0]->gameObject(), true);
         w_->_warehouseImages[0]->setColor(Color::white());
@@ -220,8 +211,7 @@ void MenuCareer::SelectWarehouse(GameObject* button) {
     DeselectAllLevels();
     SetCurrentDifficulty();
     const int w = std::clamp(ButtonNumber(button), 0, kWarehouses - 1);
-    if (button)
-        if (auto* b = button->GetComponent<mainMenuButton>()) b->Select();
+    if (auto* b = componentOf<mainMenuButton>(button)) b->Select();
     Widget* image = static_cast<std::size_t>(w) < w_->_warehouseImages.size() ? w_->_warehouseImages[w] : nullptr;
     if (image) show(&image->gameObject(), true);
     show(w_->_levelsStartButton, false);
@@ -268,7 +258,7 @@ void MenuCareer::openPage() {
         show(screens._warehouseScreens[static_cast<std::size_t>(_selectedWarehouse)], true);
     show(w_->_levelPanel, true);
     if (w_->_levelLockedReason) show(&w_->_levelLockedReason->gameObject(), false);
-    for (GameObject* o : menu().bars()._tempHideObjectsToShowCurrency) show(o, true);
+    showObjectsHiddenForTheBars();
 }
 
 void MenuCareer::SelectWarehouseAndOpen(int warehouse) {
@@ -284,7 +274,7 @@ void MenuCareer::SelectWarehouseAndOpen(int warehouse) {
 // ---- Levels ---------------------------------------------------------------------------------
 
 std::string MenuCareer::whyLocked(int levelId) const {
-    const ProfileData& p = profileData(profile());
+    const ProfileData& p = profileData();
     Localization& texts = Localization::of(engine());
     const auto w = WarehouseOfLevel(levelId);
     if (!w) return texts.Get("UI_LevelNotInCareer");
@@ -297,22 +287,16 @@ std::string MenuCareer::whyLocked(int levelId) const {
     return {};
 }
 
-void MenuCareer::showWhy(const std::string& text) {
-    if (!w_->_levelLockedReason) return;
-    w_->_levelLockedReason->SetText(text);
-    show(&w_->_levelLockedReason->gameObject(), !text.empty());
-}
-
 void MenuCareer::refreshStartPanel() {
     if (_selectedLevel == -1) return;
     const std::string why = whyLocked(_selectedLevel);
     // A level that only Extreme keeps closed shows its start panel with the Extreme prompt over
     // the start button; any other lock shows no start panel.
-    const bool extremeOnly = !why.empty() && CareerLevelPlayable(profileData(profile()), _selectedLevel);
+    const bool extremeOnly = !why.empty() && CareerLevelPlayable(profileData(), _selectedLevel);
     show(w_->_levelsStartButton, why.empty() || extremeOnly);
     if (extremeOnly) ShowExtremeDifficultyLockedPrompt();
     else HideExtremeDifficultyLockedPrompt();
-    showWhy(why);
+    showReason(w_->_levelLockedReason, why);
 }
 
 void MenuCareer::SelectLevel(GameObject* button) {
@@ -320,8 +304,7 @@ void MenuCareer::SelectLevel(GameObject* button) {
     DeselectAllLevels();
     show(w_->_difficultyInfoPanel, false);
     const int n = ButtonNumber(button);
-    if (button)
-        if (auto* b = button->GetComponent<mainMenuButton>()) b->Select();
+    if (auto* b = componentOf<mainMenuButton>(button)) b->Select();
     SetupStarsForLevel(n);
     // A second tap on the selected open level starts it (StartLevel checks the lock again).
     if (IsOpenButton(button) && n == _selectedLevel) {
@@ -372,13 +355,9 @@ Routine MenuCareer::ComeBackIfNotLoaded(std::string scene, GameObject* returnTo)
 // ---- The level panel and the difficulty bar -------------------------------------------------
 
 void MenuCareer::SetupStarsForLevel(int levelId) {
-    const LevelCounts c = CountsOfLevel(profileData(profile()), levelId);
-    panelText_[0] = formatCount(c.easy, 1);
-    panelText_[1] = formatCount(c.normal, 3);
-    panelText_[2] = formatCount(c.hard, 2);
-    panelText_[3] = formatCount(c.extreme, 1);
+    panelText_ = ChallengeTexts(CountsOfLevel(profileData(), levelId));
     Label* labels[] = {w_->_levelEasyLabel, w_->_levelNormalLabel, w_->_levelHardLabel, w_->_levelExtremeLabel};
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < panelText_.size(); ++i)
         if (labels[i]) labels[i]->SetText(panelText_[i]);
     if (difficulty() == kExtreme) isExtremeDifficultyAvailableForThisLevel();
     SetChallengesToDifficulty();
@@ -432,7 +411,7 @@ void MenuCareer::ToggleDifficultyInformation() {
 void MenuCareer::setDifficulty(int value, bool applyLabels) {
     if (PlayerDataManager* p = profile()) p->ChangePlayerSettings(settings::kDifficulty, value);
     if (!applyLabels) return;
-    if (w_->_difficultyBarLabel) w_->_difficultyBarLabel->SetKey(kLabels[static_cast<std::size_t>(value)]);
+    if (w_->_difficultyBarLabel) w_->_difficultyBarLabel->SetKey(std::string(DifficultyLabelKey(DifficultyFromSetting(value))));
     // Extreme's description comes with its availability check.
     if (value != kExtreme && w_->_difficultyDescription)
         w_->_difficultyDescription->SetKey(kDescriptions[static_cast<std::size_t>(value)]);
@@ -449,11 +428,7 @@ void MenuCareer::SetCurrentDifficulty() {
 void MenuCareer::stepDifficulty(int direction) {
     clickSound();
     HideExtremeDifficultyLockedPrompt();
-    const int d = difficulty();
-    int at = 2;  // an unknown value steps from Normal
-    for (int i = 0; i < 5; ++i)
-        if (kBarOrder[static_cast<std::size_t>(i)] == d) at = i;
-    const int next = kBarOrder[static_cast<std::size_t>((at + direction + 5) % 5)];
+    const int next = StepThroughCycle(kBarOrder, difficulty(), direction, 2);  // an unknown value steps from Normal
     setDifficulty(next, true);
     if (next == kExtreme) isExtremeDifficultyAvailableForThisLevel();
     if (menu().screens()._SettingsScreen && menu().screens()._SettingsScreen->activeSelf()) menu()._settingsAreDirty = true;

@@ -8,6 +8,7 @@
 // step) checks at that moment that the level can be played; a locked one starts nothing and the
 // level panel says why.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,6 @@ public:
 private:
     void setDifficulty(int value, bool applyLabels);
     void stepDifficulty(int direction);
-    void showWhy(const std::string& text);
     // The start panel for the selected level: shown when it can be started, else the reason.
     void refreshStartPanel();
     // The selected warehouse's level page, with the level panel beside it.
@@ -139,7 +139,7 @@ private:
     int _selectedWarehouse = 0;
     int _selectedLevel = -1;
     float _currentTotalStars = 0;
-    std::string panelText_[4];
+    std::array<std::string, 4> panelText_;
 };
 
 }  // namespace trovanix

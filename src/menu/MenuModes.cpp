@@ -19,11 +19,6 @@ using namespace progress;
 
 namespace {
 
-const ProfileData& profileData(const PlayerDataManager* p) {
-    static const ProfileData empty;
-    return p ? p->profile : empty;
-}
-
 void setBar(ProgressBar* bar, float value) {
     if (bar) bar->setValue(value);
 }
@@ -31,11 +26,6 @@ void setBar(ProgressBar* bar, float value) {
 void setLabels(const std::vector<Label*>& labels, const std::string& text) {
     for (Label* l : labels)
         if (l) l->SetText(text);
-}
-
-template <class T>
-T* componentOf(GameObject* o) {
-    return o ? o->GetComponent<T>() : nullptr;
 }
 
 }  // namespace
@@ -113,11 +103,7 @@ int MenuModes::licenseLevel() const {
     return p ? LicenseLevel(p->profile, p->GetExperienceToBeAdded()) : 1;
 }
 
-void MenuModes::showWhy(const std::string& text) {
-    if (!w_->_modesLockedReason) return;
-    w_->_modesLockedReason->SetText(text);
-    show(&w_->_modesLockedReason->gameObject(), !text.empty());
-}
+void MenuModes::showWhy(const std::string& text) { showReason(w_->_modesLockedReason, text); }
 
 namespace {
 std::string reachLicense(Engine& e, int level) {
@@ -128,7 +114,7 @@ std::string reachLicense(Engine& e, int level) {
 // ---- The game-modes screen ------------------------------------------------------------------
 
 float MenuModes::GetCurrentPercentGreenChallenges() {
-    const ProfileData& p = profileData(profile());
+    const ProfileData& p = profileData();
     int count = 0;
     for (int id = 1; id <= 49; ++id)
         count += (Entry(p.challenges_1_SaveDataTable, id) > 0) + (Entry(p.challenges_2_SaveDataTable, id) > 0) +
@@ -139,7 +125,7 @@ float MenuModes::GetCurrentPercentGreenChallenges() {
 }
 
 float MenuModes::GetCurrentPercentRedChallenges() {
-    const ProfileData& p = profileData(profile());
+    const ProfileData& p = profileData();
     int count = 0;
     for (int id = 1; id <= 49; ++id)
         count += (Entry(p.challenges_1_SaveDataTable, id) == 2) + (Entry(p.challenges_2_SaveDataTable, id) == 2);
@@ -149,7 +135,7 @@ float MenuModes::GetCurrentPercentRedChallenges() {
 }
 
 int MenuModes::GetCurrentTotalTrainingStars() {
-    const int n = TotalTrainingCompleted(profileData(profile()));
+    const int n = TotalTrainingCompleted(profileData());
     setLabels(w_->_trainingStarsLabels, formatCount(n, 18));
     setBar(w_->_trainingBar, n / 18.0f);
     if (n > 0) show(w_->_trainingNewMarker, false);
@@ -157,9 +143,7 @@ int MenuModes::GetCurrentTotalTrainingStars() {
 }
 
 int MenuModes::GetCurrentTotalPalletPressureStars() {
-    const ProfileData& p = profileData(profile());
-    int sum = 0;
-    for (int id = kPalletPressureBase + 1; id <= kPalletPressureBase + 10; ++id) sum += std::clamp(Entry(p.levelsSaveDataTable, id), 0, 3);
+    const int sum = StarsOfTenLevels(profileData(), kPalletPressureBase + 1);
     setLabels(w_->_palletPressureStarsLabels, formatCount(sum, 30));
     setBar(w_->_palletPressureBar, sum / 30.0f);
     if (sum > 0) show(w_->_palletPressureNewMarker, false);
@@ -174,10 +158,8 @@ void MenuModes::PlayScreen() {
     showWhy({});
     GetCurrentTotalTrainingStars();
     GetCurrentTotalPalletPressureStars();
-    const ProfileData& p = profileData(profile());
-    int rodeo = 0;
-    for (int id = kRodeoBase + 1; id <= kRodeoBase + 10; ++id) rodeo += std::clamp(Entry(p.levelsSaveDataTable, id), 0, 3);
-    if (w_->_rodeoStarsLabel) w_->_rodeoStarsLabel->SetText(formatCount(rodeo, 30));
+    const ProfileData& p = profileData();
+    if (w_->_rodeoStarsLabel) w_->_rodeoStarsLabel->SetText(formatCount(StarsOfTenLevels(p, kRodeoBase + 1), 30));
     const float career = menu().career().GetCurrentTotalStars();
     setLabels(w_->_careerStarsLabels, formatCount(static_cast<int>(career), kCareerStarsMaximum));
     show(screens._MainMenuClatter, false);
@@ -233,7 +215,7 @@ void MenuModes::OpenTrainingCategory(int category) {
     clickSound();
     MenuScreens& screens = menu().screens();
     screens.DeactivateAllScreens();
-    for (GameObject* o : menu().bars()._tempHideObjectsToShowCurrency) show(o, true);
+    showObjectsHiddenForTheBars();
     for (int c = 0; c < kTrainingCategories; ++c) SetupTrainingLevelLocks(c);
     GetCurrentTotalTrainingStars();
     SelectTrainingCategoryDefault(std::clamp(category, 0, kTrainingCategories - 1));
@@ -242,7 +224,7 @@ void MenuModes::OpenTrainingCategory(int category) {
 }
 
 void MenuModes::SetupTrainingLevelLocks(int category) {
-    const ProfileData& p = profileData(profile());
+    const ProfileData& p = profileData();
     for (int k = 0; k < kTrainingLevelsPerCategory; ++k) {
         const std::size_t n = static_cast<std::size_t>(category * kTrainingLevelsPerCategory + k);
         auto* b = n < w_->_trainingLevelButtons.size() ? componentOf<trainingLevelButton>(w_->_trainingLevelButtons[n]) : nullptr;
@@ -256,10 +238,7 @@ void MenuModes::SetupTrainingLevelLocks(int category) {
             c->UpdateButtonProgress(static_cast<float>(TrainingCategoryPercent(p, category)));
 }
 
-void MenuModes::DeselectAllTrainingCategoryButtons() {
-    for (GameObject* o : w_->_trainingCategoryButtons)
-        if (auto* b = componentOf<mainMenuButton>(o)) b->Deselect();
-}
+void MenuModes::DeselectAllTrainingCategoryButtons() { DeselectAll<mainMenuButton>(w_->_trainingCategoryButtons); }
 
 void MenuModes::SelectTrainingCategoryDefault(int category) {
     DeselectAllTrainingCategoryButtons();
@@ -268,8 +247,7 @@ void MenuModes::SelectTrainingCategoryDefault(int category) {
     if (static_cast<std::size_t>(category) < w_->_trainingCategoryButtons.size())
         if (auto* b = componentOf<mainMenuButton>(w_->_trainingCategoryButtons[category])) b->Select();
     show(w_->_trainingStartButton, false);
-    for (GameObject* o : w_->_trainingLevelButtons)
-        if (auto* b = componentOf<trainingLevelButton>(o)) b->Deselect();
+    DeselectAll<trainingLevelButton>(w_->_trainingLevelButtons);
     if (static_cast<std::size_t>(category) < w_->_trainingGrids.size()) show(w_->_trainingGrids[category], true);
 }
 
@@ -286,13 +264,12 @@ void MenuModes::SelectTrainingLevel(GameObject* button) {
     clickSound();
     const int n = ButtonNumber(button);
     auto* pressed = componentOf<trainingLevelButton>(button);
-    const bool open = TrainingLevelOpen(profileData(profile()), n);
+    const bool open = TrainingLevelOpen(profileData(), n);
     if (n == _selectedTrainingLevel && open) {
         StartTrainingLevel();
         return;
     }
-    for (GameObject* o : w_->_trainingLevelButtons)
-        if (auto* b = componentOf<trainingLevelButton>(o)) b->Deselect();
+    DeselectAll<trainingLevelButton>(w_->_trainingLevelButtons);
     _selectedTrainingLevel = n;
     if (pressed) pressed->Select();
     if (open) {
@@ -309,7 +286,7 @@ void MenuModes::SelectTrainingLevel(GameObject* button) {
 void MenuModes::StartTrainingLevel() {
     const int n = _selectedTrainingLevel;
     if (n < 0) return;
-    if (!TrainingLevelOpen(profileData(profile()), n)) {
+    if (!TrainingLevelOpen(profileData(), n)) {
         show(w_->_trainingStartButton, false);
         showWhy(Localization::of(engine()).Get("UI_FinishPreviousTrainingToOpen"));
         return;
@@ -322,6 +299,8 @@ void MenuModes::StartTrainingLevel() {
 // ---- Special warehouse ----------------------------------------------------------------------
 
 std::optional<int> MenuModes::specialSet() const { return SpecialSetOfName(w_->_currentSpecialWarehouseName); }
+
+int MenuModes::specialBase() const { return kSpecialSets[static_cast<std::size_t>(specialSet().value_or(0))].base; }
 
 void MenuModes::UpdateSpecialWarehouseTimer() {
     SpecialWarehouseButton* tile = w_->_specialTile;
@@ -381,8 +360,8 @@ void MenuModes::SpecialWarehouseScreen() {
 }
 
 void MenuModes::UpdateSpecialBars() {
-    const ProfileData& p = profileData(profile());
-    const int base = kSpecialSets[specialSet().value_or(0)].base;
+    const ProfileData& p = profileData();
+    const int base = specialBase();
     int trees = 0, easy = 0, hard = 0;
     for (int id = base; id < base + kSpecialSetLevels; ++id) {
         const int c1 = Entry(p.challenges_1_SaveDataTable, id), c2 = Entry(p.challenges_2_SaveDataTable, id);
@@ -403,12 +382,12 @@ void MenuModes::SpecialWarehouseShowLevels() {
     SetupSpecialLevelLocks();
     SetupStarsForAllSpecialLevels();
     show(screens._specialWarehouseLevelsScreen, true);
-    for (GameObject* o : menu().bars()._tempHideObjectsToShowCurrency) show(o, true);
+    showObjectsHiddenForTheBars();
 }
 
 void MenuModes::SetupSpecialLevelLocks() {
-    const ProfileData& p = profileData(profile());
-    const int base = kSpecialSets[specialSet().value_or(0)].base;
+    const ProfileData& p = profileData();
+    const int base = specialBase();
     for (std::size_t k = 0; k < w_->_specialLevelButtons.size(); ++k) {
         const bool open = SpecialLevelOpen(p, base, static_cast<int>(k));
         SetButtonOpen(w_->_specialLevelButtons[k], open);
@@ -417,24 +396,21 @@ void MenuModes::SetupSpecialLevelLocks() {
 }
 
 void MenuModes::SetupStarsForAllSpecialLevels() {
-    const ProfileData& p = profileData(profile());
-    const int base = kSpecialSets[specialSet().value_or(0)].base;
+    const ProfileData& p = profileData();
+    const int base = specialBase();
     for (std::size_t k = 0; k < w_->_specialLevelButtons.size(); ++k)
         if (auto* b = componentOf<mainMenuButton>(w_->_specialLevelButtons[k]))
             b->ShowProgressStars(std::clamp(Entry(p.levelsSaveDataTable, base + static_cast<int>(k)), 0, 3));
 }
 
-void MenuModes::DeselectAllSpecialLevels() {
-    for (GameObject* o : w_->_specialLevelButtons)
-        if (auto* b = componentOf<mainMenuButton>(o)) b->Deselect();
-}
+void MenuModes::DeselectAllSpecialLevels() { DeselectAll<mainMenuButton>(w_->_specialLevelButtons); }
 
 void MenuModes::SelectSpecialLevel(GameObject* button) {
     clickSound();
     DeselectAllSpecialLevels();
     const int k = ButtonNumber(button);
-    const int base = kSpecialSets[specialSet().value_or(0)].base;
-    const bool open = SpecialLevelOpen(profileData(profile()), base, k);
+    const int base = specialBase();
+    const bool open = SpecialLevelOpen(profileData(), base, k);
     if (k == _selectedSpecialLevel && open) {
         StartSpecialLevel();
         return;
@@ -442,11 +418,8 @@ void MenuModes::SelectSpecialLevel(GameObject* button) {
     _selectedSpecialLevel = k;
     if (open) {
         if (auto* b = componentOf<mainMenuButton>(button)) b->Select();
-        // The level's challenges, counted as the career's level panel counts them.
-        const LevelCounts c = CountsOfLevel(profileData(profile()), base + k);
-        const std::string counts[] = {formatCount(c.easy, 1), formatCount(c.normal, 3), formatCount(c.hard, 2),
-                                      formatCount(c.extreme, 1)};
-        for (std::size_t i = 0; i < w_->_specialChallengeLabels.size() && i < 4; ++i)
+        const auto counts = ChallengeTexts(CountsOfLevel(profileData(), base + k));
+        for (std::size_t i = 0; i < w_->_specialChallengeLabels.size() && i < counts.size(); ++i)
             if (w_->_specialChallengeLabels[i]) w_->_specialChallengeLabels[i]->SetText(counts[i]);
         show(w_->_specialStartButton, true);
         showWhy({});
@@ -461,7 +434,7 @@ void MenuModes::StartSpecialLevel() {
     if (!set || _selectedSpecialLevel < 0) return;
     const int k = _selectedSpecialLevel;
     UpdateSpecialWarehouseTimer();
-    if (!_specialWarehouseClickable || !SpecialLevelOpen(profileData(profile()), kSpecialSets[*set].base, k)) {
+    if (!_specialWarehouseClickable || !SpecialLevelOpen(profileData(), kSpecialSets[*set].base, k)) {
         show(w_->_specialStartButton, false);
         showWhy(Localization::of(engine()).Get(_specialWarehouseClickable ? "UI_FinishPreviousSpecialToOpen"
                                                                           : "UI_SpecialWarehouseClosed"));
@@ -493,7 +466,7 @@ void MenuModes::OpenPalletPressureScreen() {
     clickSound();
     MenuScreens& screens = menu().screens();
     screens.DeactivateAllScreens();
-    for (GameObject* o : menu().bars()._tempHideObjectsToShowCurrency) show(o, true);
+    showObjectsHiddenForTheBars();
     _selectedPalletPressureLevel = -1;
     PreparePalletPressureScreen();
     GetCurrentTotalPalletPressureStars();
@@ -502,14 +475,12 @@ void MenuModes::OpenPalletPressureScreen() {
 }
 
 void MenuModes::PreparePalletPressureScreen() {
-    const ProfileData& p = profileData(profile());
-    const int license = licenseLevel();
-    for (GameObject* o : w_->_palletPressureLevelButtons)
-        if (auto* b = componentOf<mainMenuButton>(o)) b->Deselect();
+    const ProfileData& p = profileData();
+    DeselectAll<mainMenuButton>(w_->_palletPressureLevelButtons);
     if (w_->_palletPressureLevelHowTo) show(&w_->_palletPressureLevelHowTo->gameObject(), false);
     for (std::size_t i = 0; i < w_->_palletPressureLevelButtons.size(); ++i) {
         const int n = static_cast<int>(i) + 1;
-        const bool open = license >= LicenseLevelForPalletPressureLevel(n);
+        const bool open = palletPressureLevelOpen(n);
         SetButtonOpen(w_->_palletPressureLevelButtons[i], open);
         if (!open) continue;
         const int stars = Entry(p.levelsSaveDataTable, kPalletPressureBase + n);
@@ -518,35 +489,31 @@ void MenuModes::PreparePalletPressureScreen() {
     }
 }
 
+bool MenuModes::palletPressureLevelOpen(int n) const {
+    return n >= 1 && n <= 10 && licenseLevel() >= LicenseLevelForPalletPressureLevel(n);
+}
+
 void MenuModes::SelectPalletPressureLevel(GameObject* button) {
     clickSound();
     const int n = ButtonNumber(button);
-    const bool open = n >= 1 && n <= 10 && licenseLevel() >= LicenseLevelForPalletPressureLevel(n);
-    Label* howTo = w_->_palletPressureLevelHowTo;
+    const bool open = palletPressureLevelOpen(n);
     if (open && n == _selectedPalletPressureLevel) {
         StartPalletPressureLevel();
         return;
     }
-    for (GameObject* o : w_->_palletPressureLevelButtons)
-        if (auto* b = componentOf<mainMenuButton>(o)) b->Deselect();
+    DeselectAll<mainMenuButton>(w_->_palletPressureLevelButtons);
     if (auto* b = componentOf<mainMenuButton>(button)) b->Select();
     _selectedPalletPressureLevel = n;
     show(w_->_palletPressureStartButton, open);
-    if (howTo) {
-        howTo->SetText(open ? std::string() : reachLicense(engine(), LicenseLevelForPalletPressureLevel(n)));
-        show(&howTo->gameObject(), !open);
-    }
+    showReason(w_->_palletPressureLevelHowTo, open ? std::string() : reachLicense(engine(), LicenseLevelForPalletPressureLevel(n)));
 }
 
 void MenuModes::StartPalletPressureLevel() {
     const int n = _selectedPalletPressureLevel;
     if (n < 1 || n > 10) return;
-    if (licenseLevel() < LicenseLevelForPalletPressureLevel(n)) {
+    if (!palletPressureLevelOpen(n)) {
         show(w_->_palletPressureStartButton, false);
-        if (Label* howTo = w_->_palletPressureLevelHowTo) {
-            howTo->SetText(reachLicense(engine(), LicenseLevelForPalletPressureLevel(n)));
-            show(&howTo->gameObject(), true);
-        }
+        showReason(w_->_palletPressureLevelHowTo, reachLicense(engine(), LicenseLevelForPalletPressureLevel(n)));
         return;
     }
     clickSound();

@@ -132,6 +132,10 @@ public:
 
 private:
     void showWhy(const std::string& text);
+    // The first id of the configured set's levels; the winter set's for a name outside the table.
+    int specialBase() const;
+    // Pallet-pressure level n (1..10) is open at its license level.
+    bool palletPressureLevelOpen(int n) const;
     void startMode(int levelId, const std::string& scene, const std::string& logLine);
     Widgets none_;
     Widgets* w_ = &none_;

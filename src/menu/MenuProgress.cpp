@@ -49,6 +49,16 @@ LevelCounts CountsOfLevel(const ProfileData& p, int id) {
 
 bool ExtremeAllowed(const LevelCounts& c) { return c.easy == 1 && c.normal == 3 && c.hard == 2; }
 
+std::array<std::string, 4> ChallengeTexts(const LevelCounts& c) {
+    return {formatCount(c.easy, 1), formatCount(c.normal, 3), formatCount(c.hard, 2), formatCount(c.extreme, 1)};
+}
+
+int StarsOfTenLevels(const ProfileData& p, int first) {
+    int sum = 0;
+    for (int id = first; id < first + 10; ++id) sum += std::clamp(Entry(p.levelsSaveDataTable, id), 0, 3);
+    return sum;
+}
+
 int TotalCareerStars(const ProfileData& p) {
     int total = 0;
     for (int id = kFirstCareerLevel; id <= kLastCareerLevel; ++id)

@@ -42,6 +42,9 @@ struct LevelCounts {
 LevelCounts CountsOfLevel(const ProfileData& p, int id);
 // Extreme is offered on a level once its easy, normal and hard challenges are all done.
 bool ExtremeAllowed(const LevelCounts& c);
+// The level panel's texts of the easy, normal, hard and extreme challenges, each out of its
+// maximum: "1/1", "2/3", "0/2", "0/1".
+std::array<std::string, 4> ChallengeTexts(const LevelCounts& c);
 
 // The stars of a progress value: p for 0..3, 3 for 4 (completed on Extreme too).
 int StarsOfProgress(int progress);
@@ -59,6 +62,21 @@ bool WarehouseOpen(int warehouse, int totalStars);
 bool CareerLevelOpen(const ProfileData& p, int id);
 // Open and reachable: the level and its warehouse are both open.
 bool CareerLevelPlayable(const ProfileData& p, int id);
+
+// The value one step (`direction` +1 or -1) from `value` through a cyclic `order` of values,
+// wrapping at both ends: the difficulty arrows of the level and settings screens. A value that is
+// not in the order (a damaged save) steps from order[from].
+template <std::size_t N>
+constexpr int StepThroughCycle(const std::array<int, N>& order, int value, int direction, std::size_t from) {
+    std::size_t at = from;
+    for (std::size_t i = 0; i < N; ++i)
+        if (order[i] == value) at = i;
+    const auto n = static_cast<long>(N);
+    return order[static_cast<std::size_t>(((static_cast<long>(at) + direction) % n + n) % n)];
+}
+
+// The stars of ten levels from id `first` on, 0..3 each (rodeo and pallet-pressure levels).
+int StarsOfTenLevels(const ProfileData& p, int first);
 
 // ---- License levels and modes ----------------------------------------------------------------
 

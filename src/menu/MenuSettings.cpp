@@ -4,6 +4,7 @@
 
 #include "core/AppStart.h"
 #include "core/Settings.h"
+#include "menu/MenuProgress.h"
 #include "menu/MenuViews.h"
 #include "menu/mainMenuManager.h"
 #include "platform/audio/Audio.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/Localization.h"
 #include "platform/ui/Widget.h"
 #include "profile/PlayerDataManager.h"
+#include "session/Difficulty.h"
 
 namespace trovanix {
 
@@ -21,8 +23,6 @@ constexpr std::array<int, 5> kFrameRates = {30, 60, 100, 120, 144};
 constexpr std::array<int, 4> kQualityLevels = {3, 2, 1, 0};  // Ultra, High, Medium, Low
 constexpr std::array<const char*, 4> kQualityLabels = {"UI_Settings_Quality_Ultra", "UI_Settings_Quality_High",
                                                        "UI_Settings_Quality_Medium", "UI_Settings_Quality_Low"};
-constexpr std::array<const char*, 5> kDifficultyLabels = {"NormalLabel", "HardLabel", "EasyLabel", "UI_Zen",
-                                                          "UI_ExtremeDifficulty"};
 // The settings screen's order, Right goes forwards: Normal, Hard, Extreme, Zen, Easy.
 constexpr std::array<int, 5> kDifficultyOrder = {0, 1, 4, 3, 2};
 }  // namespace
@@ -145,8 +145,8 @@ void MenuSettings::refreshFrameRateLabel() {
 
 void MenuSettings::refreshDifficultyLabel() {
     const int d = get(kDifficulty);
-    if (d < 0 || d >= static_cast<int>(kDifficultyLabels.size())) return;
-    if (w_->_difficultyLabel) w_->_difficultyLabel->SetKey(kDifficultyLabels[static_cast<std::size_t>(d)]);
+    if (d < 0 || d > static_cast<int>(Difficulty::Extreme)) return;
+    if (w_->_difficultyLabel) w_->_difficultyLabel->SetKey(std::string(DifficultyLabelKey(static_cast<Difficulty>(d))));
     menu().startFlow().UpdateDifficultyLabels();
 }
 
@@ -298,13 +298,12 @@ void MenuSettings::flip(int index) {
     refreshIcons();
 }
 
+void MenuSettings::ToggleInvertYAxis() { flip(kInvertVerticalAxis); }
+void MenuSettings::ToggleSkipParking() { flip(kSkipParking); }
+
 void MenuSettings::stepDifficulty(int direction) {
     clickSound();
-    const int d = get(kDifficulty);
-    int at = 0;
-    for (int i = 0; i < 5; ++i)
-        if (kDifficultyOrder[static_cast<std::size_t>(i)] == d) at = i;
-    set(kDifficulty, kDifficultyOrder[static_cast<std::size_t>((at + direction + 5) % 5)]);
+    set(kDifficulty, progress::StepThroughCycle(kDifficultyOrder, get(kDifficulty), direction, 0));  // unknown: from Normal
     refreshDifficultyLabel();
 }
 

@@ -72,8 +72,8 @@ public:
     void ToggleSensitivity();
     void ToggleSoundEffects();
     void ToggleMusic();
-    void ToggleInvertYAxis() { flip(21); }
-    void ToggleSkipParking() { flip(20); }
+    void ToggleInvertYAxis();
+    void ToggleSkipParking();
     void ToggleDifficultyLeft() { stepDifficulty(-1); }
     void ToggleDifficultyRight() { stepDifficulty(+1); }
     // The gamepad's look on the screen (the menu's gamepad check calls it).

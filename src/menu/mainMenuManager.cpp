@@ -13,10 +13,26 @@ namespace trovanix {
 Engine& MenuPart::engine() const { return menu_->engine(); }
 PlayerDataManager* MenuPart::profile() const { return menu_->_playerData; }
 
+const ProfileData& MenuPart::profileData() const {
+    static const ProfileData empty;
+    const PlayerDataManager* p = profile();
+    return p ? p->profile : empty;
+}
+
+void MenuPart::showObjectsHiddenForTheBars() const {
+    for (GameObject* o : menu_->bars()._tempHideObjectsToShowCurrency) show(o, true);
+}
+
 void MenuPart::clickSound() const { menu_->PlayClickSound(); }
 
 void show(GameObject* object, bool shown) {
     if (object && !object->destroyed() && object->activeSelf() != shown) object->SetActive(shown);
+}
+
+void showReason(Label* label, const std::string& text) {
+    if (!label) return;
+    label->SetText(text);
+    show(&label->gameObject(), !text.empty());
 }
 
 // ---- The controller -------------------------------------------------------------------------
