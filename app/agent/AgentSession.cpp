@@ -41,6 +41,7 @@ public:
 };
 
 constexpr int kMaxFramesPerStep = 100000;
+constexpr std::int64_t kMaxSeed = std::int64_t{1} << 53;  // the whole numbers a JSON reader keeps exactly
 constexpr int kMaxPictureSide = 4096;
 constexpr int kTapFinger = 90;
 
@@ -65,6 +66,17 @@ double numberField(const Json& request, const char* key, double fallback, double
     if (!(d >= min && d <= max))
         throw RequestError(std::string("'") + key + "' must be from " + std::to_string(min) + " to " + std::to_string(max));
     return d;
+}
+
+// A whole number from `min` to `max` (a seed, a count of frames): 2.5 is refused rather than cut
+// to 2, so that a request never runs other than it reads.
+std::int64_t wholeNumberField(const Json& request, const char* key, std::int64_t fallback, std::int64_t min,
+                              std::int64_t max) {
+    const Json* v = member(request, key);
+    if (!v) return fallback;
+    const double d = numberField(request, key, 0, static_cast<double>(min), static_cast<double>(max));
+    if (!v->is_number_integer() && d != std::floor(d)) throw RequestError(std::string("'") + key + "' must be a whole number");
+    return static_cast<std::int64_t>(d);
 }
 
 // The named control states of a recorded script, from a request's "controls".
@@ -313,7 +325,7 @@ void AgentSession::picture(const Json& request, JsonText& out) {
 }
 
 void AgentSession::boot(const Json& request, JsonText& out) {
-    reset(static_cast<std::uint64_t>(numberField(request, "seed", 1, 0, 9007199254740992.0)));
+    reset(static_cast<std::uint64_t>(wholeNumberField(request, "seed", 1, 0, kMaxSeed)));
     Engine& e = engine();
     e.LoadScene("start");
     if (!e.AdvanceUntil([&] { return e.IsSceneLoaded(kMainMenuScene); }, 5.0))
@@ -333,7 +345,7 @@ void AgentSession::play(const Json& request, JsonText& out) {
         if (!d->is_string() || !(difficulty = bot::DifficultyFromName(d->get<std::string>())))
             throw RequestError("'difficulty' must be one of normal, hard, easy, zen, extreme");
     }
-    const auto seed = static_cast<std::uint64_t>(numberField(request, "seed", 1, 0, 9007199254740992.0));
+    const auto seed = static_cast<std::uint64_t>(wholeNumberField(request, "seed", 1, 0, kMaxSeed));
     maxSeconds_ = numberField(request, "max_seconds", 600, 1, 86400);
     Rewards rewards;
     const std::string scheme = textField(request, "reward", "delivered");
@@ -393,9 +405,7 @@ bool AgentSession::levelEnded() {
 
 void AgentSession::step(const Json& request, JsonText& out) {
     Engine& e = engine();
-    const int frames = static_cast<int>(numberField(request, "frames", 1, 1, kMaxFramesPerStep));
-    if (const Json* f = member(request, "frames"); f && !f->is_number_integer())
-        throw RequestError("'frames' must be a whole number");
+    const int frames = static_cast<int>(wholeNumberField(request, "frames", 1, 1, kMaxFramesPerStep));
     bot::ControlState controls = readControls(member(request, "controls"));
     const std::string driver = textField(request, "driver", "controls");
     if (driver != "controls" && driver != "bot") throw RequestError("'driver' must be \"controls\" or \"bot\"");

@@ -86,10 +86,13 @@ class Protocol(unittest.TestCase):
             {"op": "press", "widget": "Nowhere/Button"},
             {"op": "observe", "image": {"width": 8, "height": 8}},
             {"op": "observe"},
+            {"op": "step", "frames": 2.5},
+            {"op": "play", "level": "1", "seed": 1.5},
+            {"op": "observe"},
             {"op": "quit"},
         ])
         parsed = [json.loads(a) for a in answers]
-        self.assertEqual(len(parsed), 12)
+        self.assertEqual(len(parsed), 15)
         errors = [p.get("error", "") for p in parsed]
         self.assertIn("no game yet", errors[0])
         self.assertIn("unknown op 'fly'", errors[1])
@@ -103,7 +106,11 @@ class Protocol(unittest.TestCase):
         self.assertIn("trovanix-desktop agent", errors[9])
         self.assertNotIn("error", parsed[10])
         self.assertEqual(parsed[10]["observation"]["scene"], "1")
-        self.assertEqual(parsed[11], {"ok": True})
+        # A number that is not whole is refused, not cut: the game goes on as it was.
+        self.assertIn("'frames' must be a whole number", errors[11])
+        self.assertIn("'seed' must be a whole number", errors[12])
+        self.assertEqual(parsed[13]["observation"]["frame"], parsed[10]["observation"]["frame"])
+        self.assertEqual(parsed[14], {"ok": True})
         # A line that is not JSON at all.
         done = subprocess.run([find_program(), "agent"], input="{oops\n", capture_output=True, text=True, timeout=60)
         self.assertIn("not a JSON request", json.loads(done.stdout)["error"])

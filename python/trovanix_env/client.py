@@ -42,8 +42,9 @@ class AgentClient:
         if data_dir:
             args += ["--data-dir", str(data_dir)]
         args += list(extra_args)
+        # The protocol's lines are UTF-8 whatever the locale (widget texts hold any language).
         self._process = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                         stderr=subprocess.DEVNULL, text=True, bufsize=1)
+                                         stderr=subprocess.DEVNULL, text=True, encoding="utf-8", bufsize=1)
 
     def send(self, request):
         """Sends a request without waiting for its answer (see receive)."""

@@ -123,7 +123,6 @@ class TrovanixEnv(_Base):
         self._rng = random.Random()
         self._last = None
         self._picture = None
-        self._pending = None
 
     # ---- Gymnasium API -------------------------------------------------------------------------
 
@@ -169,11 +168,9 @@ class TrovanixEnv(_Base):
         if self.image:
             request["image"] = self._image_request()
         self._client.send(request)
-        self._pending = True
 
     def finish_step(self):
         answer = self._client.receive()
-        self._pending = None
         observation = answer["observation"]
         if self.image:
             self._picture = self._decode(answer["image"])
@@ -197,7 +194,10 @@ class TrovanixEnv(_Base):
 
     def _command(self, action):
         if self._action_kind == "discrete":
-            return DISCRETE_ACTIONS[int(action)]
+            index = int(action)
+            if not 0 <= index < len(DISCRETE_ACTIONS):  # -1 would pick the last move silently
+                raise ValueError("a discrete action is 0 to %d, not %r" % (len(DISCRETE_ACTIONS) - 1, action))
+            return DISCRETE_ACTIONS[index]
         values = list(action)
         if len(values) != 3:
             raise ValueError("a continuous action is (throttle, steer, fork)")
@@ -228,9 +228,11 @@ class TrovanixEnv(_Base):
         claim = [w["path"] for w in widgets if w["path"].endswith("PosterClaimButton")]
         if claim:
             observation = self._press_when_reachable(claim[0])
-        while (observation.get("level") or {}).get("poster_shown"):
+        for _ in range(500):  # as many frames as the start popup gets, never a session that hangs
+            if not (observation.get("level") or {}).get("poster_shown"):
+                return observation
             observation = self._client.request({"op": "step", "frames": 1})["observation"]
-        return observation
+        raise AgentError("the poster panel did not close")
 
     def _observe(self, observation):
         if self._observation_kind == "image":

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "core/LevelIds.h"
 #include "core/TextFormat.h"
@@ -102,8 +104,14 @@ int LicenseLevelForMode(Mode mode) {
 }
 
 int LicenseLevel(const ProfileData& p, float pendingExperience) {
-    // Pending experience is whole points in practice; the sum is taken as the bars credit it.
-    return LicenseLevelOf(static_cast<std::int64_t>(p.playerExperience) + static_cast<std::int64_t>(pendingExperience));
+    // Pending experience is whole points in practice; the sum is taken as the bars credit it. It is
+    // read back from the preferences file, so a value past any reward (or not a number) is held to
+    // what a profile can hold before it is converted, where it would otherwise be undefined.
+    const double pending = std::isnan(pendingExperience)
+                               ? 0.0
+                               : std::clamp<double>(pendingExperience, std::numeric_limits<std::int32_t>::min(),
+                                                    std::numeric_limits<std::int32_t>::max());
+    return LicenseLevelOf(static_cast<std::int64_t>(p.playerExperience) + static_cast<std::int64_t>(pending));
 }
 
 bool ModeOpen(Mode mode, int licenseLevel) { return licenseLevel >= LicenseLevelForMode(mode); }

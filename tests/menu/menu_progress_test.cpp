@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "core/LevelIds.h"
@@ -160,6 +161,11 @@ TEST(MenuProgress, ModesOpenAtTheirLicenseLevels) {
         {427500, 0, 15, true, true, true, false, 9, 6},
         {1052500, 0, 20, true, true, true, true, 10, 10},
         {2127500, 0, 25, true, true, true, true, 10, 10},
+        // Pending amounts read back from a damaged preferences file: held to a profile's range.
+        {0, 1e30f, 25, true, true, true, true, 10, 10},
+        {2127500, -1e30f, 1, false, false, false, false, 0, 0},
+        {52500, std::numeric_limits<float>::quiet_NaN(), 7, true, false, false, false, 1, 0},
+        {52500, std::numeric_limits<float>::infinity(), 25, true, true, true, true, 10, 10},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.experience);
