@@ -542,9 +542,9 @@ Guidance DrivingBot::follow() {
 
 float DrivingBot::turnDoneAngle() const {
     // The rest of a turn is left to the route follower only where there is room to take it on the
-    // move (a car's length clear about the forklift); near walls the arcs turn it all the way.
+    // move (2.2 m clear about the axle); near walls the arcs turn it all the way.
     const float room = planner_.clearance(map_.axlePoint());
-    return (room > 3.0f ? turnDoneDegrees : 35.0f) * kDeg2Rad;
+    return (room > 2.2f ? turnDoneDegrees : 35.0f) * kDeg2Rad;
 }
 
 void DrivingBot::approach(Phase straightPhase, ControlState& out) {
