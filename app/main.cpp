@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "AppContext.h"
+#include "CommandLine.h"
 #include "Commands.h"
 #include "platform/services/ServiceOutcomes.h"
 #include "platform/scene/SceneFile.h"
@@ -27,15 +28,7 @@ int main(int argc, char** argv) {
                        "data folder's path with \"-cloud\" appended)");
     program.add_option("--log-level", context.options.logLevel, "Lowest log level shown on standard error: info, warning or error")
         ->capture_default_str();
-    program
-        .add_option_function<std::string>(
-            "--seed",
-            [&context](const std::string& text) {
-                if (!parseSeed(text, context.options.seed))
-                    throw CLI::ValidationError("--seed", "'" + text + "' is not a whole number from 0 to 18446744073709551615");
-            },
-            "Seed of the game's random source, 0 to 18446744073709551615 (default 1)")
-        ->type_name("N");
+    addSeedOption(program, context.options);
     program.add_option("--service-outcome", context.options.serviceOutcomes,
                        "KEY=VALUE: what a local outside service answers (repeatable; over the data folder's "
                        "services.json). Keys: " + ServiceOutcomes::keysHelp())
@@ -53,9 +46,7 @@ int main(int argc, char** argv) {
         program.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         // --help and --help-all print their text and succeed; a bad argument is one line and status 2.
-        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return program.exit(e);
-        std::cerr << "trovanix: " << e.what() << '\n';
-        return 2;
+        return parseFailure(program, e, "trovanix");
     }
 
     try {

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <map>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/WheelCollider.h"
@@ -203,18 +202,6 @@ Color partColor(const BoxCollider& c) {
 glm::vec3 toGlm(Vector3 v) { return {v.x, v.y, v.z}; }
 
 }  // namespace
-
-Color MaterialColor(const std::string& material) {
-    static const std::map<std::string, unsigned, std::less<>> table = {
-        {"warehouse_floor", 0x8C8F91}, {"warehouse_wall", 0xC9C3B6}, {"rack_steel", 0x2F6FB3},
-        {"concrete", 0xA7A39B},        {"crate", 0xA86F3A},          {"barrier_striped", 0xE0B020},
-        {"pallet_wood", 0xC9A46B},     {"cardboard_boxes", 0xB9874F}, {"delivery_marking", 0x3FB45A},
-        {"finish_zone", 0x2F8FD8},     {"marker_yellow", 0xF5D10F},  {"forklift", 0xE8B21E},
-        {"steel", 0x3C4146},           {"rubber", 0x1C1C1C},         {"glass", 0x8FB8D0},
-    };
-    const auto it = table.find(material);
-    return it != table.end() ? rgb(it->second) : rgb(0xD8D8D8);
-}
 
 Vector3 View::worldToScreen(Vector3 world) const {
     const glm::vec4 clip = projection * view * glm::vec4(toGlm(world), 1.0f);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "GlProgram.h"
+#include "MaterialLooks.h"
 #include "platform/math/Math.h"
 
 namespace trovanix {
@@ -53,10 +54,6 @@ struct View {
 
 // The view of a scene camera drawing into a target of this size.
 View ViewOf(const Camera& camera, float targetWidth, float targetHeight);
-
-// The colour of a material name (a small table; unknown names are light grey), tinted by the
-// renderer's colour.
-Color MaterialColor(const std::string& material);
 
 class SceneRenderer {
 public:

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "AgentPictures.h"
+#include "CommandLine.h"
 #include "DesktopApp.h"
 #include "platform/scene/SceneFile.h"
 
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
                        "Folder of the cloud save slots (default: the data folder's path with \"-cloud\" appended)");
     program.add_option("--log-level", context.options.logLevel, "Lowest log level shown on standard error: info, warning or error")
         ->capture_default_str();
-    program.add_option("--seed", context.options.seed, "Seed of the game's random source")->capture_default_str();
+    app::addSeedOption(program, context.options);
     program.add_option("--size", size, "Window size in pixels, WIDTHxHEIGHT")->capture_default_str();
     program.add_flag("--fullscreen", options.window.fullscreen, "Fill the screen");
     program.add_flag("--vsync", options.window.vsync, "Wait for the screen's refresh at every swap");
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
     try {
         program.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return program.exit(e);
+        return app::parseFailure(program, e, "trovanix-desktop");
     }
     options.sound = !noSound;
     std::smatch m;

@@ -12,6 +12,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 #include <unistd.h>
 
 #include "SceneRenderer.h"
@@ -125,6 +126,56 @@ TEST(DesktopFont, CoversEveryTextOfTheLocalisationTable) {
     EXPECT_EQ(painter.missingGlyphs("Ąą Łł Śś Żż Őő Ğğ Ăă Țț Ёё Її Ñ ç"), "");
 }
 
+// Material names: renderers' "material", and fields naming materials to switch to ("_lockedMaterial",
+// "_normalForkliftMaterials": one name or a list).
+void collectMaterials(const nlohmann::json& j, std::set<std::string>& out) {
+    if (j.is_object()) {
+        for (const auto& [k, v] : j.items()) {
+            const bool names = k == "material" || k.find("Material") != std::string::npos;
+            if (names && v.is_string()) out.insert(v.get<std::string>());
+            else if (names && v.is_array())
+                for (const auto& e : v)
+                    if (e.is_string()) out.insert(e.get<std::string>());
+            collectMaterials(v, out);
+        }
+    } else if (j.is_array()) {
+        for (const auto& v : j) collectMaterials(v, out);
+    }
+}
+
+TEST(DesktopScene, EveryMaterialTheContentNamesHasAColourOfItsOwn) {
+    std::set<std::string> names;
+    for (const char* folder : {"scenes", "templates"})
+        for (const auto& f : std::filesystem::directory_iterator(std::filesystem::path(TROVANIX_DATA_DIR) / folder))
+            if (f.path().extension() == ".json") collectMaterials(nlohmann::json::parse(readAll(f.path())), names);
+    ASSERT_GT(names.size(), 60u);
+    std::set<std::tuple<float, float, float>> colours;
+    for (const std::string& n : names) {
+        bool known = false;
+        const Color c = desktop::MaterialColor(n, &known);
+        EXPECT_TRUE(known) << "material '" << n << "' has no colour in app/desktop/MaterialLooks.cpp";
+        colours.insert({c.r, c.g, c.b});
+    }
+    EXPECT_GT(colours.size(), 60u) << "distinct colours, not one for all";
+    // Each level's look tells its floor, walls and racks apart.
+    for (const auto& [floor, wall, rack] : {std::tuple{"floor_snow", "wall_timber", "rack_frosted"},
+                                            std::tuple{"floor_sand", "wall_beach_hut", "rack_bamboo"},
+                                            std::tuple{"warehouse_floor", "warehouse_wall", "rack_steel"}}) {
+        EXPECT_NE(desktop::MaterialColor(floor), desktop::MaterialColor(wall)) << floor;
+        EXPECT_NE(desktop::MaterialColor(wall), desktop::MaterialColor(rack)) << wall;
+    }
+    // Numbered families: paint_0 is the forklift's yellow, numbers differ, the same number is the same.
+    EXPECT_EQ(desktop::MaterialColor("paint_0"), desktop::MaterialColor("forklift"));
+    EXPECT_NE(desktop::MaterialColor("paint_1"), desktop::MaterialColor("paint_2"));
+    EXPECT_NE(desktop::MaterialColor("paint_1"), desktop::MaterialColor("paint_13")) << "past the palette: darker";
+    EXPECT_NE(desktop::MaterialColor("driver_4"), desktop::MaterialColor("driver_5"));
+    bool known = true;
+    for (const char* bad : {"paint_", "paint_x", "paint_-1", "driver_3a", "no_such_material"}) {
+        desktop::MaterialColor(bad, &known);
+        EXPECT_FALSE(known) << bad;
+    }
+}
+
 TEST(DesktopScene, MaterialsHaveColoursAndUnknownOnesAreLightGrey) {
     const Color floor = desktop::MaterialColor("warehouse_floor");
     const Color marking = desktop::MaterialColor("delivery_marking");
@@ -224,10 +275,10 @@ TEST(DesktopSound, TheForkliftsEngineIsHeardOnceTheLevelRuns) {
 }
 
 TEST(DesktopProgram, WritesAScreenshotAndRefusesBadArguments) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("trovanix-desktop-program-test-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    // A folder of this run's own: parallel runs on the machine never share it.
+    std::string pattern = (std::filesystem::temp_directory_path() / "trovanix-desktop-program-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
     const std::string env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 ";
     const std::string program = std::string(TROVANIX_DESKTOP_PROGRAM) + " --data-dir " + (dir / "data").string();
     const std::string shot = (dir / "shot.png").string();
@@ -255,7 +306,13 @@ TEST(DesktopProgram, WritesAScreenshotAndRefusesBadArguments) {
                          Bad{"--screenshot x.png play 1", 2, "--screenshot needs --frames N"},
                          Bad{"--frames 1 play 999", 2, "level 999"},
                          Bad{"--frames 1 play 1 --difficulty wild", 2, "--difficulty: 'wild'"},
-                         Bad{"--frames 1 play 1 --driver robot", 2, "--driver: 'robot'"}}) {
+                         Bad{"--frames 1 play 1 --driver robot", 2, "--driver: 'robot'"},
+                         Bad{"--frames many play 1", 2, "--frames"},
+                         // The seed as the headless program reads it: 0 to 2^64-1, digits only.
+                         Bad{"--seed -1 --frames 1 play 1", 2, "--seed: '-1' is not a whole number from 0 to 18446744073709551615"},
+                         Bad{"--seed 18446744073709551616 --frames 1 play 1", 2, "'18446744073709551616' is not a whole number"},
+                         Bad{"--seed 1.5 --frames 1 play 1", 2, "'1.5' is not a whole number"},
+                         Bad{"--seed 0x10 --frames 1 play 1", 2, "'0x10' is not a whole number"}}) {
         const int raw = std::system((env + program + " " + b.args + " > " + (dir / "out.txt").string() + " 2>&1").c_str());
         EXPECT_EQ(WEXITSTATUS(raw), b.status) << b.args;
         EXPECT_NE(readAll(dir / "out.txt").find(b.message), std::string::npos) << b.args << ": " << readAll(dir / "out.txt");
