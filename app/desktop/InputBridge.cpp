@@ -347,6 +347,7 @@ fingersKept:
     // The keyboard's driving controls.
     const auto& k = keyHeld_;
     const bool shift = k[SDL_SCANCODE_LSHIFT] || k[SDL_SCANCODE_RSHIFT];
+    const bool ctrl = k[SDL_SCANCODE_LCTRL] || k[SDL_SCANCODE_RCTRL];
     const bool fwd = k[SDL_SCANCODE_W] || k[SDL_SCANCODE_UP];
     const bool rev = k[SDL_SCANCODE_S] || k[SDL_SCANCODE_DOWN];
     const bool left = k[SDL_SCANCODE_A] || k[SDL_SCANCODE_LEFT];
@@ -359,7 +360,9 @@ fingersKept:
     else wheel_ = wheel_ > 0 ? std::max(0.0f, wheel_ - kWheelReturn * step) : std::min(0.0f, wheel_ + kWheelReturn * step);
     keys_ = {};
     if (driving_) {
-        const auto travel = static_cast<std::int8_t>(shift ? 50 : 100);
+        // A key gives its pedal full travel; less for fine work: half, or a tenth to creep the
+        // forks into a pallet (half travel runs the forklift at 2.3 m/s: it pushes the pallet away).
+        const auto travel = static_cast<std::int8_t>(ctrl ? 10 : shift ? 50 : 100);
         keys_.forward = fwd;
         keys_.brake = rev;
         keys_.pedal = fwd ? travel : 0;

@@ -11,7 +11,8 @@
 // A press and a release that arrive within one frame reach the engine in two frames, so a quick
 // click is never lost.
 //
-// Keys: W/S or Up/Down forward and reverse pedal (Shift: half travel), A/D or Left/Right steer,
+// Keys: W/S or Up/Down forward and reverse pedal (Shift: half travel, Ctrl: a tenth, to creep the
+// forks into a pallet), A/D or Left/Right steer,
 // R/PageUp forks up, F/PageDown forks down, T tilt, G tilt forwards, C camera, V forks camera,
 // Escape or P pause and resume, Tab / Shift+Tab focus, Enter or Space press.
 

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     CLI::App program{
         "trovanix-desktop: the forklift game in a window. With no command it boots to the main menu; "
         "'play LEVEL' starts a level as the menu does.\n"
-        "Keys: W/S or Up/Down pedals (Shift: half travel), A/D or Left/Right steer, R/F or PageUp/PageDown forks, "
+        "Keys: W/S or Up/Down pedals (Shift: half travel, Ctrl: a creep), A/D or Left/Right steer, R/F or PageUp/PageDown forks, "
         "T tilt, G tilt forwards, C camera, V forks camera, Escape or P pause; Tab moves the focus over the buttons, "
         "Enter or Space presses. A gamepad plays through the game's gamepad scheme; its d-pad and A work the menus."};
     program.name("trovanix-desktop");

@@ -47,8 +47,15 @@ DesktopRig::DesktopRig(const std::string& level, const std::string& driver, int 
     o.level = level;
     o.driver = driver;
     o.fixedFrameSeconds = 0.02;
+    options_ = o;
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     app_ = std::make_unique<desktop::DesktopApp>(*context_, o);
+}
+
+void DesktopRig::restart() {
+    app_.reset();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    app_ = std::make_unique<desktop::DesktopApp>(*context_, options_);
 }
 
 DesktopRig::~DesktopRig() {

@@ -22,6 +22,9 @@ public:
     ~DesktopRig();
 
     desktop::DesktopApp& app() { return *app_; }
+    // Closes the program and starts it again on the same data folder (a returning player: the
+    // first start of a fresh profile opens the tutorial, later ones the menu).
+    void restart();
     Engine& engine();
     // Frames of one physics step each.
     void frames(int n);
@@ -40,6 +43,7 @@ private:
     std::filesystem::path dir_;
     std::unique_ptr<app::AppContext> context_;
     std::unique_ptr<desktop::DesktopApp> app_;
+    desktop::DesktopOptions options_;
 };
 
 }  // namespace trovanix::testing
