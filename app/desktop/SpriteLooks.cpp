@@ -14,8 +14,16 @@ constexpr std::uint32_t kGreen = 0xFF2FA55A, kRed = 0xFFD0453A, kBlue = 0xFF2F72
 constexpr std::uint32_t kDark = 0xE6202830, kPanel = 0xF0303A46, kControl = 0xB0222A33, kGold = 0xFFF2C230;
 constexpr std::uint32_t kGrey = 0xFF8A9098, kWhite = 0xFFFFFFFF;
 
-const std::unordered_map<std::string, SpriteLook>& table() {
-    static const std::unordered_map<std::string, SpriteLook> t = {
+// Looked up by the sprite's name as it is, without making a string of it (a name longer than a
+// string's inline buffer would be an allocation per sprite per frame).
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using Table = std::unordered_map<std::string, SpriteLook, NameHash, std::equal_to<>>;
+
+const Table& table() {
+    static const Table t = {
         // Buttons and panels
         {"button_green", {S::Rounded, kGreen, kWhite, Y::None, 0.25f, true}},
         {"button_red", {S::Rounded, kRed, kWhite, Y::None, 0.25f, true}},
@@ -167,7 +175,7 @@ SpriteLook LookOf(std::string_view spriteName, bool* known) {
     static const SpriteLook neutral{S::Rounded, 0xD04A5562, kWhite, Y::None, 0.12f, false};
     static const SpriteLook none{S::None, 0, kWhite, Y::None, 0, false};
     const auto& t = table();
-    const auto it = t.find(std::string(spriteName));
+    const auto it = t.find(spriteName);
     SpriteLook family;
     const bool inFamily = it == t.end() && familyLook(spriteName, family);
     if (known) *known = it != t.end() || inFamily;

@@ -67,8 +67,9 @@ private:
     bool cjkLoaded_ = false;
     // The glyph ranges the fonts were made from (the atlas keeps pointing at them).
     std::vector<unsigned short> latinRanges_, cjkRanges_;
-    GlProgram program_;
-    GLint projection_ = -1, texture_ = -1, rgba_ = -1;
+    GlProgram program_;  // text and pictures
+    GlProgram flat_;     // shapes
+    GLint projection_ = -1, texture_ = -1, rgba_ = -1, flatProjection_ = -1;
     GLuint fontTexture_ = 0, vao_ = 0, vbo_ = 0, ebo_ = 0;
     std::vector<Item> items_;
     std::string text_;  // scratch for a label's lines

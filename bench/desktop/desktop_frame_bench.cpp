@@ -1,8 +1,11 @@
 // A frame of the window program on career level 1 at 1280x720, the start popup closed and the
 // forklift driving under the keyboard: the game's step, the scene, the interface, the sound
 // board and the swap, on SDL's offscreen driver with software OpenGL (as CI and a machine without
-// a GPU draw). Counters give the parts of the frame; the long run reports how much the process's
-// resident memory grew over its frames (it stays flat: every frame is flushed).
+// a GPU draw). The figure is the median of five runs; counters give the parts of the frame, the
+// processor time of all the process's threads and the heap allocations a frame makes. The long run
+// reports how much the process's resident memory grew over its frames (it stays flat: every frame
+// is flushed). LP_NUM_THREADS=0 draws on the calling thread (the frame's whole cost in one place);
+// unset, the software renderer takes a thread per core.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +20,7 @@
 #include <unistd.h>
 
 #include "DesktopApp.h"
+#include "alloc_counter.h"
 #include "InputBridge.h"
 #include "SceneRenderer.h"
 #include "WidgetPainter.h"
@@ -91,6 +95,7 @@ void Frame(benchmark::State& state) {
     Level1 level;
     desktop::FrameTimes sum;
     const double cpu0 = processSeconds();
+    const std::uint64_t allocations0 = bench::allocationCount();
     for (auto _ : state) {
         level.app->frame(0.02);
         const desktop::FrameTimes& t = level.app->lastFrameTimes();
@@ -100,6 +105,8 @@ void Frame(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     // All threads' processor time per frame: the frame's work, whatever else the machine runs.
     state.counters["process_cpu_ms"] = (processSeconds() - cpu0) / n * 1e3;
+    // Heap allocations a frame makes through operator new (the game's, the window code's).
+    state.counters["allocations"] = static_cast<double>(bench::allocationCount() - allocations0) / n;
     state.counters["step_ms"] = sum.step / n * 1e3;
     state.counters["scene_ms"] = sum.scene / n * 1e3;
     state.counters["widgets_ms"] = sum.widgets / n * 1e3;
@@ -108,7 +115,8 @@ void Frame(benchmark::State& state) {
     state.counters["instances"] = static_cast<double>(level.app->scene().drawnInstances());
     state.counters["widgets"] = static_cast<double>(level.app->painter().drawnWidgets());
 }
-BENCHMARK(Frame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+// Five runs: the median is the figure (the machine is shared, so single runs wander).
+BENCHMARK(Frame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Ten thousand frames (200 s of play): resident memory after the first thousand and at the end.
 void LongRunMemory(benchmark::State& state) {
