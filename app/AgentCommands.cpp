@@ -13,7 +13,7 @@ void addAgentCommands(CLI::App& program, AppContext& context, int& status) {
         "Serve the game to a script: one JSON request a line on standard input, one JSON answer a line on standard "
         "output, logs on standard error. Requests: boot, play (level, difficulty, seed, max_seconds, reward), step "
         "(frames, controls or driver \"bot\"), press (widget), widgets, observe, quit. Every reset starts from the profile "
-        "of --data-dir (copied, never changed) or from a fresh one. Pictures of the camera's view (\"image\" on step "
+        "of --data-dir and the cloud slots of --cloud-dir (copied, never changed) or from fresh ones. Pictures of the camera's view (\"image\" on step "
         "and observe) are drawn by 'trovanix-desktop agent', which serves the same requests.");
     agent->callback([&context, &status] { status = guarded([&] { return runAgent(context, std::cin, std::cout); }); });
 }

@@ -153,10 +153,18 @@ AgentSession::AgentSession(AppContext& context, PictureSource* pictures) : conte
         throw std::runtime_error("agent: cannot make a temporary folder in " + fs::temp_directory_path().string());
     seedData_ = fs::path(pattern) / "start";
     dataDir_ = fs::path(pattern) / "game";
-    fs::create_directories(seedData_);
-    if (!context.options.dataDir.empty() && fs::exists(context.options.dataDir))
-        for (const auto& entry : fs::directory_iterator(context.options.dataDir))
-            if (entry.is_regular_file()) fs::copy_file(entry.path(), seedData_ / entry.path().filename());
+    // The cloud slots too: a game syncs with them, and a reset's fresh profile must never reach
+    // the player's own (--cloud-dir); the episode sees a copy of them.
+    seedCloud_ = fs::path(pattern) / "start-cloud";
+    cloudDir_ = fs::path(pattern) / "cloud";
+    const auto copyFiles = [](const fs::path& from, const fs::path& to) {
+        fs::create_directories(to);
+        if (from.empty() || !fs::exists(from)) return;
+        for (const auto& entry : fs::directory_iterator(from))
+            if (entry.is_regular_file()) fs::copy_file(entry.path(), to / entry.path().filename());
+    };
+    copyFiles(context.options.dataDir, seedData_);
+    copyFiles(context.options.cloudDir, seedCloud_);
 }
 
 AgentSession::~AgentSession() {
@@ -178,12 +186,15 @@ void AgentSession::reset(std::uint64_t seed) {
     panel_.reset();
     if (engine_) engine_->Quit();
     engine_.reset();
-    std::error_code ec;
-    fs::remove_all(dataDir_, ec);
-    fs::create_directories(dataDir_);
-    for (const auto& entry : fs::directory_iterator(seedData_)) fs::copy_file(entry.path(), dataDir_ / entry.path().filename());
+    for (const auto& [start, folder] : {std::pair{seedData_, dataDir_}, std::pair{seedCloud_, cloudDir_}}) {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(start)) fs::copy_file(entry.path(), folder / entry.path().filename());
+    }
     AppContext episode = context_;
     episode.options.dataDir = dataDir_.string();
+    episode.options.cloudDir = cloudDir_.string();
     episode.options.seed = seed;
     engine_ = episode.makeEngine();
     panel_ = std::make_unique<bot::ControlPanel>(*engine_);

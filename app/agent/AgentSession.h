@@ -140,6 +140,8 @@ private:
     PictureSource* pictures_;
     std::filesystem::path dataDir_;   // a fresh copy of the session's starting profile per reset
     std::filesystem::path seedData_;  // the profile every reset starts from
+    std::filesystem::path cloudDir_;   // a fresh copy of the session's starting cloud slots per reset
+    std::filesystem::path seedCloud_;  // the cloud slots every reset starts from
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<bot::ControlPanel> panel_;
     std::unique_ptr<bot::DrivingBot> bot_;  // made when a step first asks for it

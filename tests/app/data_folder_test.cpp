@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -175,15 +176,23 @@ TEST(DataFolder, LookingCreatesNothingAndAWriterClearsTheTemporariesOfKilledRuns
 
 // The agent plays in a copy of the data folder and each run of `levels check` in a folder of its
 // own: both take their own folders' locks, so a writer on the data folder does not hold them up,
-// and the data folder is left as it was.
+// and the data folder is left as it was; so are the cloud slots the agent's games sync with.
 TEST(DataFolder, CommandsThatPlayInFoldersOfTheirOwnNeedNoLockOnTheDataFolder) {
     TempDir dir;
     const fs::path data = dir.path() / "data";
-    ASSERT_EQ(runProgram({"--data-dir", data.string()}).status, 0);
+    const fs::path cloud = dir.path() / "cloud";
+    ASSERT_EQ(runProgram({"--data-dir", data.string(), "--cloud-dir", cloud.string()}).status, 0);
     const std::string before = slurp(data / "trovanix.dat");
+    const auto cloudFiles = [&] {
+        std::map<std::string, std::string> files;
+        if (fs::exists(cloud))
+            for (const auto& e : fs::directory_iterator(cloud)) files[e.path().filename().string()] = slurp(e.path());
+        return files;
+    };
+    const auto cloudBefore = cloudFiles();
     const FolderLock held = FolderLock::acquire(data, std::chrono::milliseconds(0));
 
-    auto agent = runProgramWithInput({"--data-dir", data.string(), "--lock-wait", "0", "agent"},
+    auto agent = runProgramWithInput({"--data-dir", data.string(), "--cloud-dir", cloud.string(), "--lock-wait", "0", "agent"},
                             "{\"op\":\"boot\"}\n{\"op\":\"play\",\"level\":\"1\"}\n{\"op\":\"quit\"}\n");
     EXPECT_EQ(agent.status, 0) << agent.err;
     std::istringstream answers(agent.out);
@@ -196,6 +205,7 @@ TEST(DataFolder, CommandsThatPlayInFoldersOfTheirOwnNeedNoLockOnTheDataFolder) {
                              "--jobs", "1", "--json"});
     EXPECT_EQ(check.status, 0) << check.err << check.out;
     EXPECT_EQ(slurp(data / "trovanix.dat"), before);
+    EXPECT_EQ(cloudFiles(), cloudBefore);
 }
 
 TEST(DataFolder, EightGamesAtOnceEachKeepTheirProgressOrSayTheFolderIsInUse) {
