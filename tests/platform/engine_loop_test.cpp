@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -286,4 +287,55 @@ TEST(EngineLoop, ComponentsEnabledDuringTheLoopKeepAttachOrder) {
     e->Step(0.001);
     EXPECT_EQ(scope.trace,
               (std::vector<std::string>{"a.Update", "e.Update", "c.Update", "a.LateUpdate", "c.LateUpdate"}));
+}
+
+namespace {
+// A routine that, once resumed, adds a component and enables one that was started and then
+// disabled (as a tween that finished is played again), at the point of the frame it waited for.
+class ResumedAdder : public Component {
+    TROVANIX_COMPONENT(ResumedAdder)
+public:
+    Component* toEnable = nullptr;
+    Routine AddAndEnable(int point) {
+        if (point == 0) co_await Wait::seconds(0.05);
+        if (point == 1) co_await Wait::endOfFrame();
+        if (point == 2) co_await Wait::fixedStep();
+        if (g_trace) g_trace->push_back("resumed");
+        addTracer(gameObject(), "n");
+        toEnable->setEnabled(true);
+    }
+};
+}  // namespace
+
+TEST(EngineLoop, ComponentsAddedOrEnabledByAResumedRoutineStartAndUpdateFromTheNextFrame) {
+    const char* points[] = {"after Update", "end of frame", "after a fixed step"};
+    for (int point = 0; point < 3; ++point) {
+        SCOPED_TRACE(points[point]);
+        TraceScope scope;
+        TestEngine e;
+        GameObject& o = e->CreateObject("A");
+        Tracer& again = addTracer(o, "a");
+        ResumedAdder& adder = o.AddComponent<ResumedAdder>();
+        adder.toEnable = &again;
+        e->Step(0.02);
+        again.setEnabled(false);
+        adder.StartCoroutine(adder.AddAndEnable(point));
+        // Frames until the routine has run (the one after Update waits 0.05 s).
+        for (int i = 0; i < 10 && std::find(scope.trace.begin(), scope.trace.end(), "resumed") == scope.trace.end(); ++i)
+            e->Step(0.02);
+        const auto resumed = std::find(scope.trace.begin(), scope.trace.end(), "resumed");
+        ASSERT_NE(resumed, scope.trace.end());
+        // Both wake at once; in what is left of that frame only the one started before takes part.
+        std::vector<std::string> rest(resumed + 1, scope.trace.end());
+        // (The added one wakes before addTracer names it.)
+        std::vector<std::string> expected{"t.Awake", "t.OnEnable", "a.OnEnable"};
+        if (point == 0) expected.push_back("a.LateUpdate");
+        if (point == 2) expected.insert(expected.end(), {"a.Update", "a.LateUpdate"});
+        EXPECT_EQ(rest, expected);
+        scope.trace.clear();
+        e->Step(0.02);
+        // The added one starts (the other started long ago) and both are in every loop, in order.
+        EXPECT_EQ(scope.trace, (std::vector<std::string>{"n.Start", "a.FixedUpdate", "n.FixedUpdate", "a.Update",
+                                                         "n.Update", "a.LateUpdate", "n.LateUpdate"}));
+    }
 }
