@@ -21,8 +21,12 @@ constexpr float kNudge = 14;
 // Degrees the wheel finger travels at most in one frame.
 constexpr float kWheelStep = 45;
 
+// A finger reaches the widget at that point: the point is on the screen (a widget sliding in
+// from below it is not reached yet) and no other widget covers it there.
 bool hits(Engine& engine, const Widget& w, Vector2 at) {
-    const Widget* hit = UISystem::of(engine).hitTest(at);
+    UISystem& ui = UISystem::of(engine);
+    if (at.x < 0 || at.y < 0 || at.x > ui.screenSize.x || at.y > ui.screenSize.y) return false;
+    const Widget* hit = ui.hitTest(at);
     return hit && &hit->gameObject() == &w.gameObject();
 }
 

@@ -45,8 +45,9 @@ public:
     // Lifts every finger.
     void releaseAll();
 
-    // Taps the shown button whose click calls `handler` (a tap takes two frames: down, then up
-    // at the next apply). False when no such button is shown.
+    // Taps the shown button whose click calls `handler` at its centre, when a finger reaches it
+    // there: on the screen (not while it slides in from beyond an edge) and covered by nothing (a
+    // tap takes two frames: down, then up at the next apply). False when no such button is reached.
     bool tap(std::string_view handler);
     bool tapping() const { return tapFinger_ >= 0; }
 

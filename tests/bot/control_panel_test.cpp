@@ -42,6 +42,22 @@ protected:
 
 }  // namespace
 
+TEST_F(BotFingers, ATapReachesOnlyAButtonOnTheScreen) {
+    loadLevel();
+    panel = std::make_unique<ControlPanel>(*e);
+    ASSERT_TRUE(panel->attach());
+    // The start button still below the screen (as while it slides in): shown, but no finger gets
+    // there; at its place again, the tap goes down on it.
+    Transform& button = object("StartButton").transform();
+    const Vector3 shownAt = button.localPosition();
+    button.setLocalPosition({shownAt.x, -2000, shownAt.z});
+    frame();
+    EXPECT_FALSE(panel->tap("HidePopup"));
+    button.setLocalPosition(shownAt);
+    frame();
+    EXPECT_TRUE(panel->tap("HidePopup"));
+}
+
 TEST_F(BotFingers, PedalsAndForkButtonsSetTheNamedControls) {
     start();
     ControlState s;
