@@ -54,6 +54,10 @@ std::filesystem::path AppContext::cloudDir() const {
     return options.cloudDir.empty() ? SavedGames::DefaultFolderFor(dataDir()) : std::filesystem::path(options.cloudDir);
 }
 
+std::filesystem::path AppContext::contentDir() const {
+    return options.contentDir.empty() ? DefaultContentDir() : std::filesystem::path(options.contentDir);
+}
+
 // The local services' outcomes: "services.json" in the data folder (an object of KEY: VALUE
 // texts), then each --service-outcome KEY=VALUE over it. A bad file, key or value is a usage error
 // naming it.
@@ -138,6 +142,7 @@ std::unique_ptr<Engine> AppContext::makeEngine(Access access) const {
     EngineOptions engineOptions;
     engineOptions.dataDir = dir;
     engineOptions.seed = options.seed;
+    engineOptions.contentDir = contentDir();
     auto engine = std::make_unique<Engine>(engineOptions);
     // The services go after every scene and component, so the lock outlives the last save.
     if (lock) engine->services().set<FolderLock>(std::move(lock));

@@ -26,6 +26,7 @@ public:
 struct GlobalOptions {
     std::string dataDir;  // empty: the default folder
     std::string cloudDir;  // empty: the folder beside the data folder ("<data folder>-cloud")
+    std::string contentDir;  // the game's content (scenes, templates, configuration); empty: DefaultContentDir()
     std::string logLevel = "warning";
     std::uint64_t seed = 1;
     // KEY=VALUE outcomes of the local outside services (--service-outcome), over services.json.
@@ -76,6 +77,8 @@ public:
     // The folder of the local game services' saved-game slots: the stand-in for the cloud account
     // that several data folders (devices) share.
     std::filesystem::path cloudDir() const;
+    // The content folder the engines load from.
+    std::filesystem::path contentDir() const;
     enum class Access { Write, ReadOnly };
     // An engine on the data folder, logging to standard error.
     // Write: the folder is created and checked for writing, and the engine holds the folder's

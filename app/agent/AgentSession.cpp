@@ -216,6 +216,12 @@ const AgentSession::Found& AgentSession::found() {
     const Scene* menu = e.findScene(kMainMenuScene);
     found_.menuRoot = menu ? menu->find("UI Root") : nullptr;
     found_.levelId = -1;
+    // The fingers and the bot hold the widgets and the level of the interface they were made
+    // for: once it is gone (back to the menu, a restart), fresh ones for the next.
+    if (panel_ && panel_->attached() && panel_->ui() != found_.ui) {
+        bot_.reset();
+        panel_ = std::make_unique<bot::ControlPanel>(e);
+    }
     if (found_.ui) {
         if (levelId_ >= 0) found_.levelId = levelId_;
         else if (const PlayerDataManager* profile = PlayerDataManager::Instance(e)) found_.levelId = profile->LevelId();
@@ -350,7 +356,8 @@ void AgentSession::boot(const Json& request, JsonText& out) {
 void AgentSession::play(const Json& request, JsonText& out) {
     std::string scene;
     int id = 0;
-    resolveLevel(textField(request, "level", "1"), EngineOptions{}.contentDir, scene, id);
+    // Against the content the session's engines load from.
+    resolveLevel(textField(request, "level", "1"), context_.contentDir(), scene, id);
     std::optional<int> difficulty;
     if (const Json* d = member(request, "difficulty")) {
         if (!d->is_string() || !(difficulty = bot::DifficultyFromName(d->get<std::string>())))
@@ -423,24 +430,30 @@ void AgentSession::step(const Json& request, JsonText& out) {
     const bool byBot = driver == "bot";
     if (byBot && member(request, "controls")) throw RequestError("a step driven by the bot takes no 'controls'");
     const bool image = pictureRequest(request).has_value();  // checked before any frame runs
-    if (byBot && !bot_) bot_ = std::make_unique<bot::DrivingBot>(e);
     double reward = 0;
-    bool ended = levelEnded(), cut = false;
+    // A step stops at the frame the level ends (or is cut). One asked for after the end runs all
+    // its frames and earns nothing: the summary's buttons slide in, a press leaves for the menu.
+    const bool over = levelEnded();
+    bool ended = over, cut = false;
     int ran = 0;
-    for (; ran < frames && !ended && !cut; ++ran) {
+    for (; ran < frames && (over || (!ended && !cut)); ++ran) {
         if (panel_->attach()) {
+            // (Made again for a new interface: see found().)
+            if (byBot && !bot_) bot_ = std::make_unique<bot::DrivingBot>(e);
             if (byBot) controls = bot_->step(panel_->steering());
             panel_->apply(controls);
         }
         frame();
         const Counters now = counters();
-        if (rewards_.delivered) reward += now.delivered - last_.delivered;
-        if (rewards_.time) reward -= now.timer - last_.timer;
-        if (rewards_.crashes) reward -= now.crashes - last_.crashes;
-        if (rewards_.challenges) reward += now.challenges - last_.challenges;
+        if (!over) {
+            if (rewards_.delivered) reward += now.delivered - last_.delivered;
+            if (rewards_.time) reward -= now.timer - last_.timer;
+            if (rewards_.crashes) reward -= now.crashes - last_.crashes;
+            if (rewards_.challenges) reward += now.challenges - last_.challenges;
+        }
         last_ = now;
         ended = levelEnded();
-        cut = levelId_ >= 0 && e.time().timeAsDouble() - playStart_ >= maxSeconds_;
+        if (!over) cut = levelId_ >= 0 && e.time().timeAsDouble() - playStart_ >= maxSeconds_;
     }
     // The fingers stay where the controls put them: the next step moves them on from there, as a
     // player's would (lifting them between steps would press every pedal anew).

@@ -10,7 +10,9 @@
 //   {"op":"step","frames":N,"controls":{"forward":true,"pedal":80,"wheel":-20}}
 //                                                   holds the controls for N frames (one physics step
 //                                                   each); answers the observation, the reward and
-//                                                   whether the level ended or was cut. With
+//                                                   whether the level ended or was cut (it stops
+//                                                   at the frame the level ends; one sent after
+//                                                   the end runs its frames, earning nothing). With
 //                                                   "driver":"bot" the driving bot chooses the controls
 //                                                   (the answer's "controls" are its last frame's)
 //   {"op":"press","widget":"PATH"}                  a tap on a widget (object path or unique name)

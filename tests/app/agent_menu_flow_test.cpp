@@ -1,7 +1,8 @@
 // A whole menu flow over the agent protocol, as a script drives it: boot, the menu's buttons to
 // career level 1, the start popup's button, the bot's controls recorded to the summary, the
-// summary's widgets; then a fresh session fed the recorded lines (the controls named, as a
-// recorded script holds them) gives the same answers, byte for byte. Widgets are named by the ends of their paths, as a script names them, so
+// summary's widgets, its continue button back to the menu; then a fresh session fed the recorded
+// lines (the controls named, as a recorded script holds them) gives the same answers, byte for
+// byte. Widgets are named by the ends of their paths, as a script names them, so
 // the flow does not hang on where the menu keeps its screens.
 
 #include <gtest/gtest.h>
@@ -127,9 +128,8 @@ TEST(AgentMenuFlow, BootThroughTheMenuToLevel1AndItsSummaryReplaysByteForByte) {
     EXPECT_EQ(level["delivered"], level["to_deliver"]);
     EXPECT_GE(level["summary"]["stars"].get<int>(), 1);
 
-    // The summary's buttons with their texts. (Its continue button, the way back to the menu, is
-    // left where it waits below the screen once the summary ends, so no tap reaches it yet.)
-    Json buttons = Json::object();
+    // The summary's buttons with their texts.
+    Json buttons = Json::object(), continueRect;
     const Json listed = script.ask({{"op", "widgets"}});
     for (const Json& w : listed["widgets"])
         if (w["kind"] == "Button" && w["path"].get<std::string>().find("Summary") != std::string::npos)
@@ -138,6 +138,38 @@ TEST(AgentMenuFlow, BootThroughTheMenuToLevel1AndItsSummaryReplaysByteForByte) {
         ASSERT_TRUE(buttons.contains(name)) << buttons.dump();
         EXPECT_FALSE(buttons[name].get<std::string>().empty()) << name;
     }
+
+    // Steps after the end still run their frames: the continue button slides in from below the
+    // screen and rests on it, where a tap reaches it.
+    answer = script.ask({{"op", "step"}, {"frames", 30}});
+    EXPECT_EQ(answer["frames"], 30);
+    EXPECT_TRUE(answer["ended"]);
+    EXPECT_EQ(answer["reward"], 0.0) << "nothing is earned after the end";
+    const Json shown = script.ask({{"op", "widgets"}});
+    for (const Json& w : shown["widgets"])
+        if (w["path"].get<std::string>().ends_with("/SummaryContinueButton")) continueRect = w["rect"];
+    ASSERT_EQ(continueRect.size(), 4u);
+    EXPECT_GE(continueRect[0].get<float>(), 0.0f);
+    EXPECT_GE(continueRect[1].get<float>(), 0.0f);
+    EXPECT_LE(continueRect[2].get<float>(), 1920.0f);
+    EXPECT_LE(continueRect[3].get<float>(), 1080.0f);
+
+    // Continue pages to the rewards; once there, again, it leaves for the menu, which opens the
+    // first warehouse's levels again.
+    ASSERT_FALSE(script.press("SummaryContinueButton").contains("error"));
+    script.ask({{"op", "step"}, {"frames", 20}});
+    answer = script.press("SummaryContinueButton");
+    ASSERT_FALSE(answer.contains("error")) << answer.dump();
+    EXPECT_EQ(answer["observation"]["scene"], "mainMenu");
+    EXPECT_TRUE(answer["observation"]["level"].is_null());
+    bool levelsShown = false;
+    for (int i = 0; i < 300 && !levelsShown; ++i) {
+        answer = script.ask({{"op", "step"}, {"frames", 1}});
+        levelsShown = !script.widget("Warehouse1/Levels/1").empty();
+    }
+    EXPECT_TRUE(levelsShown) << "back on the first warehouse's levels: " << answer["observation"]["menu"].dump();
+    EXPECT_EQ(answer["frames"], 1);
+    EXPECT_FALSE(answer["ended"]) << "no level is running in the menu";
 
     // A fresh session fed the recorded lines answers every one the same, byte for byte.
     Script replay(context);

@@ -15,6 +15,7 @@
 #include "platform/scene/Engine.h"
 #include "profile/PlayerDataManager.h"
 #include "platform/ui/UIRoot.h"
+#include "platform/ui/UISystem.h"
 #include "platform/ui/Widget.h"
 
 namespace trovanix::testing {
@@ -250,6 +251,11 @@ TEST(DesktopPlay, AfterTheBotsRunTheKeyboardAloneLeavesTheSummaryForTheMenu) {
     // Tab walks the summary's buttons to Continue; Enter shows the rewards page, and Enter again
     // goes on to the menu.
     const Widget* next = rig.engine().Find("SummaryContinueButton")->GetComponent<Widget>();
+    // It has slid in: a person sees it inside the window.
+    const UIRect shownAt = next->screenRect();
+    const Vector2 window = UISystem::of(rig.engine()).screenSize;
+    EXPECT_TRUE(shownAt.xMin >= 0 && shownAt.yMin >= 0 && shownAt.xMax <= window.x && shownAt.yMax <= window.y)
+        << shownAt.xMin << " " << shownAt.yMin << " " << shownAt.xMax << " " << shownAt.yMax;
     for (int i = 0; i < 12 && rig.app().input().focused() != next; ++i) {
         rig.tapKey(SDL_SCANCODE_TAB);
         rig.frames(2);
