@@ -113,7 +113,10 @@ std::shared_ptr<FolderLock> lockForWriting(const std::filesystem::path& dir, dou
         throw UsageError("data folder '" + dir.string() + "' cannot be used: " + e.what());
     }
     RemoveStaleTemporaryFiles(dir);
-    std::filesystem::path folder = dir.lexically_normal();
+    // Absolute, so that a folder named relative to the working directory ("data") has a parent
+    // to look beside.
+    std::filesystem::path folder = std::filesystem::absolute(dir, ec).lexically_normal();
+    if (ec) folder = dir.lexically_normal();
     if (folder.filename().empty()) folder = folder.parent_path();
     const std::string legacy = folder.filename().string() + ".dat";
     if (!folder.parent_path().empty()) RemoveStaleTemporaryFiles(folder.parent_path(), legacy + ".tmp-");

@@ -174,6 +174,24 @@ TEST(DataFolder, LookingCreatesNothingAndAWriterClearsTheTemporariesOfKilledRuns
     EXPECT_EQ(files.readAllBytes(outside), Bytes{3});
 }
 
+// A folder named relative to the working directory has its legacy save, and that save's
+// temporaries, beside it in that directory.
+TEST(DataFolder, AWriterOnARelativeFolderClearsTheTemporariesBesideIt) {
+    TempDir dir;
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    LocalFileSystem files;
+    const std::string hex = ".tmp-00000000deadbeef";
+    files.writeAllBytes(dir.path() / ("data.dat" + hex), Bytes{1});
+    files.writeAllBytes(dir.path() / "data.dat.tmp", Bytes{1});
+    const auto r = runProgram({"--data-dir", "data"});
+    fs::current_path(before);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / "data.dat"));
+    EXPECT_FALSE(fs::exists(dir.path() / ("data.dat" + hex)));
+    EXPECT_FALSE(fs::exists(dir.path() / "data.dat.tmp"));
+}
+
 // The agent plays in a copy of the data folder and each run of `levels check` in a folder of its
 // own: both take their own folders' locks, so a writer on the data folder does not hold them up,
 // and the data folder is left as it was; so are the cloud slots the agent's games sync with.
