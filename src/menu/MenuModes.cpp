@@ -111,6 +111,12 @@ std::string reachLicense(Engine& e, int level) {
 }
 }  // namespace
 
+bool MenuModes::modeOpenOrSayWhy(Mode mode) {
+    if (ModeOpen(mode, licenseLevel())) return true;
+    showWhy(reachLicense(engine(), LicenseLevelForMode(mode)));
+    return false;
+}
+
 // ---- The game-modes screen ------------------------------------------------------------------
 
 float MenuModes::GetCurrentPercentGreenChallenges() {
@@ -186,10 +192,12 @@ void MenuModes::PlayScreen() {
     for (GameModeMenuButton* tile : {w_->_trialsTile, w_->_rodeoTile, w_->_palletPressureTile, w_->_randomTile, w_->_sandboxTile})
         if (tile)
             if (Button* b = tile->gameObject().GetComponent<Button>()) b->isEnabled = tile->isUnlocked();
-    const std::pair<Label*, int> howTo[] = {
-        {w_->_rodeoHowTo, 7}, {w_->_palletPressureHowTo, 10}, {w_->_randomHowTo, 15}, {w_->_sandboxHowTo, 20}};
-    for (auto [label, level] : howTo)
-        if (label) label->SetText(reachLicense(engine(), level));
+    const std::pair<Label*, Mode> howTo[] = {{w_->_rodeoHowTo, Mode::Rodeo},
+                                             {w_->_palletPressureHowTo, Mode::PalletPressure},
+                                             {w_->_randomHowTo, Mode::RandomDelivery},
+                                             {w_->_sandboxHowTo, Mode::Sandbox}};
+    for (auto [label, mode] : howTo)
+        if (label) label->SetText(reachLicense(engine(), LicenseLevelForMode(mode)));
     show(screens._page1, !secondPage);
     show(screens._page2, secondPage);
     show(screens._PlayScreen, true);
@@ -455,10 +463,7 @@ void MenuModes::StartSpecialLevelTesting() {
 // ---- Pallet pressure ------------------------------------------------------------------------
 
 void MenuModes::PalletPressureScreen() {
-    if (!ModeOpen(Mode::PalletPressure, licenseLevel())) {
-        showWhy(reachLicense(engine(), LicenseLevelForMode(Mode::PalletPressure)));
-        return;
-    }
+    if (!modeOpenOrSayWhy(Mode::PalletPressure)) return;
     OpenPalletPressureScreen();
 }
 
@@ -529,10 +534,7 @@ void MenuModes::startMode(int levelId, const std::string& scene, const std::stri
 
 void MenuModes::RandomDeliveryStart() {
     // The tile's lock is the mode's: a locked tile starts nothing and says what opens it.
-    if (!ModeOpen(Mode::RandomDelivery, licenseLevel())) {
-        showWhy(reachLicense(engine(), LicenseLevelForMode(Mode::RandomDelivery)));
-        return;
-    }
+    if (!modeOpenOrSayWhy(Mode::RandomDelivery)) return;
     clickSound();
     // One of the five scenes, each as likely; the content may hold fewer, so the draw is among
     // those it has.
@@ -546,10 +548,7 @@ void MenuModes::RandomDeliveryStart() {
 }
 
 void MenuModes::SandboxStart() {
-    if (!ModeOpen(Mode::Sandbox, licenseLevel())) {
-        showWhy(reachLicense(engine(), LicenseLevelForMode(Mode::Sandbox)));
-        return;
-    }
+    if (!modeOpenOrSayWhy(Mode::Sandbox)) return;
     clickSound();
     if (PlayerDataManager* p = profile()) p->ChangeLevelProgress(kSandboxProgressId, 1);
     startMode(kSandboxProgressId, "Sandbox", "Starting sandbox");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "menu/MenuPart.h"
+#include "menu/MenuProgress.h"
 #include "platform/services/Device.h"
 
 namespace trovanix {
@@ -136,6 +137,8 @@ private:
     int specialBase() const;
     // Pallet-pressure level n (1..10) is open at its license level.
     bool palletPressureLevelOpen(int n) const;
+    // Whether the mode's tile is open at the license level; when not, the screen says what opens it.
+    bool modeOpenOrSayWhy(progress::Mode mode);
     void startMode(int levelId, const std::string& scene, const std::string& logLine);
     Widgets none_;
     Widgets* w_ = &none_;
