@@ -264,17 +264,32 @@ int DrivingBot::strayPalletOnForks() const {
 }
 
 int DrivingBot::nextPallet() {
-    int best = -1;
     // One grid for every candidate: nothing moves between their plans.
     buildGrid(-1);
-    for (const PalletInfo& p : map_.pallets) {
-        if (delivered(p.index) || !p.bodyObject->activeInHierarchy()) continue;
-        const float bound = best < 0 ? std::numeric_limits<float>::infinity() : bestPlan_.cost;
-        if (!planPallet(p.index, palletPlan_, bound, true)) continue;
-        if (best < 0 || palletPlan_.cost < bestPlan_.cost) {
-            best = p.index;
-            bestPlan_ = palletPlan_;
+    const auto search = [&] {
+        int best = -1;
+        for (const PalletInfo& p : map_.pallets) {
+            if (delivered(p.index) || !p.bodyObject->activeInHierarchy()) continue;
+            const float bound = best < 0 ? std::numeric_limits<float>::infinity() : bestPlan_.cost;
+            if (!planPallet(p.index, palletPlan_, bound, true)) continue;
+            if (best < 0 || palletPlan_.cost < bestPlan_.cost) {
+                best = p.index;
+                bestPlan_ = palletPlan_;
+            }
         }
+        return best;
+    };
+    int best = search();
+    if (best < 0) {
+        // A pallet pushed or dragged beside a pillar, a rack or a crate may leave no room for the
+        // long straight runs: shorter ones rather than none (the insertion's retries mend the aim).
+        const float longLeadIn = leadInPallet, longLeadOn = leadOn;
+        leadInPallet = shortLeadInPallet;
+        leadOn = shortLeadOn;
+        best = search();
+        leadInPallet = longLeadIn;
+        leadOn = longLeadOn;
+        if (best >= 0) note("no room for the long straight run: a short one");
     }
     if (best >= 0) plan_ = bestPlan_;
     return best;

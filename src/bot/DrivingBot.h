@@ -60,6 +60,9 @@ public:
     float leadInPallet = 5.0f;    // straight run before the forks reach a pallet
     float leadInPoint = 4.5f;     // straight run before a carried pallet reaches its point
     float leadOn = 2.5f;          // straight run onto the lead-in, where the search ends
+    // The same, where no pallet leaves room for the long runs.
+    float shortLeadInPallet = 2.5f;
+    float shortLeadOn = 1.0f;
     float carryHeight = 0.22f;    // fork height while carrying
     float finishSpeed = 1.2f;     // m/s into the parking zone (it ends the level on entry)
     // Turning about on the spot: arcs at full lock at up to `turnSpeed`, slowing to `turnEndSpeed`

@@ -45,3 +45,12 @@ TEST(RandomLevelsProgram, EveryVariantIsPlayedToItsSummary) {
         EXPECT_EQ(playRandom(dir, level, 3, true), out) << level;
     }
 }
+
+// On this seed a delivered pallet is dragged off its point as the forks back out and stays
+// beside a pillar, with no room for the long straight runs: the bot takes a short one rather
+// than giving up with a pallet left.
+TEST(RandomLevelsProgram, APalletLeftBesideAPillarIsStillDelivered) {
+    TempDir dir;
+    const std::string out = playRandom(dir, "Random_5", 2, false, true);
+    EXPECT_NE(out.find("\"delivered\":3,\"to_deliver\":3"), std::string::npos) << out;
+}
