@@ -4,6 +4,9 @@
 
 #include "profile/PlayerDataManager.h"
 
+#include <cmath>
+#include <string>
+
 namespace trovanix {
 
 void PlayerDataManager::StorePendingRewards() {
@@ -24,9 +27,19 @@ void PlayerDataManager::StorePendingRewards() {
 
 void PlayerDataManager::LoadPendingRewards() {
     const Preferences& prefs = engine().prefs();
-    _xpToBeAdded = prefs.GetFloat(KEY_PENDING_XP);
-    _cashToBeAdded = prefs.GetFloat(KEY_PENDING_CASH);
-    _lettersToBeAdded = prefs.GetFloat(KEY_PENDING_LETTERS);
+    // The store is a file on the player's disk: an amount that is not a number, or that would not
+    // fit the profile's whole-number counters when credited, is dropped rather than credited.
+    const auto amount = [&](std::string_view key) {
+        const float v = prefs.GetFloat(key);
+        constexpr float kLimit = 2147483520.0f;  // the largest float below 2^31
+        if (std::isfinite(v) && std::fabs(v) <= kLimit) return v;
+        engine().log().warning("Pending reward '" + std::string(key) + "' is out of range (" + std::to_string(v) +
+                               "); dropped");
+        return 0.0f;
+    };
+    _xpToBeAdded = amount(KEY_PENDING_XP);
+    _cashToBeAdded = amount(KEY_PENDING_CASH);
+    _lettersToBeAdded = amount(KEY_PENDING_LETTERS);
 }
 
 }  // namespace trovanix

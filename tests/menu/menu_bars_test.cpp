@@ -2,6 +2,7 @@
 // crediting of the rewards a level left pending.
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "menu_fixture.h"
@@ -145,4 +146,21 @@ TEST(PendingRewards, AGameClosedOnASummaryCreditsThemAtTheNextVisitToTheMenu) {
     EXPECT_EQ(p.GetCurrentCash(), 166);
     EXPECT_EQ(p.GetCurrentExperience(), 1000);
     EXPECT_EQ(p.GetCashToBeAdded(), 0);
+}
+
+TEST(PendingRewards, AmountsInTheStoreThatAreNotNumbersOrDoNotFitAreDroppedOnLoad) {
+    TestEngine first;
+    {
+        // As a hand-edited preference file would hold them.
+        PlayerDataManager& p = *PlayerDataManager::Instance(*first);
+        p.SetRewardsToBeAdded(std::numeric_limits<float>::quiet_NaN(), 1e30f, 12);
+        first->Quit();
+    }
+    EngineOptions options;
+    options.dataDir = first.dir.path() / "data";
+    TestEngine second(options);
+    PlayerDataManager& p = *PlayerDataManager::Instance(*second);
+    EXPECT_EQ(p.GetExperienceToBeAdded(), 0);
+    EXPECT_EQ(p.GetCashToBeAdded(), 0);
+    EXPECT_EQ(p.GetLettersToBeAdded(), 12);
 }

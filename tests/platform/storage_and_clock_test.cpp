@@ -56,6 +56,25 @@ TEST(Preferences, AnUnreadableFileIsReportedAndIgnored) {
     EXPECT_NE(sink->entries()[0].text.find("prefs.json"), std::string::npos);
 }
 
+TEST(Preferences, AnEntryThatDoesNotFitItsTypeCostsOnlyThatEntry) {
+    TestEngine probe;
+    const auto file = probe.dir.path() / "prefs.json";
+    LocalFileSystem fs;
+    const std::string text = R"({"nan": {"type": "float", "value": null},
+        "huge": {"type": "float", "value": 1e300}, "wide": {"type": "int", "value": 4294967296},
+        "half": {"type": "int", "value": 2.5}, "kept": {"type": "float", "value": 7.5},
+        "sessions": {"type": "int", "value": 3}})";
+    fs.writeAllBytes(file, Bytes(text.begin(), text.end()));
+    Log log;
+    auto sink = std::make_shared<CapturingSink>();
+    log.addSink(sink);
+    Preferences prefs(fs, log, file);
+    for (const char* bad : {"nan", "huge", "wide", "half"}) EXPECT_FALSE(prefs.HasKey(bad)) << bad;
+    EXPECT_FLOAT_EQ(prefs.GetFloat("kept"), 7.5f);
+    EXPECT_EQ(prefs.GetInt("sessions"), 3);
+    EXPECT_EQ(sink->entries().size(), 4u);
+}
+
 TEST(FileSystem, AtomicWriteReplacesAndCopyOverwrites) {
     TempDir dir;
     LocalFileSystem fs;

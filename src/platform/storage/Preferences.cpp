@@ -2,6 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+
 #include "platform/log/Log.h"
 #include "platform/storage/FileSystem.h"
 
@@ -20,10 +25,30 @@ void Preferences::load() {
         Bytes bytes = files_.readAllBytes(file_);
         json doc = json::parse(bytes.begin(), bytes.end());
         for (auto& [key, entry] : doc.items()) {
-            const std::string type = entry.at("type").get<std::string>();
-            if (type == "int") values_[key] = entry.at("value").get<int>();
-            else if (type == "float") values_[key] = entry.at("value").get<float>();
-            else if (type == "string") values_[key] = entry.at("value").get<std::string>();
+            // One bad entry (a number that does not fit, a float saved as null) costs that entry,
+            // not every other preference in the file.
+            try {
+                const std::string type = entry.at("type").get<std::string>();
+                const json& value = entry.at("value");
+                if (type == "int") {
+                    if (!value.is_number_integer()) throw std::out_of_range("not a whole number");
+                    const auto v = value.get<std::int64_t>();
+                    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+                        throw std::out_of_range("does not fit an int");
+                    values_[key] = static_cast<int>(v);
+                } else if (type == "float") {
+                    if (!value.is_number()) throw std::out_of_range("not a number");
+                    const double v = value.get<double>();
+                    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max())
+                        throw std::out_of_range("does not fit a float");
+                    values_[key] = static_cast<float>(v);
+                } else if (type == "string") {
+                    values_[key] = value.get<std::string>();
+                }
+            } catch (const std::exception& e) {
+                log_.warning("Preferences file '" + file_.string() + "': entry '" + key + "' is unreadable and was ignored: " +
+                             e.what());
+            }
         }
     } catch (const std::exception& e) {
         log_.error("Preferences file '" + file_.string() + "' is unreadable and was ignored: " + e.what());
