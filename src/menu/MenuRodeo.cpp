@@ -152,13 +152,17 @@ void MenuRodeo::StartRodeoLevel() {
     // The start button shows only for an open level; a locked one selected by any other way starts
     // nothing either.
     if (_selectedRodeoLevel < 1 || !levelOpen(_selectedRodeoLevel)) return;
+    const int levelId = kFirstLevelId + _selectedRodeoLevel - 1;
+    const std::string scene = "r_" + std::to_string(_selectedRodeoLevel);
     mainMenuManager* m = menu();
-    if (m) {
-        m->PlayClickSound();
-        m->screens().ShowLoadingScreen();
+    if (!m) {
+        if (PlayerDataManager* p = profile()) p->SetLevelId(levelId);
+        engine().LoadScene(scene);
+        return;
     }
-    if (PlayerDataManager* p = profile()) p->SetLevelId(kFirstLevelId + _selectedRodeoLevel - 1);
-    engine().LoadScene("r_" + std::to_string(_selectedRodeoLevel));
+    m->PlayClickSound();
+    // As every other start: a scene that cannot be loaded brings this screen back.
+    m->career().LoadLevel(levelId, scene, "Starting rodeo level " + std::to_string(_selectedRodeoLevel), &gameObject());
 }
 
 int MenuRodeo::GetCurrentTotalRodeoStars() {

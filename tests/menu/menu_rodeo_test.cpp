@@ -5,6 +5,7 @@
 
 #include "menu/MenuRodeo.h"
 #include "menu_fixture.h"
+#include "platform/scene/SceneFile.h"
 #include "platform/ui/Widget.h"
 
 using namespace trovanix;
@@ -122,6 +123,19 @@ TEST_F(RodeoMenuTest, AnOpenLevelIsSelectedThenStartedByTheStartButtonOrASecondP
         EXPECT_EQ(profile().LevelId(), 174);
         profile().AddExperience(-profile().GetCurrentExperience());
     }
+}
+
+TEST_F(RodeoMenuTest, ALevelWhoseSceneCannotBeLoadedBringsTheRodeoScreenBack) {
+    e->registerSceneBuilder("r_2", [](Scene&) { throw SceneLoadError("r_2: a scene that cannot be built"); });
+    enterWith(97500);
+    press("GameModeScreens/_PlayScreen/_page1/Button_Rodeo");
+    press(level(2));
+    press("_RodeoScreen/_rodeoStartButton");
+    EXPECT_EQ(screen(), "_LoadingScreen");
+    run(0.1);
+    EXPECT_EQ(e->activeSceneName(), "mainMenu");
+    EXPECT_EQ(screen(), "_RodeoScreen");
+    EXPECT_GE(logged("The level \"r_2\" could not be loaded"), 1u);
 }
 
 TEST_F(RodeoMenuTest, StarsOfEachLevelAndTheTotals) {
