@@ -91,7 +91,7 @@ std::optional<int> LevelIdOfScene(std::string_view sceneName) {
 
 namespace {
 
-// "0..80, 100..117, 120..167, 172..181, 189, 190, 200..209, 210..221": the ids the rule gives.
+// "0..80, 100..117, 120..167, 172..181, 189..191, 200..221": the ids the rule gives.
 std::string LevelIdRanges() {
     std::string out;
     int from = -1, last = -2;
@@ -100,7 +100,8 @@ std::string LevelIdRanges() {
         out += (out.empty() ? "" : ", ") + std::to_string(from) + (last > from ? ".." + std::to_string(last) : "");
     };
     for (int id = 0; id <= 250; ++id) {
-        const bool named = SceneNameForLevelId(id) || id == kRandomDeliveryLevelId || id == kSandboxProgressId;
+        const bool named = SceneNameForLevelId(id) || id == kRandomDeliveryLevelId || id == kSandboxProgressId ||
+                           id == kDailyLevelId;
         if (named && id == last + 1) {
             last = id;
         } else if (named) {
@@ -122,6 +123,7 @@ std::optional<LevelChoice> ResolveLevel(std::string_view text, const std::filesy
         std::optional<std::string> name = SceneNameForLevelId(*number);
         if (*number == kRandomDeliveryLevelId) name = "Random_1";
         if (*number == kSandboxProgressId) name = "Sandbox";
+        if (*number == kDailyLevelId) name = "Daily_1";
         if (!name) {
             error = "level " + shown + " is not a level id of the game (" + LevelIdRanges() + ")";
             return std::nullopt;

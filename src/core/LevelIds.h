@@ -59,7 +59,7 @@ void ForEachSpecialLevelId(F&& f) {
 }
 
 // The scene of a level id ("12", "t_3", "winter_2", "r_1", "pp_4"); none for ids without a scene
-// of their own (189 and 190 name several or borrowed scenes).
+// of their own (189, 190 and 191 name several or borrowed scenes).
 std::optional<std::string> SceneNameForLevelId(int id);
 
 // The kind of a level scene, read from its name before the first "_" (a number is career or the
@@ -70,7 +70,7 @@ LevelKind LevelKindOfScene(std::string_view sceneName);
 std::optional<int> LevelIdOfScene(std::string_view sceneName);
 
 // A level as a player or a tool names it, resolved by the rule above: a level id ("12", "103",
-// "124"; 189 names the first random scene "Random_1", 190 the sandbox) or a level scene name
+// "124"; 189 names the first random scene "Random_1", 190 the sandbox, 191 the daily delivery) or a level scene name
 // ("t_3", "winter_0", "Random_2", "Daily_1"). The id is the one the scene runs with.
 struct LevelChoice {
     std::string scene;

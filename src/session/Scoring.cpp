@@ -87,8 +87,15 @@ float ExtremeExperience(float units, int levelId, bool randomLevel) {
     return units * factor * 100;
 }
 
+namespace {
+// The sandbox and the daily delivery ran as level 1 before they had ids of their own, and pay as it
+// still: by their ids (190, 191) they would pay nearly two hundred times a first level's cash.
+bool PaysAsTheFirstLevel(int levelId) { return levelId == kSandboxProgressId || levelId == kDailyLevelId; }
+}  // namespace
+
 int CashLevelNumber(int levelId) {
     if (const auto k = SpecialLevelNumber(levelId)) return *k + 1;
+    if (PaysAsTheFirstLevel(levelId)) return 1;
     return levelId;
 }
 
@@ -98,7 +105,8 @@ float OrdinaryCash(float score, int levelId, bool randomLevel) {
 }
 
 float ExtremeCash(float delivered, int levelId, const ScoringValues& v) {
-    const float m = levelId >= 120 && levelId <= 261 ? 10.0f : static_cast<float>(CashLevelNumber(levelId));
+    const bool modeBlock = levelId >= 120 && levelId <= 261 && !PaysAsTheFirstLevel(levelId);
+    const float m = modeBlock ? 10.0f : static_cast<float>(CashLevelNumber(levelId));
     const float cash = delivered * v.deliveryScore * m / 1.5f;
     if (!(cash > 0)) return 0;
     return static_cast<float>(roundHalfEven(cash));

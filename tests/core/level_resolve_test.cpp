@@ -55,7 +55,8 @@ TEST(LevelResolve, EveryIdAndSceneNameOfTheGame) {
                           {"131", "winter_11", 131}, {"132", "easter_0", 132}, {"167", "haloween_11", 167},
                           {"210", "xxx_0", 210},   {"221", "xxx_11", 221},  {"172", "r_1", 172},
                           {"181", "r_10", 181},    {"200", "pp_1", 200},    {"209", "pp_10", 209},
-                          {"189", "Random_1", 189}, {"190", "Sandbox", LevelIdOfScene("Sandbox").value_or(-1)}};
+                          {"189", "Random_1", 189}, {"190", "Sandbox", LevelIdOfScene("Sandbox").value_or(-1)},
+                          {"191", "Daily_1", LevelIdOfScene("Daily_1").value_or(-1)}};
     for (const Case& c : cases) {
         const auto level = ResolveLevel(c.text, content.path(), error);
         ASSERT_TRUE(level.has_value()) << c.text << ": " << error;
@@ -75,7 +76,7 @@ TEST(LevelResolve, WhatNamesNoLevelOrAMissingSceneFailsInOneLine) {
         const char* expected;
     };
     const Case cases[] = {
-        {"81", "level 81 is not a level id of the game (0..80, 100..117, 120..167, 172..181, 189..190, 200..221)"},
+        {"81", "level 81 is not a level id of the game (0..80, 100..117, 120..167, 172..181, 189..191, 200..221)"},
         {"-1", "level -1 is not a level id"},
         {"168", "level 168 is not a level id"},
         {"999", "level 999 is not a level id"},

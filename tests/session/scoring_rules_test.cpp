@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/LevelIds.h"
 #include "session/Scoring.h"
 
 using namespace trovanix;
@@ -86,6 +87,13 @@ TEST(ScoringRules, SpecialLevelsScaleCashByTheirPlaceInTheirSet) {
                                          {209, 209}, {222, 222}, {189, 189}, {119, 119}};
     for (auto [id, n] : table) EXPECT_EQ(CashLevelNumber(id), n) << id;
     EXPECT_FLOAT_EQ(OrdinaryCash(900, 135, false), 900.0f * 4 / 3);
+    // The sandbox and the daily delivery pay as the first level, on Extreme too.
+    const ScoringValues v;
+    for (const int id : {kSandboxProgressId, kDailyLevelId}) {
+        EXPECT_EQ(CashLevelNumber(id), 1) << id;
+        EXPECT_FLOAT_EQ(OrdinaryCash(900, id, false), 300) << id;
+        EXPECT_FLOAT_EQ(ExtremeCash(3, id, v), ExtremeCash(3, 1, v)) << id;
+    }
 }
 
 TEST(ScoringRules, Achievements) {
