@@ -386,6 +386,22 @@ def build(level_id, layout, size, seed, pallets, mechanics):
     return {"description": desc, "objects": objects}
 
 
+def write_or_check(tool, outputs, check):
+    """Writes each (path, text) of outputs; with check, writes nothing and names the checked-in files
+    that differ. The exit status: 1 when a file is out of date, else 0. Every generator here ends so."""
+    stale = []
+    for path, text in outputs:
+        if check:
+            if not path.exists() or path.read_text() != text:
+                stale.append(path.name)
+        else:
+            path.write_text(text)
+    if stale:
+        print(f"{tool}: out of date: " + " ".join(stale), file=sys.stderr)
+        return 1
+    return 0
+
+
 def render(scene):
     return json.dumps(scene, indent=1) + "\n"
 
@@ -402,21 +418,8 @@ def main(argv):
         if prev[1] == cur[1]:
             print(f"levels.py: levels {prev[0]} and {cur[0]} share the layout '{cur[1]}'", file=sys.stderr)
             return 2
-    stale = []
-    for row in LEVELS:
-        if wanted and row[0] not in wanted:
-            continue
-        text = render(build(*row))
-        path = SCENES / f"{row[0]}.json"
-        if check:
-            if not path.exists() or path.read_text() != text:
-                stale.append(path.name)
-        else:
-            path.write_text(text)
-    if stale:
-        print("levels.py: out of date: " + " ".join(stale), file=sys.stderr)
-        return 1
-    return 0
+    outputs = ((SCENES / f"{row[0]}.json", render(build(*row))) for row in LEVELS if not wanted or row[0] in wanted)
+    return write_or_check("levels.py", outputs, check)
 
 
 if __name__ == "__main__":

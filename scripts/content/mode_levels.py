@@ -46,19 +46,8 @@ def build(row):
 
 def main(argv):
     check = "--check" in argv
-    stale = []
-    for row in ROWS:
-        text = levels.render(build(row))
-        path = levels.SCENES / f"{row[0]}.json"
-        if check:
-            if not path.exists() or path.read_text() != text:
-                stale.append(path.name)
-        else:
-            path.write_text(text)
-    if stale:
-        print("mode_levels.py: out of date: " + " ".join(stale), file=sys.stderr)
-        return 1
-    return 0
+    outputs = ((levels.SCENES / f"{row[0]}.json", levels.render(build(row))) for row in ROWS)
+    return levels.write_or_check("mode_levels.py", outputs, check)
 
 
 if __name__ == "__main__":

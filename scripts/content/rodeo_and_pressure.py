@@ -335,21 +335,9 @@ def main(argv):
     if unknown:
         print(f"rodeo_and_pressure.py: no generated level {', '.join(sorted(unknown))}", file=sys.stderr)
         return 2
-    stale = []
-    for name, make in table.items():
-        if wanted and name not in wanted:
-            continue
-        text = levels.render(make())
-        path = SCENES / f"{name}.json"
-        if check:
-            if not path.exists() or path.read_text() != text:
-                stale.append(path.name)
-        else:
-            path.write_text(text)
-    if stale:
-        print("rodeo_and_pressure.py: out of date: " + " ".join(stale), file=sys.stderr)
-        return 1
-    return 0
+    outputs = ((SCENES / f"{name}.json", levels.render(make())) for name, make in table.items()
+               if not wanted or name in wanted)
+    return levels.write_or_check("rodeo_and_pressure.py", outputs, check)
 
 
 if __name__ == "__main__":
