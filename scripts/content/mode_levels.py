@@ -15,9 +15,9 @@ import sys
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-spec = importlib.util.spec_from_file_location("levels", HERE / "levels.py")
-levels = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(levels)
+_module_spec = importlib.util.spec_from_file_location("levels", HERE / "levels.py")
+levels = importlib.util.module_from_spec(_module_spec)
+_module_spec.loader.exec_module(levels)
 
 # scene, title, materials (floor, wall, rack), layout, size (x, z), seed, pallets, mechanics, manager fields.
 ROWS = [

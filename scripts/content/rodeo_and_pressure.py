@@ -129,16 +129,16 @@ def common_start(size):
     ]
 
 
-def pedestrians(spec, size):
+def pedestrians(layout, size):
     """Standing pedestrians and one pacing behind a railing, the railing between it and the floor."""
     hw = size[0] / 2
     out = []
     children = []
-    for k, (x, z) in enumerate(spec.get("standing", [])):
+    for k, (x, z) in enumerate(layout.get("standing", [])):
         children.append({"template": "RodeoPedestrian", "name": f"Standing{k}", "position": vec(x, 0, z),
                          "rotation": [0, 270, 0], "overrides": {"HumanAnimatedBase": {"_behaviour": 0}}})
-    if "walkway" in spec:
-        z = spec["walkway"]
+    if "walkway" in layout:
+        z = layout["walkway"]
         side = 1 if z > 0 else -1
         x0, x1 = -hw + 10, hw - 8
         children += [
@@ -154,17 +154,17 @@ def pedestrians(spec, size):
     return out
 
 
-def hazards(spec, look):
+def hazards(layout, look):
     rack_m = LOOKS[look][2]
-    solids = [box(f"Rack{k}", (x, 1.5, z), (sx, 3, sz), rack_m) for k, (x, z, sx, sz) in enumerate(spec.get("racks", []))]
+    solids = [box(f"Rack{k}", (x, 1.5, z), (sx, 3, sz), rack_m) for k, (x, z, sx, sz) in enumerate(layout.get("racks", []))]
     out = []
     if solids:
         out.append({"name": "Racks", "children": solids})
     zones = [{"template": "DisqualifyZone", "name": f"DisqualifyZone{k}", "position": vec(x, 0, z)}
-             for k, (x, z) in enumerate(spec.get("zones", []))]
+             for k, (x, z) in enumerate(layout.get("zones", []))]
     if zones:
         out.append({"name": "DisqualifyZones", "children": zones})
-    cones = [{"template": "Cone", "name": f"Cone{k}", "position": vec(x, 0, z)} for k, (x, z) in enumerate(spec.get("cones", []))]
+    cones = [{"template": "Cone", "name": f"Cone{k}", "position": vec(x, 0, z)} for k, (x, z) in enumerate(layout.get("cones", []))]
     if cones:
         out.append({"name": "Cones", "children": cones})
     return out

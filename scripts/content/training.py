@@ -466,17 +466,17 @@ RANDOM_LEVELS = {
 }
 
 
-def random_scene(n, spec):
-    W, D = spec["size"]
+def random_scene(n, layout):
+    W, D = layout["size"]
     hw, hd = W / 2, D / 2
-    floor_m, wall_m, rack_m = LOOKS[spec["look"]]
-    spawns = spec["spawns"]
+    floor_m, wall_m, rack_m = LOOKS[layout["look"]]
+    spawns = layout["spawns"]
     objects = [
         {"name": "Directional Light", "rotation": [60, 0, -25]},
         {"name": "Level UI", "components": [{"type": "ui_loader"}]},
         {"name": "Warehouse", "children": walls(W, D, floor_m, wall_m) + [
-            box(f"Rack{k}", (x, 1.5, z), (sx, 3, sz), rack_m) for k, (x, z, sx, sz) in enumerate(spec["racks"])] + [
-            box(f"Pillar{k}", (x, 1.5, z), (0.6, 3, 0.6), "concrete") for k, (x, z) in enumerate(spec["pillars"])]},
+            box(f"Rack{k}", (x, 1.5, z), (sx, 3, sz), rack_m) for k, (x, z, sx, sz) in enumerate(layout["racks"])] + [
+            box(f"Pillar{k}", (x, 1.5, z), (0.6, 3, 0.6), "concrete") for k, (x, z) in enumerate(layout["pillars"])]},
         {"template": "Forklift", "name": "Forklift", "position": vec(-hw + 5, 0, 0), "rotation": [0, 90, 0]},
         {"template": "CameraRig"},
     ]
@@ -488,21 +488,21 @@ def random_scene(n, spec):
     objects.append({"name": "Pallets"})
     objects.append({"name": "Markers", "children": [marker(k, active=False) for k in range(len(spawns))]})
     objects.append({"name": "DeliveryPoints", "children": [
-        delivery_point(k, x, z, 90, active=False) for k, (x, z) in enumerate(spec["points"])]})
+        delivery_point(k, x, z, 90, active=False) for k, (x, z) in enumerate(layout["points"])]})
     objects.append({"name": "ConeSpawns", "children": [
         {"name": f"ConeSpawn{k}", "position": vec(x, 0, z), "children": [
             {"template": "Cone", "name": "Cone", "active": False},
             {"template": "Cone", "name": "ConeTurned", "active": False, "rotation": [0, 45, 0]}]}
-        for k, (x, z) in enumerate(spec["cones"])]})
+        for k, (x, z) in enumerate(layout["cones"])]})
     barrier = {"name": "Barrier", "position": [0, 0.5, 0], "active": False, "rotation": [0, 90, 0],
                "components": [{"type": "BoxCollider", "size": [0.3, 1, 2]},
                               {"type": "Renderer", "mesh": "box", "size": [0.3, 1, 2], "material": "barrier_striped"}]}
     objects.append({"name": "ObstacleSpawns", "children": [
         {"name": f"ObstacleSpawn{k}", "position": vec(x, 0, z), "children": [
             barrier, {"template": "CrashableCrate", "name": "Crate", "active": False, "position": [0, 0.5, 0]}]}
-        for k, (x, z) in enumerate(spec["obstacles"])]})
+        for k, (x, z) in enumerate(layout["obstacles"])]})
     objects.append({"name": "LetterPositions", "children": [
-        {"name": f"LetterPosition{k}", "position": vec(x, 1, z)} for k, (x, z) in enumerate(spec["letters"])]})
+        {"name": f"LetterPosition{k}", "position": vec(x, 1, z)} for k, (x, z) in enumerate(layout["letters"])]})
     objects.append({"name": "Collectibles", "children": [letter(ch, 0, 0, active=False) for ch in "FORK"]})
 
     def crate(name, x, z):
@@ -511,7 +511,7 @@ def random_scene(n, spec):
                                {"type": "Renderer", "mesh": "box", "size": [1, 1, 1], "material": "crate"},
                                {"type": "Rigidbody", "mass": 30},
                                {"type": "TimePenaltyOnCollision", "_penalty": 5}]}
-    (ax, az), (bx, bz), (cx, cz) = spec["specials"]
+    (ax, az), (bx, bz), (cx, cz) = layout["specials"]
     objects.append({"name": "SpecialObjects", "children": [
         crate("CrateStack", ax, az),
         {"name": "Barrier", "position": vec(bx, 0.5, bz), "active": False,
@@ -524,27 +524,27 @@ def random_scene(n, spec):
         "_finishInTimeHardChallenge": 45, "_palletsContainer": "Pallets", "_palletsPickupLocations": [],
         "_palletsDeliveryLocations": [], "_palletsDeliveryLocationsFolder": "DeliveryPoints",
         "_finishLocation": "Finish", "_experienceForFinishing": 1.0}]})
-    lo, hi = spec["pallets"]
+    lo, hi = layout["pallets"]
     objects.append({"name": "RandomLevelCreator", "components": [{
         "type": "RandomLevelCreator",
         "PalletsSpawnPositions": [f"PalletSpawns/PalletSpawn{k}" for k in range(len(spawns))],
         "_PalletsPickupObjects": [f"Markers/Marker{k}" for k in range(len(spawns))],
-        "_PalletsDeliveryObjects": [f"DeliveryPoints/DeliveryPoint{k}" for k in range(len(spec["points"]))],
+        "_PalletsDeliveryObjects": [f"DeliveryPoints/DeliveryPoint{k}" for k in range(len(layout["points"]))],
         "_PalletsFolder": "Pallets", "_MinPalletsToSpawn": lo, "_MaxPalletsToSpawn": hi,
-        "ConeSpawnPositions": [f"ConeSpawns/ConeSpawn{k}" for k in range(len(spec["cones"]))],
+        "ConeSpawnPositions": [f"ConeSpawns/ConeSpawn{k}" for k in range(len(layout["cones"]))],
         "_MinConesToSpawn": 2, "_MaxConesToSpawn": 5,
-        "PotykaczSpawnPositions": [f"ObstacleSpawns/ObstacleSpawn{k}" for k in range(len(spec["obstacles"]))],
+        "PotykaczSpawnPositions": [f"ObstacleSpawns/ObstacleSpawn{k}" for k in range(len(layout["obstacles"]))],
         "_MinPotykaczToSpawn": 1, "_MaxPotykaczToSpawn": 3,
         "LettersObjects": [f"Collectibles/Letter{ch}" for ch in "FORK"],
-        "LettersPositions": [f"LetterPositions/LetterPosition{k}" for k in range(len(spec["letters"]))],
+        "LettersPositions": [f"LetterPositions/LetterPosition{k}" for k in range(len(layout["letters"]))],
         "SpecialObjectsSpawnPositions": ["SpecialObjects/CrateStack", "SpecialObjects/Barrier",
                                          "SpecialObjects/CornerCrate"],
         "_MinSpecialObjectsToSpawn": 0, "_MaxSpecialObjectsToSpawn": 2,
         "_lm": "LevelManager"}]})
     desc = (f"Random delivery level {n}: a {W} x {D} m floor with prepared positions. At the start {lo} to {hi} of "
             f"{len(spawns)} pallet spawn positions (each with two pallet variants) and as many of "
-            f"{len(spec['points'])} delivery points on the east side are drawn, with cones along the walls, "
-            f"obstacles in the corners, the letters F, O, R, K at four of {len(spec['letters'])} positions and up to "
+            f"{len(layout['points'])} delivery points on the east side are drawn, with cones along the walls, "
+            f"obstacles in the corners, the letters F, O, R, K at four of {len(layout['letters'])} positions and up to "
             f"two optional crates or barriers; the seed decides. Generated by scripts/content/training.py; edit the "
             f"table there, not this file.")
     return {"description": desc, "objects": objects}
@@ -557,8 +557,8 @@ def outputs():
     for name, scene in training_scenes().items():
         files[name] = (SCENES / f"{name}.json", scene)
     files["0"] = (SCENES / "0.json", tutorial_scene())
-    for n, spec in RANDOM_LEVELS.items():
-        files[f"Random_{n}"] = (SCENES / f"Random_{n}.json", random_scene(n, spec))
+    for n, layout in RANDOM_LEVELS.items():
+        files[f"Random_{n}"] = (SCENES / f"Random_{n}.json", random_scene(n, layout))
     files["TalkingManager"] = (TEMPLATES / "TalkingManager.json", talking_manager_template())
     return files
 
