@@ -104,16 +104,15 @@ void MenuCloud::OnSyncButtonPressed() {
                 case CloudSyncAction::KeptLocal:
                 case CloudSyncAction::KeptCloud:
                     ShowCloudToast(text("Cloud_ProgressUpToDate"));
-                    SetSyncButtonActive(true);
+                    RefreshUiAfterCloudAction(false);
                     break;
                 case CloudSyncAction::UploadedLocalToCloud:
                     ShowCloudToast(text("Cloud_ProgressSaved"));
-                    SetSyncButtonActive(true);
+                    RefreshUiAfterCloudAction(false);
                     break;
                 case CloudSyncAction::DownloadedCloudToLocal:
                     ShowCloudToast(text("Cloud_ProgressLoaded"));
-                    SetSyncButtonActive(true);
-                    menu().startFlow().RefreshAllFromPlayerData();
+                    RefreshUiAfterCloudAction(true);
                     break;
                 case CloudSyncAction::Failed:
                     ShowCloudError(text("Cloud_SyncFailed"));
@@ -128,33 +127,7 @@ void MenuCloud::OnSyncButtonPressed() {
 }
 
 void MenuCloud::OnSaveToCloudButtonPressed() {
-    ShowCloudBusy(text("Cloud_Connecting"));
-    CloudSaveManager* manager = cloud();
-    if (!manager) {
-        HideCloudBusy();
-        ShowCloudError(text("Cloud_SyncFailed"));
-        return;
-    }
-    manager->InitializeAndAuthenticate([this, manager, life = alive()](bool ok, const std::string& message) {
-        if (life.expired()) return;
-        if (!ok) {
-            HideCloudBusy();
-            ShowCloudError(message);
-            return;
-        }
-        manager->SaveCurrentLocalToCloud(
-            [this, life] {
-                if (life.expired()) return;
-                HideCloudBusy();
-                ShowCloudToast(text("Cloud_ProgressSaved"));
-                SetSyncButtonActive(true);
-            },
-            [this, life = alive()](const std::string& error) {
-                if (life.expired()) return;
-                HideCloudBusy();
-                ShowCloudError(error);
-            });
-    });
+    signInAndTransfer("Cloud_Connecting", &CloudSaveManager::SaveCurrentLocalToCloud, "Cloud_ProgressSaved", false);
 }
 
 void MenuCloud::OnLoadFromCloudButtonPressed() { ShowCloudConfirmLoadPopup(); }
@@ -162,34 +135,38 @@ void MenuCloud::OnLoadFromCloud_No() { HideCloudConfirmLoadPopup(); }
 
 void MenuCloud::OnLoadFromCloud_Yes() {
     HideCloudConfirmLoadPopup();
-    ShowCloudBusy(text("Cloud_LoadingFromCloud"));
+    signInAndTransfer("Cloud_LoadingFromCloud", &CloudSaveManager::LoadCloudIntoLocal, "Cloud_ProgressLoaded", true);
+}
+
+void MenuCloud::signInAndTransfer(const char* busyKey, Transfer transfer, const char* doneKey, bool dataChanged) {
+    ShowCloudBusy(text(busyKey));
     CloudSaveManager* manager = cloud();
     if (!manager) {
         HideCloudBusy();
         ShowCloudError(text("Cloud_SyncFailed"));
         return;
     }
-    manager->InitializeAndAuthenticate([this, manager, life = alive()](bool ok, const std::string& message) {
-        if (life.expired()) return;
-        if (!ok) {
-            HideCloudBusy();
-            ShowCloudError(message);
-            return;
-        }
-        manager->LoadCloudIntoLocal(
-            [this, life] {
-                if (life.expired()) return;
+    manager->InitializeAndAuthenticate(
+        [this, manager, transfer, doneKey, dataChanged, life = alive()](bool ok, const std::string& message) {
+            if (life.expired()) return;
+            if (!ok) {
                 HideCloudBusy();
-                ShowCloudToast(text("Cloud_ProgressLoaded"));
-                SetSyncButtonActive(true);
-                menu().startFlow().RefreshAllFromPlayerData();
-            },
-            [this, life = alive()](const std::string& error) {
-                if (life.expired()) return;
-                HideCloudBusy();
-                ShowCloudError(error);
-            });
-    });
+                ShowCloudError(message);
+                return;
+            }
+            (manager->*transfer)(
+                [this, doneKey, dataChanged, life] {
+                    if (life.expired()) return;
+                    HideCloudBusy();
+                    ShowCloudToast(text(doneKey));
+                    RefreshUiAfterCloudAction(dataChanged);
+                },
+                [this, life](const std::string& error) {
+                    if (life.expired()) return;
+                    HideCloudBusy();
+                    ShowCloudError(error);
+                });
+        });
 }
 
 void MenuCloud::RefreshCloudUI() {

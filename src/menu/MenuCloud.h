@@ -60,6 +60,10 @@ public:
     void RefreshUiAfterCloudAction(bool dataChanged);
 
 private:
+    // A save to or a load from the cloud slot: sign in, then the transfer; the busy label while it
+    // runs, the done toast or the error after.
+    using Transfer = void (CloudSaveManager::*)(std::function<void()>, std::function<void(const std::string&)>);
+    void signInAndTransfer(const char* busyKey, Transfer transfer, const char* doneKey, bool dataChanged);
     CloudSaveManager* cloud() const;
     std::string text(const char* key) const;
     // Callbacks of the cloud manager may arrive after the menu scene was unloaded: they hold this
