@@ -11,6 +11,7 @@
 #include "bot/LevelRun.h"
 #include "core/LevelIds.h"
 #include "platform/scene/Engine.h"
+#include "platform/services/Advertising.h"
 #include "platform/ui/UISystem.h"
 #include "profile/PlayerDataManager.h"
 #include "core/Settings.h"
@@ -119,9 +120,12 @@ bool DesktopApp::frame(double dt) {
         if (e.type == SDL_QUIT) quit_ = true;
         else if (e.type == SDL_WINDOWEVENT) {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window_->refreshSize();
-            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input_->releaseKeys();
-            else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) engine_->SendApplicationPause(true);
-            else if (e.window.event == SDL_WINDOWEVENT_RESTORED) engine_->SendApplicationPause(false);
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                input_->releaseKeys();
+                engine_->SendApplicationFocus(false);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine_->SendApplicationFocus(true);
+            else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) toBackground(true);
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED) toBackground(false);
         } else {
             input_->handle(e, window_->height());
         }
@@ -157,7 +161,14 @@ bool DesktopApp::frame(double dt) {
     if (last && !options_.screenshot.empty()) saveScreenshot(options_.screenshot);
     window_->present();
     lap(times_.present);
+    // A confirmed quit in the game (the menu's or the pause panel's) ends the run after this frame.
+    if (engine_->quitRequested()) return false;
     return !last;
+}
+
+void DesktopApp::toBackground(bool background) {
+    engine_->SendApplicationPause(background);
+    AdvertisingService::For(*engine_).ReportAppState(!background);
 }
 
 int DesktopApp::run() {

@@ -81,6 +81,8 @@ public:
 
 private:
     void startLevel();
+    // Minimised or restored: the game pauses or resumes and the adverts hear the app state.
+    void toBackground(bool background);
 
     app::AppContext& context_;
     DesktopOptions options_;

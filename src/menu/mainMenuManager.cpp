@@ -90,6 +90,9 @@ constexpr Color kSelectedLook = Color::white();
 constexpr Color kDeselectedLook{0.6f, 0.6f, 0.6f, 1.0f};
 }  // namespace
 
+bool mainMenuManager::quitRequested() const { return engine().quitRequested(); }
+void mainMenuManager::requestQuit() { engine().RequestQuit(); }
+
 void mainMenuManager::PlayClickSound() {
     if (SoundManager* sound = SoundManager::Instance(engine())) sound->PlaySelectedSound(_clickSound, 0);
 }

@@ -64,8 +64,8 @@ public:
     bool _settingsAreDirty = false;            // a setting changed since the menu last saved
     AudioClip _clickSound;
     // The quit button asks the platform to quit after this frame (the program ends its run).
-    bool quitRequested() const { return quitRequested_; }
-    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const;
+    void requestQuit();
 
     // ---- GarageHost ----------------------------------------------------------------------
     void PlayClickSound() override;
@@ -92,7 +92,6 @@ private:
     MenuModes modes_;
     MenuSettings settings_;
     int reloadSubscription_ = 0;
-    bool quitRequested_ = false;
 };
 
 }  // namespace trovanix

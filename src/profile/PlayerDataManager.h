@@ -221,6 +221,7 @@ private:
     bool loadSaveSecret();
     bool hasSaveFolder() const;
     void createFreshProfile();
+    void beginFirstSession();
     void recoverAfterLoadFailure(const std::filesystem::path& path);
     void saveThenUploadInBackground();
     bool recordSave(bool written, const std::string& error);

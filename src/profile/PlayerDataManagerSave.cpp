@@ -14,6 +14,7 @@
 #include "profile/CloudSaveHooks.h"
 #include "core/Settings.h"
 #include "profile/PlayerDataManager.h"
+#include "services/AdvertService.h"
 
 namespace trovanix {
 
@@ -208,16 +209,21 @@ void PlayerDataManager::recoverAfterLoadFailure(const fs::path& path) {
 
     log.warning("Creating fresh save after load failure.");
     _justCreatedFirstSave = true;
-    thisIsFirstSession = true;
-    _sessionStartTime = engine().time().realtimeSinceStartup();
+    beginFirstSession();
     profile._collectBoxTime = localTimeTextIn(engine().clock(), 15 * kTicksPerMinute);
     SaveUserData();
 }
 
-void PlayerDataManager::createFreshProfile() {
-    _justCreatedFirstSave = true;
+void PlayerDataManager::beginFirstSession() {
     thisIsFirstSession = true;
     _sessionStartTime = engine().time().realtimeSinceStartup();
+    // The adverts keep the first session's interstitial-free time from here.
+    AdvertService::of(engine()).BeginFirstSession();
+}
+
+void PlayerDataManager::createFreshProfile() {
+    _justCreatedFirstSave = true;
+    beginFirstSession();
     engine().log().info("No save file, creating new one");
     profile._collectBoxTime = localTimeTextIn(engine().clock(), 15 * kTicksPerMinute);
     const std::string& language = engine().device().language;
@@ -308,8 +314,7 @@ void PlayerDataManager::DeleteUserData() {
     profile._totalPalletsDelivered = 0;
     profile._collectBoxTime = localTimeTextIn(engine().clock(), 60 * kTicksPerMinute);
     _justCreatedFirstSave = true;
-    thisIsFirstSession = true;
-    _sessionStartTime = engine().time().realtimeSinceStartup();
+    beginFirstSession();
     SaveUserData();
     if (_printDebugData) engine().log().info("User Data Deleted");
 }
@@ -394,6 +399,7 @@ bool PlayerDataManager::ImportSaveBytes(SaveByteView bytes, bool saveLocallyAfte
     }
     _justCreatedFirstSave = false;
     thisIsFirstSession = false;
+    AdvertService::of(engine()).EndFirstSession();
     return true;
 }
 

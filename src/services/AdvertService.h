@@ -25,6 +25,10 @@ public:
     virtual void ResetRewardGranted() = 0;
     // Consent allowed adverts: the advertising service starts and the adverts load.
     virtual void StartAfterConsent() {}
+    // The profile was created fresh in this launch: the first 300 s show no interstitial. An
+    // imported profile ends the first session.
+    virtual void BeginFirstSession() {}
+    virtual void EndFirstSession() {}
 
     // The engine's service; the local one is registered on first use.
     static AdvertService& of(Engine& engine);

@@ -29,8 +29,8 @@ void GameAdverts::StartAfterConsent() {
     initializedConsent_ = true;
     AdvertisingService::For(engine_).Initialize([this] {
         LoadAppStartAd();
-        after(1, [this] { LoadInterstitialAd(); });
-        after(2, [this] { LoadRewardedInterstitialAd(); });
+        after(1, [this] { RequestInterstitialForTheFirstTime(); });
+        after(2, [this] { RequestRewardedForTheFirstTime(); });
     });
 }
 

@@ -55,10 +55,15 @@ public:
     void ShowAppStartAd();
     void DestroyAd();
 
+    // The first loads once the service has started (the same loads as later reloads).
+    void RequestInterstitialForTheFirstTime() { LoadInterstitialAd(); }
+    void RequestRewardedForTheFirstTime() { LoadRewardedInterstitialAd(); }
+
     // The profile was created fresh in this launch at `startSeconds` (engine seconds): the first
     // 300 s show no interstitial. An import ends the first session.
     void BeginFirstSession(double startSeconds);
-    void EndFirstSession() { firstSession_ = false; }
+    void BeginFirstSession() override { BeginFirstSession(now()); }
+    void EndFirstSession() override { firstSession_ = false; }
     bool firstSession() const { return firstSession_; }
     int levelsSinceLastAd() const { return levelsSinceLastAd_; }
 

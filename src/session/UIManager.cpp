@@ -39,6 +39,7 @@ void UIManager::describeParts(FieldTable<UIManager>& fields) {
     includePartFields(fields, &UIManager::_survival);
     includePartFields(fields, &UIManager::_rodeo);
     includePartFields(fields, &UIManager::_pauseSettings);
+    includePartFields(fields, &UIManager::_shortcuts);
 }
 
 void UIManager::describeParts(HandlerTable<UIManager>& handlers) {
@@ -50,6 +51,7 @@ void UIManager::describeParts(HandlerTable<UIManager>& handlers) {
     includePartHandlers(handlers, &UIManager::_survival);
     includePartHandlers(handlers, &UIManager::_rodeo);
     includePartHandlers(handlers, &UIManager::_pauseSettings);
+    includePartHandlers(handlers, &UIManager::_shortcuts);
 }
 
 TROVANIX_REGISTER_COMPONENT(UIManager) {

@@ -13,6 +13,7 @@
 //   survival()    src/session/SurvivalScreens   pallet pressure: countdown, rounds panel, summary
 //   rodeo()       src/session/RodeoScreens      rodeo: start popup, count, bowling finish, summary
 //   pauseSettings() src/session/PauseSettings   the pause panel's settings: sound, music, graphics
+//   shortcuts()   src/session/LevelShortcuts    restart, quit, toggles, timed hints, coming back
 //
 // The level reaches the controller through LevelSession, the forklift through DrivingInputOwner.
 
@@ -28,6 +29,7 @@
 #include "session/BannerQueue.h"
 #include "session/ChallengeScreens.h"
 #include "session/LevelFlow.h"
+#include "session/LevelShortcuts.h"
 #include "session/LevelSummaries.h"
 #include "session/RodeoScreens.h"
 #include "session/SurvivalScreens.h"
@@ -52,6 +54,8 @@ public:
     void Start() override;
     void Update() override;
     void OnDisable() override;
+    void OnApplicationFocus(bool focused) override { _shortcuts.ApplicationFocus(focused); }
+    void OnApplicationPause(bool paused) override { _shortcuts.ApplicationPause(paused); }
 
     // ---- Parts -------------------------------------------------------------------------------
     DrivingControls& controls() { return _controls; }
@@ -70,6 +74,7 @@ public:
     const RodeoScreens& rodeo() const { return _rodeo; }
     PauseSettings& pauseSettings() { return _pauseSettings; }
     const PauseSettings& pauseSettings() const { return _pauseSettings; }
+    LevelShortcuts& shortcuts() { return _shortcuts; }
     DrivingInput& drivingInput() override { return _controls; }
 
     // The profile, taken when the controller wakes.
@@ -126,6 +131,7 @@ private:
     SurvivalScreens _survival{*this};          // pallet pressure's display and summary
     RodeoScreens _rodeo{*this};                // the rodeo's popup, count and summary
     PauseSettings _pauseSettings{*this};       // the pause panel's settings
+    LevelShortcuts _shortcuts{*this};          // restart, quit, toggles, hints, coming back
 };
 
 }  // namespace trovanix

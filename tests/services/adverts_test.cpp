@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/services/Advertising.h"
+#include "profile/PlayerDataManager.h"
 #include "services/GameAdverts.h"
 #include "support/TestEngine.h"
 
@@ -189,4 +190,27 @@ TEST(ServiceOutcomes, KeysAndValuesAreCheckedByName) {
             EXPECT_NE(std::string(err.what()).find(key), std::string::npos) << err.what();
         }
     }
+}
+
+TEST(FirstSessionAdverts, AProfileCreatedFreshStartsTheInterstitialFreeTimeAndAReturningOneDoesNot) {
+    TestEngine fresh;
+    fresh->Advance(20, 0.1);
+    PlayerDataManager* profile = PlayerDataManager::Instance(*fresh);
+    ASSERT_TRUE(profile->thisIsFirstSession);
+    auto& ads = static_cast<GameAdverts&>(AdvertService::of(*fresh));
+    EXPECT_TRUE(ads.firstSession());
+    ads.StartAfterConsent();
+    fresh->Advance(100, 0.1);  // 120 s since start, 100 s since the profile was made
+    for (int i = 0; i < 3; ++i) ads.InterstitialBeforeSummary(10);
+    EXPECT_TRUE(ads.firstSession());
+    fresh->Advance(200.5, 0.1);  // 300 s after the profile was made
+    ads.InterstitialBeforeSummary(10);
+    EXPECT_FALSE(ads.firstSession());
+    ASSERT_TRUE(profile->SaveUserData());
+
+    EngineOptions options;
+    options.dataDir = fresh->options().dataDir;
+    TestEngine returning(options);
+    ASSERT_FALSE(PlayerDataManager::Instance(*returning)->thisIsFirstSession);
+    EXPECT_FALSE(static_cast<GameAdverts&>(AdvertService::of(*returning)).firstSession());
 }

@@ -159,6 +159,10 @@ public:
     // OnApplicationQuit on every component, then every scene is torn down.
     void Quit();
     bool isQuitting() const { return quitting_; }
+    // The game asks the platform to quit: the program that runs the frames ends after this one
+    // (the window closes, the agent session answers that the game quit).
+    void RequestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
 
     SingletonState& singletonState(std::type_index type);
 
@@ -272,6 +276,7 @@ private:
     bool reapNeeded_ = false;  // destroyed objects or components wait to be freed
     bool inFrame_ = false;
     bool quitting_ = false;
+    bool quitRequested_ = false;
     double accumulator_ = 0;
 
     std::map<std::type_index, std::unique_ptr<SingletonState>> singletons_;
