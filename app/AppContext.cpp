@@ -65,8 +65,17 @@ ServiceOutcomes AppContext::readServiceOutcomes(const std::filesystem::path& dir
     ServiceOutcomes outcomes;
     const auto file = dir / "services.json";
     try {
-        if (std::ifstream in(file, std::ios::binary); in) {
-            const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+        std::string text;
+        bool present = true;
+        try {
+            text = ReadRegularFile(file, kMaxContentFileSize);
+        } catch (const FileMissingError&) {
+            present = false;
+        } catch (const FileError& e) {
+            throw UsageError(e.what());
+        }
+        if (present) {
+            const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
             if (!doc.is_object()) throw UsageError(file.string() + ": not a JSON object of \"KEY\": \"VALUE\" texts");
             for (auto it = doc.begin(); it != doc.end(); ++it) {
                 if (it.key() == "description") continue;

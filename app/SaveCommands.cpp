@@ -164,7 +164,10 @@ int runProfile(const AppContext& context) {
               << "Pending rewards (the menu credits them): experience " << pdm.GetExperienceToBeAdded() << ", cash "
               << pdm.GetCashToBeAdded() << ", letters " << pdm.GetLettersToBeAdded() << '\n';
     // What the local game services keep for the account (a file beside the save).
-    const GameServices::Records records = GameServices::ReadRecords(context.dataDir() / GameServices::kRecordsFileName);
+    std::string recordsProblem;
+    const GameServices::Records records =
+        GameServices::ReadRecords(context.dataDir() / GameServices::kRecordsFileName, &recordsProblem);
+    if (!recordsProblem.empty()) std::cerr << "[warning] Game services' records are unreadable (" << recordsProblem << ")\n";
     std::cout << "Achievements: " << records.achievements.size();
     for (std::size_t i = 0; i < records.achievements.size(); ++i)
         std::cout << (i ? ", " : " (") << records.achievements[i] << (i + 1 == records.achievements.size() ? ")" : "");

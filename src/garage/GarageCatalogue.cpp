@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "profile/GPGSIds.h"
+#include "platform/storage/FileSystem.h"
 
 namespace trovanix {
 
@@ -104,13 +105,15 @@ const ForkliftStats* GarageCatalogue::stats(std::string_view type) const {
 
 GarageCatalogue GarageCatalogue::load(const std::filesystem::path& file) {
     Reader r(file);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ConfigError(file.string() + ": cannot open the garage's item table");
-    std::stringstream buffer;
-    buffer << in.rdbuf();
+    std::string text;
+    try {
+        text = ReadRegularFile(file, kMaxContentFileSize);
+    } catch (const FileError& e) {
+        throw ConfigError(std::string(e.what()) + " (the garage's item table)");
+    }
     Json doc;
     try {
-        doc = Json::parse(buffer.str());
+        doc = Json::parse(text);
     } catch (const Json::parse_error& e) {
         throw ConfigError(file.string() + ": not valid JSON: " + e.what());
     }

@@ -1,4 +1,5 @@
 #include "profile/GPGSIds.h"
+#include "platform/storage/FileSystem.h"
 
 #include <fstream>
 #include <sstream>
@@ -27,13 +28,15 @@ const std::string& GPGSIds::rodeoLeaderboard(int n) const {
 }
 
 GPGSIds GPGSIds::load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ConfigError(file.string() + ": cannot open the game-services identifiers file");
-    std::stringstream buffer;
-    buffer << in.rdbuf();
+    std::string text;
+    try {
+        text = ReadRegularFile(file, kMaxContentFileSize);
+    } catch (const FileError& e) {
+        throw ConfigError(std::string(e.what()) + " (the game-services identifiers file)");
+    }
     nlohmann::json doc;
     try {
-        doc = nlohmann::json::parse(buffer.str());
+        doc = nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         throw ConfigError(file.string() + ": not valid JSON: " + e.what());
     }

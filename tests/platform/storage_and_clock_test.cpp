@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 #include <thread>
+#include <sys/stat.h>
 
 #include "platform/services/Device.h"
 #include "platform/storage/FileSystem.h"
@@ -42,18 +43,38 @@ TEST(Preferences, TypedValuesSurviveSaveAndReload) {
     EXPECT_FALSE(e.prefs().HasKey("review_sessions"));
 }
 
-TEST(Preferences, AnUnreadableFileIsReportedAndIgnored) {
+// A store cut short (a full disk, an editor) is reported, and what it held is kept beside it
+// before the next save writes over it.
+TEST(Preferences, AnUnreadableFileIsReportedIgnoredAndKeptAsABrokenCopy) {
     TestEngine probe;
     const auto file = probe.dir.path() / "prefs.json";
     LocalFileSystem fs;
-    fs.writeAllBytes(file, Bytes{'{', 'x'});
     Log log;
     auto sink = std::make_shared<CapturingSink>();
     log.addSink(sink);
-    Preferences prefs(fs, log, file);
-    EXPECT_FALSE(prefs.HasKey("x"));
-    ASSERT_EQ(sink->entries().size(), 1u);
-    EXPECT_NE(sink->entries()[0].text.find("prefs.json"), std::string::npos);
+    const std::string cut = R"({"pending_cash": {"type": "float", "value": 12)";
+    for (const std::string& text : {cut, std::string("[1, 2]")}) {
+        fs.writeAllBytes(file, Bytes(text.begin(), text.end()));
+        Preferences prefs(fs, log, file);
+        EXPECT_FALSE(prefs.HasKey("pending_cash"));
+        prefs.SetInt("x", 1);
+        EXPECT_TRUE(prefs.Save());
+    }
+    auto loggedAbout = [&](LogLevel level, const std::string& text) {
+        return std::count_if(sink->entries().begin(), sink->entries().end(), [&](const LogEntry& e) {
+            return e.level == level && e.text.find(text) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(loggedAbout(LogLevel::Error, "prefs.json' is unreadable and was ignored"), 2);
+    EXPECT_EQ(loggedAbout(LogLevel::Warning, "Backed up broken preferences file to: " + file.string() + ".broken_1"), 1);
+    EXPECT_EQ(loggedAbout(LogLevel::Warning, "Backed up broken preferences file to: " + file.string() + ".broken_2"), 1);
+    auto textOf = [&](const std::filesystem::path& p) {
+        const Bytes b = fs.readAllBytes(p);
+        return std::string(b.begin(), b.end());
+    };
+    EXPECT_EQ(textOf(file.string() + ".broken_1"), cut);
+    EXPECT_EQ(textOf(file.string() + ".broken_2"), "[1, 2]");
+    EXPECT_EQ(Preferences(fs, log, file).GetInt("x"), 1);
 }
 
 TEST(Preferences, AnEntryThatDoesNotFitItsTypeCostsOnlyThatEntry) {
@@ -108,9 +129,56 @@ TEST(FileSystem, AReadWithALimitRefusesALargerFileBeforeReadingIt) {
     { std::ofstream(huge) << ""; }
     std::filesystem::resize_file(huge, std::uint64_t{4} << 30);
     EXPECT_THROW(fs.readAllBytes(huge, 1 << 20), FileTooLargeError);
-    // A file without a size is held to the limit as it is read.
-    EXPECT_THROW(fs.readAllBytes("/dev/zero", 1 << 20), FileTooLargeError);
-    EXPECT_THROW(fs.readAllBytes(dir.path(), 10), FileError) << "a folder is no file";
+}
+
+// Whatever is not a regular file is refused by what it is, at once: a FIFO without a writer is
+// never waited on, a device without an end is never read.
+TEST(FileSystem, ReadersRefuseWhatIsNotARegularFileAndSayWhatItIs) {
+    TempDir dir;
+    LocalFileSystem fs;
+    const auto fifo = dir.path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Row {
+        std::filesystem::path path;
+        const char* says;
+    };
+    for (const Row& r : {Row{fifo, "it is a FIFO, not a regular file"}, Row{"/dev/zero", "it is a device, not a regular file"},
+                         Row{dir.path(), "it is a folder, not a regular file"}}) {
+        for (int reader = 0; reader < 2; ++reader) {
+            try {
+                if (reader == 0) fs.readAllBytes(r.path, 1 << 20);
+                else ReadRegularFile(r.path, 1 << 20);
+                ADD_FAILURE() << r.path << " was read";
+            } catch (const FileMissingError&) {
+                ADD_FAILURE() << r.path << " is said to be missing";
+            } catch (const FileError& e) {
+                EXPECT_NE(std::string(e.what()).find("'" + r.path.string() + "': " + r.says), std::string::npos) << e.what();
+            }
+        }
+    }
+    EXPECT_THROW(ReadRegularFile(dir.path() / "none", 10), FileMissingError);
+    EXPECT_THROW(ReadRegularFile(dir.path() / "none" / "deeper", 10), FileMissingError);
+    LocalFileSystem().writeAllBytes(dir.path() / "small", Bytes{'a', 'b'});
+    EXPECT_EQ(ReadRegularFile(dir.path() / "small", 2), "ab");
+    EXPECT_THROW(ReadRegularFile(dir.path() / "small", 1), FileTooLargeError);
+}
+
+TEST(FileSystem, AtomicWritesKeepTheTargetsModeAndNewFilesInTheUsersFolderAreTheOwnersOnly) {
+    TempDir dir;
+    LocalFileSystem fs;
+    namespace sfs = std::filesystem;
+    auto modeOf = [](const sfs::path& p) { return sfs::status(p).permissions() & sfs::perms::mask; };
+    const auto target = dir.path() / "a.dat";
+    fs.writeAllBytesAtomic(target, Bytes{1});
+    EXPECT_EQ(modeOf(target), sfs::perms::owner_read | sfs::perms::owner_write);
+    // Modes the umask would narrow are kept as they are.
+    for (sfs::perms mode : {sfs::perms::owner_read, sfs::perms::owner_all | sfs::perms::group_write,
+                            sfs::perms::owner_read | sfs::perms::owner_write | sfs::perms::others_read}) {
+        sfs::permissions(target, mode);
+        fs.writeAllBytesAtomic(target, Bytes{2});
+        EXPECT_EQ(modeOf(target), mode);
+        EXPECT_EQ(fs.readAllBytes(target), Bytes{2});
+    }
 }
 
 TEST(FileSystem, TemporaryFilesHaveNamesOfTheirOwnAndNeverGoThroughALink) {

@@ -42,6 +42,24 @@ struct RecordingCloud : CloudSaveHooks {
 
 }  // namespace
 
+// A save the player made private stays so across saves, the legacy copy too; the files a first
+// launch makes in the user's own folder are the owner's only.
+TEST_F(Lifecycle, SavesKeepTheModeTheirFilesHaveAndNewOnesAreTheOwnersOnly) {
+    auto modeOf = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::mask; };
+    const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    const fs::perms groupToo = ownerOnly | fs::perms::group_read;
+    Launch game(folder.data, "English");
+    PlayerDataManager& pdm = game.start();
+    for (const fs::path& p : {folder.preferred, folder.legacy}) EXPECT_EQ(modeOf(p), ownerOnly) << p;
+    for (fs::perms mode : {groupToo, ownerOnly}) {
+        fs::permissions(folder.preferred, mode);
+        fs::permissions(folder.legacy, mode);
+        pdm.AddCash(1);
+        ASSERT_TRUE(pdm.SaveUserData());
+        for (const fs::path& p : {folder.preferred, folder.legacy}) EXPECT_EQ(modeOf(p), mode) << p;
+    }
+}
+
 TEST_F(Lifecycle, FirstLaunchCreatesBothFilesAndTheNextSaveKeepsABackup) {
     SaveBytes first;
     {

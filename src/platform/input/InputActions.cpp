@@ -1,4 +1,5 @@
 #include "platform/input/InputActions.h"
+#include "platform/storage/FileSystem.h"
 
 #include <cmath>
 #include <fstream>
@@ -128,11 +129,13 @@ InputAction* InputActionAsset::FindAction(std::string_view nameOrPath) {
 }
 
 std::unique_ptr<InputActionAsset> InputActionAsset::load(const Input& input, const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw InputActionsError(file.string() + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(input, text.str(), file.string());
+    std::string text;
+    try {
+        text = ReadRegularFile(file, kMaxContentFileSize);
+    } catch (const FileError& e) {
+        throw InputActionsError(e.what());
+    }
+    return parse(input, text, file.string());
 }
 
 std::unique_ptr<InputActionAsset> InputActionAsset::parse(const Input& input, std::string_view text,

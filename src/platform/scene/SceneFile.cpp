@@ -12,6 +12,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/Instantiate.h"
 #include "platform/scene/Scene.h"
+#include "platform/storage/FileSystem.h"
 
 namespace trovanix {
 
@@ -550,13 +551,17 @@ private:
         bool safeName = !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
         if (!safeName) fail(where, "unknown template '" + name + "'");
         file = engine_.options().contentDir / "templates" / (name + ".json");
-        std::ifstream in(file, std::ios::binary);
-        if (!in) fail(where, "unknown template '" + name + "' (not in the scene and no file " + file.string() + ")");
-        std::stringstream buffer;
-        buffer << in.rdbuf();
+        std::string text;
+        try {
+            text = ReadRegularFile(file, kMaxContentFileSize);
+        } catch (const FileMissingError&) {
+            fail(where, "unknown template '" + name + "' (not in the scene and no file " + file.string() + ")");
+        } catch (const FileError& e) {
+            fail(where, "template '" + name + "': " + e.what());
+        }
         Json doc;
         try {
-            doc = parseSceneText(buffer.str(), file.string(), ShapeWatch::Root::Template);
+            doc = parseSceneText(text, file.string(), ShapeWatch::Root::Template);
         } catch (const SceneLoadError& e) {
             fail(where, e.what());
         }
@@ -620,11 +625,15 @@ private:
 }  // namespace
 
 void SceneFileLoader::load(Scene& scene, const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw SceneLoadError(file.string() + ": no such scene file");
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    loadText(scene, buffer.str(), file.string());
+    std::string text;
+    try {
+        text = ReadRegularFile(file, kMaxContentFileSize);
+    } catch (const FileMissingError&) {
+        throw SceneLoadError(file.string() + ": no such scene file");
+    } catch (const FileError& e) {
+        throw SceneLoadError(e.what());
+    }
+    loadText(scene, text, file.string());
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/scene/Engine.h"
+#include "platform/storage/FileSystem.h"
 #include "platform/services/MainThreadQueue.h"
 
 namespace trovanix {
@@ -53,11 +54,18 @@ void GameServices::Authenticate(std::function<void(SignInStatus)> done) {
     });
 }
 
-GameServices::Records GameServices::ReadRecords(const std::filesystem::path& file) {
+GameServices::Records GameServices::ReadRecords(const std::filesystem::path& file, std::string* problem) {
     Records r;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return r;
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    std::string text;
+    try {
+        text = ReadRegularFile(file, kMaxContentFileSize);
+    } catch (const FileMissingError&) {
+        return r;
+    } catch (const FileError& e) {
+        if (problem) *problem = e.what();
+        return r;
+    }
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (!doc.is_object()) return r;
     if (auto a = doc.find("achievements"); a != doc.end() && a->is_array())
         for (const auto& id : *a)
@@ -71,7 +79,11 @@ GameServices::Records GameServices::ReadRecords(const std::filesystem::path& fil
 void GameServices::useRecordsFile(Engine& engine, std::filesystem::path file) {
     engine_ = &engine;
     recordsFile_ = std::move(file);
-    if (!recordsFile_.empty()) records_ = ReadRecords(recordsFile_);
+    if (recordsFile_.empty()) return;
+    std::string problem;
+    records_ = ReadRecords(recordsFile_, &problem);
+    if (!problem.empty())
+        engine.log().warning("Game services' records are unreadable (" + problem + "); starting without them");
 }
 
 void GameServices::saveRecords() const {

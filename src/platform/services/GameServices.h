@@ -88,8 +88,8 @@ public:
         std::vector<ScoreReport> best;          // one per leaderboard
     };
     static constexpr const char* kRecordsFileName = "game_services.json";
-    // Reads a records file; none when it is missing or unreadable.
-    static Records ReadRecords(const std::filesystem::path& file);
+    // No file: no records. A file that cannot be read gives none either, and says why in `problem`.
+    static Records ReadRecords(const std::filesystem::path& file, std::string* problem = nullptr);
     // Keeps the records in `file` from now on (loading what it holds), written through the
     // engine's files; empty: memory only.
     void useRecordsFile(Engine& engine, std::filesystem::path file);

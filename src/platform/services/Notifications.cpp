@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/scene/Engine.h"
+#include "platform/storage/FileSystem.h"
 #include "platform/services/Advertising.h"
 
 namespace trovanix {
@@ -33,9 +34,17 @@ LocalNotifications::LocalNotifications(Engine& engine, std::filesystem::path fil
 
 void LocalNotifications::load() {
     if (file_.empty()) return;
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return;
-    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    std::string text;
+    try {
+        text = ReadRegularFile(file_, kMaxContentFileSize);
+    } catch (const FileMissingError&) {
+        return;
+    } catch (const FileError& e) {
+        engine_.log().warning(std::string("Notifications file is unreadable (") + e.what() +
+                              "); starting without notifications");
+        return;
+    }
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (!doc.is_object() || !doc.contains("notifications") || !doc["notifications"].is_array()) {
         engine_.log().warning("Notifications file " + file_.string() + " is unreadable; starting without notifications");
         return;

@@ -111,41 +111,64 @@ bool LocalFileSystem::exists(const fs::path& path) const {
     return fs::is_regular_file(path, ec);
 }
 
-Bytes LocalFileSystem::readAllBytes(const fs::path& path, std::size_t maxBytes) const {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw FileError(describe("cannot open", path, errno));
+std::string DescribeFileType(unsigned mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    return "a file";
+}
+
+namespace {
+// Appends the whole of a regular file to `out` (a string or a byte vector), within `maxBytes`.
+template <class Out>
+void readRegularFileInto(const fs::path& path, std::size_t maxBytes, Out& out) {
+    // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer; a
+    // regular file reads the same either way.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR) throw FileMissingError(describe("cannot open", path, err));
+        throw FileError(describe("cannot open", path, err));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     auto tooLarge = [&] {
-        ::close(fd);
         return FileTooLargeError("'" + path.string() + "' is larger than " + std::to_string(maxBytes) + " bytes");
     };
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int err = errno;
-        ::close(fd);
-        throw FileError(describe("cannot read", path, err));
-    }
-    if (S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        throw FileError(describe("cannot read", path, EISDIR));
-    }
-    if (info.st_size > 0 && static_cast<std::uint64_t>(info.st_size) > maxBytes) throw tooLarge();
-    Bytes out;
-    if (info.st_size > 0) out.reserve(static_cast<std::size_t>(info.st_size));
-    std::uint8_t buffer[65536];
+    if (::fstat(fd, &info) != 0) throw FileError(describe("cannot read", path, errno));
+    if (!S_ISREG(info.st_mode))
+        throw FileError("cannot read '" + path.string() + "': it is " + DescribeFileType(info.st_mode) + ", not a regular file");
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) throw tooLarge();
+    out.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            throw FileError(describe("cannot read", path, err));
+            throw FileError(describe("cannot read", path, errno));
         }
         if (n == 0) break;
-        // A file that grows while read, or one without a size (a device), is held to the limit too.
+        // A file that grows while read is held to the limit too.
         if (static_cast<std::size_t>(n) > maxBytes - out.size()) throw tooLarge();
         out.insert(out.end(), buffer, buffer + n);
     }
-    ::close(fd);
+}
+}  // namespace
+
+std::string ReadRegularFile(const fs::path& path, std::size_t maxBytes) {
+    std::string out;
+    readRegularFileInto(path, maxBytes, out);
+    return out;
+}
+
+Bytes LocalFileSystem::readAllBytes(const fs::path& path, std::size_t maxBytes) const {
+    Bytes out;
+    readRegularFileInto(path, maxBytes, out);
     return out;
 }
 
@@ -162,8 +185,34 @@ void LocalFileSystem::writeAllBytes(const fs::path& path, const Bytes& bytes) {
     if (::close(fd) != 0) throw FileError(describe("cannot close", path, errno));
 }
 
+namespace {
+// The permission bits a new file at `path` gets. A temporary takes those of the file it is going
+// to replace, so a save the player made private stays private across writes; a file new to its
+// folder is the owner's only where the folder is the user's own (a folder shared with others, such
+// as a cloud folder, keeps files readable, as the umask allows).
+struct NewFileMode {
+    mode_t mode;
+    bool exact;  // the target's own bits: set as they are, whatever the umask
+};
+NewFileMode newFileModeFor(const fs::path& path) {
+    fs::path target = path;
+    if (FileSystem::isTemporaryName(path.filename().string())) {
+        const std::string name = path.filename().string();
+        target = path.parent_path() / name.substr(0, name.rfind(kTemporaryMark));
+    }
+    struct stat info {};
+    if (target != path && ::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        return {static_cast<mode_t>(info.st_mode & 07777), true};
+    fs::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
+    if (::stat(dir.c_str(), &info) == 0 && info.st_uid == ::geteuid()) return {0600, false};
+    return {0644, false};
+}
+}  // namespace
+
 void LocalFileSystem::createNewFile(const fs::path& path, const Bytes& bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const NewFileMode mode = newFileModeFor(path);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode.mode);
     if (fd < 0) {
         const int err = errno;
         if (err == EEXIST) throw FileExistsError(describe("cannot create", path, err));
@@ -171,6 +220,7 @@ void LocalFileSystem::createNewFile(const fs::path& path, const Bytes& bytes) {
     }
     // The file is this call's own: a failure takes it away again.
     try {
+        if (mode.exact && ::fchmod(fd, mode.mode) != 0) throw FileError(describe("cannot set the mode of", path, errno));
         writeFully(fd, bytes, path);
         if (::fsync(fd) != 0) throw FileError(describe("cannot flush", path, errno));
     } catch (...) {

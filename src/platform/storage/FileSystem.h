@@ -23,7 +23,25 @@ public:
     using FileError::FileError;
 };
 
+// No file at the path (nor a folder, nor anything else).
+class FileMissingError : public FileError {
+public:
+    using FileError::FileError;
+};
+
 inline constexpr std::size_t kAnyFileSize = static_cast<std::size_t>(-1);
+
+// The one way every reader of content and data files (scenes, templates, tables, configuration,
+// the services' records, replay scripts, saves) reads a file whole. Only a regular file is read:
+// a folder, FIFO, device or socket at the path is refused at once, by what it is, and never waited
+// on. FileMissingError when nothing is there, FileTooLargeError (before reading, or as soon as a
+// file growing while read passes it) beyond `maxBytes`, FileError otherwise; each names the path.
+std::string ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
+// The limit for the game's content and data files (scenes, templates, tables, configuration,
+// records): far above the largest the game has (a screen template of 0.6 MB).
+inline constexpr std::size_t kMaxContentFileSize = 16u << 20;
+// "a folder", "a FIFO", "a device", "a socket", "a symbolic link", "a file" for a mode's type.
+std::string DescribeFileType(unsigned mode);
 
 class FileSystem {
 public:
@@ -41,7 +59,9 @@ public:
     virtual void remove(const std::filesystem::path& path) = 0;
     virtual void createDirectories(const std::filesystem::path& path) = 0;
     // Creates a new file with the bytes, flushed to disk: never opens one that exists and never
-    // follows a symbolic link (FileExistsError for a name already taken, link or not).
+    // follows a symbolic link (FileExistsError for a name already taken, link or not). A temporary
+    // takes the permission bits of the file it replaces; a file new to a folder the user owns is
+    // readable by its owner only.
     virtual void createNewFile(const std::filesystem::path& path, const Bytes& bytes) = 0;
 
     // Writes to a temporary file beside the target (a name of its own, created exclusively),

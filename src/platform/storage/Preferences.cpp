@@ -19,11 +19,24 @@ Preferences::Preferences(FileSystem& files, Log& log, std::filesystem::path file
     load();
 }
 
+namespace {
+// Far more than any store of settings and markers holds.
+constexpr std::size_t kMaxPreferencesFileSize = 4u << 20;
+constexpr int kMaxBrokenCopies = 100;
+}  // namespace
+
 void Preferences::load() {
     if (file_.empty() || !files_.exists(file_)) return;
     try {
-        Bytes bytes = files_.readAllBytes(file_);
-        json doc = json::parse(bytes.begin(), bytes.end());
+        Bytes bytes = files_.readAllBytes(file_, kMaxPreferencesFileSize);
+        json doc;
+        try {
+            doc = json::parse(bytes.begin(), bytes.end());
+            if (!doc.is_object()) throw std::runtime_error("the file does not hold one JSON object");
+        } catch (const std::exception&) {
+            keepBrokenCopy();
+            throw;
+        }
         for (auto& [key, entry] : doc.items()) {
             // One bad entry (a number that does not fit, a float saved as null) costs that entry,
             // not every other preference in the file.
@@ -54,6 +67,25 @@ void Preferences::load() {
         log_.error("Preferences file '" + file_.string() + "' is unreadable and was ignored: " + e.what());
         values_.clear();
     }
+}
+
+// The next Save() writes over the file: what it held (pending rewards among it) is kept beside it
+// first, under the first free name "<file>.broken_<n>".
+void Preferences::keepBrokenCopy() {
+    for (int n = 1; n <= kMaxBrokenCopies; ++n) {
+        std::filesystem::path copy = file_;
+        copy += ".broken_" + std::to_string(n);
+        if (files_.exists(copy)) continue;
+        try {
+            files_.copy(file_, copy, false, kMaxPreferencesFileSize);
+            log_.warning("Backed up broken preferences file to: " + copy.string());
+        } catch (const std::exception& e) {
+            log_.error(std::string("Failed to back up broken preferences file: ") + e.what());
+        }
+        return;
+    }
+    log_.error("Broken preferences file '" + file_.string() + "' is not backed up: " + std::to_string(kMaxBrokenCopies) +
+               " broken copies are kept already");
 }
 
 int Preferences::GetInt(std::string_view key, int fallback) const {

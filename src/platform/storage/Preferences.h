@@ -15,7 +15,8 @@ class Log;
 
 class Preferences {
 public:
-    // `file` empty: memory only. An unreadable file is reported to the log and ignored.
+    // `file` empty: memory only. An unreadable file is reported to the log and ignored; one that
+    // cannot be parsed is copied to "<file>.broken_<n>" first, since the next Save() replaces it.
     Preferences(FileSystem& files, Log& log, std::filesystem::path file);
 
     int GetInt(std::string_view key, int fallback = 0) const;
@@ -34,6 +35,7 @@ public:
 private:
     using Value = std::variant<int, float, std::string>;
     void load();
+    void keepBrokenCopy();
 
     FileSystem& files_;
     Log& log_;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/scene/Engine.h"
+#include "platform/storage/FileSystem.h"
 
 namespace trovanix {
 
@@ -113,15 +114,15 @@ bool Localization::loadCsv(std::string_view text, std::string* error) {
 }
 
 bool Localization::loadFile(const std::filesystem::path& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error) *error = file.string() + ": cannot be read";
+    std::string text;
+    try {
+        text = ReadRegularFile(file, kMaxContentFileSize);
+    } catch (const FileError& e) {
+        if (error) *error = e.what();
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::string why;
-    if (!loadCsv(text.str(), &why)) {
+    if (!loadCsv(text, &why)) {
         if (error) *error = file.string() + ": " + why;
         return false;
     }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/scene/ContentDir.h"
+#include "platform/storage/FileSystem.h"
 
 namespace trovanix {
 
@@ -47,11 +48,15 @@ std::filesystem::path DefaultDataDirectory() { return DefaultContentDir(); }
 
 SaveSecret LoadSaveSecret(const std::filesystem::path& dataDirectory) {
     const std::filesystem::path file = dataDirectory / std::filesystem::path(std::string(kSaveConfigFile));
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw SaveConfigError("Cannot read the save settings file " + file.string() + " (needs " + where(file) + ").");
-    std::ostringstream content;
-    content << in.rdbuf();
-    nlohmann::json json = nlohmann::json::parse(content.str(), nullptr, false);
+    std::string content;
+    try {
+        content = ReadRegularFile(file, kMaxContentFileSize);
+    } catch (const FileMissingError&) {
+        throw SaveConfigError("Cannot read the save settings file " + file.string() + " (needs " + where(file) + ").");
+    } catch (const FileError& e) {
+        throw SaveConfigError("Cannot read the save settings file (" + std::string(e.what()) + "; needs " + where(file) + ").");
+    }
+    nlohmann::json json = nlohmann::json::parse(content, nullptr, false);
     if (json.is_discarded() || !json.is_object())
         throw SaveConfigError("The save settings file " + file.string() + " is not a JSON object.");
     const auto it = json.find(std::string(kSaveSecretKey));
