@@ -289,13 +289,7 @@ void MenuBars::AddExperienceAndCurrency() {
     creditPending_ = false;
     PlayerDataManager* p = profile();
     if (!p) return;
-    // Truncated to whole amounts; cash first, then experience, then letters.
-    const auto cash = static_cast<std::int32_t>(p->GetCashToBeAdded());
-    const auto experience = static_cast<std::int32_t>(p->GetExperienceToBeAdded());
-    const auto letters = static_cast<std::int32_t>(p->GetLettersToBeAdded());
-    if (cash != 0) p->AddCash(cash);
-    if (experience != 0) p->AddExperience(experience);
-    if (letters != 0) p->AddLetters(letters);
+    p->CreditRewardsToBeAdded();
     p->SaveUserData();
     p->ResetRewardsToBeAdded();
     UpdateExperienceCashAndLetters();

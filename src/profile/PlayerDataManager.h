@@ -88,6 +88,11 @@ public:
     // Pending rewards are also kept in the preference store until credited (PlayerDataManagerRewards.cpp).
     void SetRewardsToBeAdded(float xp, float cash, float letters);
     void ResetRewardsToBeAdded();
+    // Adds the pending rewards, each truncated to a whole amount (cash, then experience, then
+    // letters), to the profile without taking a counter past what a save keeps (cash and experience
+    // up to kSaveValueCap, letters up to the int32 range) or below 0; what does not fit is dropped
+    // with a warning. Does not reset them.
+    void CreditRewardsToBeAdded();
     static constexpr std::string_view KEY_PENDING_XP = "pending_experience";
     static constexpr std::string_view KEY_PENDING_CASH = "pending_cash";
     static constexpr std::string_view KEY_PENDING_LETTERS = "pending_letters";

@@ -7,6 +7,7 @@
 
 #include "menu_fixture.h"
 #include "platform/ui/Localization.h"
+#include "profile/save/SaveRecord.h"
 
 using namespace trovanix;
 using trovanix::testing::MenuTest;
@@ -163,4 +164,72 @@ TEST(PendingRewards, AmountsInTheStoreThatAreNotNumbersOrDoNotFitAreDroppedOnLoa
     EXPECT_EQ(p.GetExperienceToBeAdded(), 0);
     EXPECT_EQ(p.GetCashToBeAdded(), 0);
     EXPECT_EQ(p.GetLettersToBeAdded(), 12);
+}
+
+TEST(PendingRewards, CreditingStopsAtTheLimitsASaveKeepsAndLogsWhatIsDropped) {
+    struct Row {
+        std::int32_t cash, experience, letters;  // before
+        float pendingCash, pendingExperience, pendingLetters;
+        std::int32_t cashAfter, experienceAfter, lettersAfter;
+        std::size_t drops;
+    };
+    const std::int32_t cap = kSaveValueCap, int32Max = std::numeric_limits<std::int32_t>::max();
+    const Row rows[] = {
+        {1968, 0, 0, 99000000, 2147483000.0f, 0, 99001968, cap, 0, 1},
+        {cap - 1000, 5, int32Max - 10, 5000, 100, 1000, cap, 105, int32Max, 2},
+        {50, 50, 0, -100, -20, 0, 0, 30, 0, 1},
+        {10, 20, 30, 1.9f, 2, 3, 11, 22, 33, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.pendingCash);
+        TestEngine e;
+        PlayerDataManager& p = *PlayerDataManager::Instance(*e);
+        p.profile.playerCash = r.cash;
+        p.profile.playerExperience = r.experience;
+        p.profile.playerLetters = r.letters;
+        p.SetRewardsToBeAdded(r.pendingExperience, r.pendingCash, r.pendingLetters);
+        e.logSink->clear();
+        p.CreditRewardsToBeAdded();
+        EXPECT_EQ(p.GetCurrentCash(), r.cashAfter);
+        EXPECT_EQ(p.GetCurrentExperience(), r.experienceAfter);
+        EXPECT_EQ(p.GetCurrentLetters(), r.lettersAfter);
+        const auto& lines = e.logSink->entries();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const LogEntry& l) {
+                                    return l.level == LogLevel::Warning && l.text.starts_with("Pending reward '");
+                                }),
+                  static_cast<std::ptrdiff_t>(r.drops));
+    }
+}
+
+// The case of a hand-edited store: the menu credits what fits, and the save it writes loads as valid.
+TEST(PendingRewards, AHugePendingAmountInTheStoreNeitherWrapsNorNeedsARepairOnTheNextLoad) {
+    TestEngine first;
+    {
+        PlayerDataManager& p = *PlayerDataManager::Instance(*first);
+        p.AddCash(1968);
+        p.SetRewardsToBeAdded(2147483000.0f, 99000000, 0);
+        p.SaveUserData();
+        first->Quit();
+    }
+    EngineOptions options;
+    options.dataDir = first.dir.path() / "data";
+    {
+        TestEngine second(options);
+        PlayerDataManager& p = *PlayerDataManager::Instance(*second);
+        p.RemoveJustCreatedSaveFlag();
+        p._goToLevelSelection = 1;
+        second->LoadScene("mainMenu");
+        second->Advance(3, 0.02);
+        EXPECT_EQ(p.GetCurrentCash(), 99001968);
+        EXPECT_EQ(p.GetCurrentExperience(), kSaveValueCap);
+        EXPECT_TRUE(second.logSink->contains(LogLevel::Warning,
+                                             "Pending reward 'pending_experience' of 2147483008 would take 0 to 2147483008, "
+                                             "outside 0..100000000; credited 100000000, dropped 2047483008"));
+        EXPECT_EQ(p.GetExperienceToBeAdded(), 0);
+        second->Quit();
+    }
+    TestEngine third(options);
+    EXPECT_EQ(PlayerDataManager::Instance(*third)->GetCurrentExperience(), kSaveValueCap);
+    EXPECT_TRUE(third.logSink->contains(LogLevel::Info, "Loaded save status: Valid | Signed save valid."));
 }
