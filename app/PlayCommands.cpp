@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "Commands.h"
 #include "bot/ControlState.h"
@@ -15,6 +16,7 @@
 #include "core/LevelIds.h"
 #include "platform/scene/ContentDir.h"
 #include "platform/services/GameServices.h"
+#include "platform/storage/FileSystem.h"
 
 namespace trovanix::app {
 
@@ -46,8 +48,12 @@ int runPlay(AppContext& context, const PlayArgs& args, bool seedGiven) {
     bot::ControlScript script;
     if (args.driver.rfind("script:", 0) == 0) {
         const std::string file = args.driver.substr(7);
-        std::ifstream in(file);
-        if (!in) throw UsageError("--driver: the script '" + file + "' cannot be read");
+        std::istringstream in;
+        try {
+            in.str(ReadRegularFile(file, bot::kMaxScriptFileSize));
+        } catch (const FileError& e) {
+            throw UsageError(std::string("--driver: the script cannot be read: ") + e.what());
+        }
         try {
             script = bot::ReadControlScript(in, file);
         } catch (const bot::ScriptError& e) {
@@ -60,7 +66,11 @@ int runPlay(AppContext& context, const PlayArgs& args, bool seedGiven) {
             if (!recorded)
                 throw UsageError("--driver: the script's difficulty '" + script.difficulty +
                                  "' is not one of normal, hard, easy, zen, extreme");
-            if (!options.difficulty) options.difficulty = recorded;
+            // Another difficulty plays another level: the recorded controls would not fit it.
+            if (options.difficulty && *options.difficulty != *recorded)
+                throw UsageError("--driver: the script was recorded at difficulty " + script.difficulty + ", not " +
+                                 args.difficulty);
+            options.difficulty = recorded;
         }
         if (!seedGiven) context.options.seed = script.seed;
         options.replay = &script;

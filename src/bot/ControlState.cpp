@@ -63,8 +63,12 @@ ControlScript ReadControlScript(std::istream& in, const std::string& sourceName)
     auto fail = [&](const std::string& why) -> ScriptError {
         return ScriptError(sourceName + ":" + std::to_string(number) + ": " + why);
     };
+    const auto tooLong = [&] {
+        return fail("the line is longer than " + std::to_string(kMaxScriptLineLength) + " characters");
+    };
     const bool haveFirst = static_cast<bool>(std::getline(in, line));
     number = 1;
+    if (line.size() > kMaxScriptLineLength) throw tooLong();
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!haveFirst || line != kMagic)
         throw ScriptError(sourceName + ": not a control script (the first line is not \"" + std::string(kMagic) + "\")");
@@ -72,6 +76,7 @@ ControlScript ReadControlScript(std::istream& in, const std::string& sourceName)
     std::size_t declared = 0;
     while (std::getline(in, line)) {
         ++number;
+        if (line.size() > kMaxScriptLineLength) throw tooLong();
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line.front() == '#') continue;
         const std::vector<std::string_view> f = fields(line);

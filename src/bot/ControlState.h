@@ -2,6 +2,7 @@
 // What a driver asks of the driving controls for one physics step: which controls its fingers
 // hold and where. Values are whole percent so that a recorded script replays them exactly.
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <stdexcept>
@@ -50,11 +51,16 @@ struct ControlScript {
 //   1 0 0 0 0 0 90 0 -12
 //   ...
 //
-// Lines starting with "#" are comments. Throws ScriptError naming the line on bad input.
+// Lines starting with "#" are comments. Throws ScriptError naming the line on bad input. A script
+// is read whole from a file of at most kMaxScriptFileSize bytes; no line is longer than
+// kMaxScriptLineLength characters (a step takes about 25).
 class ScriptError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+inline constexpr std::size_t kMaxScriptFileSize = 64u << 20;  // a million steps and more
+inline constexpr std::size_t kMaxScriptLineLength = 4096;
 
 void WriteControlScript(std::ostream& out, const ControlScript& script);
 ControlScript ReadControlScript(std::istream& in, const std::string& sourceName);
