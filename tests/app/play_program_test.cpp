@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 
 #include "core/LevelIds.h"
 #include "platform/scene/ContentDir.h"
@@ -69,10 +70,13 @@ TEST(PlayProgram, BadArgumentsAndRunsThatStopEarly) {
         return "script:" + file;
     };
     const std::string brutal = script("brutal.txt", "brutal", 3), idle = script("idle.txt", "normal", 500);
+    const std::string fifo = (dir.path() / "pipe.txt").string(), longLine = (dir.path() / "long.txt").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(longLine) << "trovanix-controls 1\nlevel 1\n# " << std::string(5000, 'x') << "\n";
     struct Case {
         std::vector<std::string> args;
         int status;
-        const char* expected;
+        std::string expected;
     };
     const Case cases[] = {
         {{"play", "999"}, 2, "level 999 is not a level id of the game"},
@@ -88,6 +92,12 @@ TEST(PlayProgram, BadArgumentsAndRunsThatStopEarly) {
         {{"play", "1", "--driver", brutal, "--difficulty", "hard"}, 2, "the script's difficulty 'brutal'"},
         {{"play", "1", "--driver", idle, "--max-seconds", "3"}, 1, "(the time limit cut the script at step "},
         {{"play", "1", "--driver", idle, "--max-seconds", "12"}, 1, "(the script ran out)"},
+        {{"play", "1", "--driver", idle, "--difficulty", "hard"}, 2,
+         "--driver: the script was recorded at difficulty normal, not hard"},
+        {{"play", "1", "--driver", idle, "--difficulty", "normal", "--max-seconds", "3"}, 1, "the time limit cut"},
+        {{"play", "1", "--driver", "script:" + fifo}, 2, "'" + fifo + "': it is a FIFO, not a regular file"},
+        {{"play", "1", "--driver", "script:/dev/zero"}, 2, "'/dev/zero': it is a device, not a regular file"},
+        {{"play", "1", "--driver", "script:" + longLine}, 2, "long.txt:3: the line is longer than 4096 characters"},
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
     // A level id whose scene the content does not hold (while there is one).
@@ -98,7 +108,7 @@ TEST(PlayProgram, BadArgumentsAndRunsThatStopEarly) {
             missingId = std::to_string(id);
             missingMessage = "no scene '" + *scene + "'";
         }
-    if (!missingId.empty()) all.push_back({{"play", missingId}, 2, missingMessage.c_str()});
+    if (!missingId.empty()) all.push_back({{"play", missingId}, 2, missingMessage});
     for (const Case& c : all) {
         std::vector<std::string> args = {"--data-dir", data};
         args.insert(args.end(), c.args.begin(), c.args.end());
