@@ -653,8 +653,13 @@ void loadDocument(Engine& engine_, Scene& scene, const Json& doc, const std::str
         if (key == "templates") {
             if (!value.is_object()) throw SceneLoadError(source + ": \"templates\" must be an object");
             templates = &value;
+        } else if (key == "skillChallenges") {
+            // For the level tools (the challenges only a person's skill earns); the game reads none of it.
+            if (!value.is_array() || !std::all_of(value.begin(), value.end(), [](const Json& v) { return v.is_string(); }))
+                throw SceneLoadError(source + ": \"skillChallenges\" must be a list of challenge names");
         } else if (key != "objects" && key != "description") {
-            throw SceneLoadError(source + ": unknown key '" + key + "' (a scene has objects, templates, description)");
+            throw SceneLoadError(source + ": unknown key '" + key +
+                                 "' (a scene has objects, templates, description, skillChallenges)");
         }
     }
     auto objects = doc.find("objects");
