@@ -163,7 +163,9 @@ void LevelFlow::ShowLoadingScreen() {
 }
 
 int LevelFlow::ReturnTarget(int levelId, bool sandboxOrRandom, bool survival) {
-    if (sandboxOrRandom) return 200;
+    // The daily delivery's tile sits on the modes' second page beside the sandbox: back there, so
+    // that the menu credits its rewards (the home screen credits none).
+    if (sandboxOrRandom || levelId == kDailyLevelId) return 200;
     if (survival) return 300;
     if (levelId >= 1 && levelId <= 80) return (levelId - 1) / 10 + 1;
     if (SpecialSetOfLevelId(levelId)) return 103;

@@ -29,6 +29,7 @@ TEST(SessionLeaving, ReturnTargetByLevel) {
                           {167, false, false, 103}, {168, false, false, 0},   {210, false, false, 103},
                           {221, false, false, 103}, {222, false, false, 0},   {172, false, false, 199}, {182, false, false, 199},
                           {183, false, false, 0},  {1, true, false, 200},   {189, true, false, 200},
+                          {191, false, false, 200},
                           {203, false, true, 300}};
     for (const Case& c : cases)
         EXPECT_EQ(LevelFlow::ReturnTarget(c.id, c.sandboxOrRandom, c.survival), c.target) << c.id;
