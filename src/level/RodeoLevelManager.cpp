@@ -111,7 +111,13 @@ void RodeoHuman::OnTriggerEnter(Collider& other) {
     if (_stopped) return;
     if (!other.CompareTag(tags::Widlak) && !other.CompareTag(tags::Forks) && !other.CompareTag(tags::Paleta)) return;
     _stopped = true;
-    if (_walker) _walker->Deactivate();
+    if (_walker) {
+        _walker->Deactivate();
+        // The walker's animator plays the gait that carries the body forward: clearing only this
+        // model's own would leave the person walking through the fail message.
+        if (Animator* gaits = _walker->_animator ? _walker->_animator : _walker->body().GetComponent<Animator>())
+            for (std::string_view gait : HumanAnimatedBase::kGaits) gaits->SetBool(gait, false);
+    }
     if (_anim) {
         _anim->SetBool("isWalking", false);
         _anim->SetTrigger("9");

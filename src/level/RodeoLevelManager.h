@@ -2,8 +2,9 @@
 // The rodeo level controller: each pallet has its own delivery point and the level ends as soon as
 // every pallet stands on its point (no finish, no parking). The markers follow the same rules as
 // the level manager's ordinary delivery. Found by the level's components through the scene object
-// "RodeoLevelManager". `RodeoHuman` is a rodeo pedestrian: touched by the forklift, its forks or a
-// pallet it stops and fails the level.
+// "RodeoLevelManager". `RodeoHuman` is a rodeo pedestrian's model (the child that carries its look
+// and its touch trigger): it turns to face the forklift while its walker's body keeps its own way,
+// and touched by the forklift, its forks or a pallet it stops the walker and fails the level.
 
 #include <cstdint>
 #include <string_view>

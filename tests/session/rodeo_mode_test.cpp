@@ -10,6 +10,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Renderer.h"
 #include "platform/services/GameServices.h"
 #include "session/ModeScoring.h"
 #include "platform/scene/SceneFile.h"
@@ -294,4 +295,40 @@ TEST(RodeoMode, TheSummaryReportsTheScoreToTheLevelsLeaderboardAndShowsItsBest) 
         level.run(0.1);
         EXPECT_EQ(level.text("RodeoLeaderboardRow0"), "1. Player   10,000");
     }
+}
+
+TEST(RodeoMode, TheContentsPedestrianFacesTheForkliftAndStandsStillOnceTouched) {
+    // The pedestrian of the content pacing along a walkway; the forklift waits at (-10, 0, 0).
+    json walkway = {{"name", "Walkway"},
+                    {"children", json::array({{{"template", "WalkPoint"}, {"name", "West"}, {"position", {0, 0, 8}}},
+                                              {{"template", "WalkPoint"}, {"name", "East"}, {"position", {12, 0, 8}}}})}};
+    json pedestrian = {{"template", "RodeoPedestrian"},
+                       {"name", "Pedestrian"},
+                       {"position", {4, 0, 8}},
+                       {"overrides", {{"HumanAnimatedBase", {{"_waypoints", {"Walkway/West", "Walkway/East"}}, {"_pingpong", true}}}}}};
+    Rodeo level(json::object(), json::array({walkway, pedestrian}));
+    level.click("RodeoPopupStartButton");
+    level.run(1.0);
+    GameObject& body = level.object("Pedestrian");
+    GameObject& model = level.object("Pedestrian/Touch");
+    ASSERT_NE(model.GetComponent<Renderer>(), nullptr) << "the model that turns is the one that is drawn";
+    // The body walks west, to its waypoint; the drawn model looks at the forklift.
+    const Vector3 at = body.transform().position();
+    EXPECT_LT(at.x, 4.0f) << "walking towards the west waypoint";
+    Vector3 toForklift = Vector3{-10, 0, 0} - at;
+    toForklift.y = 0;
+    Vector3 facing = model.transform().forward();
+    facing.y = 0;
+    EXPECT_GT(Vector3::dot(facing.normalized(), toForklift.normalized()), 0.99f);
+    Vector3 walking = body.transform().forward();
+    EXPECT_LT(walking.x, -0.99f) << "the body still faces its path";
+
+    // Touched by a pallet: the fail message runs for 3 s and the person stands where it was.
+    Collider* palletBody = level.manager()._pallets[0]->gameObject().findChild("Body")->GetComponent<Collider>();
+    level.physics->enterTrigger(*model.GetComponent<Collider>(), *palletBody);
+    level.run(0.05);
+    ASSERT_TRUE(level.ui->flow().rodeoFailed());
+    const Vector3 stoppedAt = body.transform().position();
+    level.run(2.5);
+    EXPECT_LT((body.transform().position() - stoppedAt).magnitude(), 1e-4f) << "the walker kept walking";
 }
