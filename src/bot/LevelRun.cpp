@@ -26,7 +26,6 @@ namespace trovanix::bot {
 
 namespace {
 
-constexpr int kZen = 3;
 constexpr const char* kDifficultyNames[] = {"normal", "hard", "easy", "zen", "extreme"};
 
 bool posterPanelShown(const PosterCollectPanel* panel) {
@@ -236,8 +235,9 @@ PlaySummary LevelRun::finish() {
         if (ui->flow().isTrainingLevel() || ui->flow().isTutorialScene()) {
             finishTraining(*ui, s);
         } else if (f.finished) {
-            // Zen records three stars whatever the score; the others as the score reached.
-            s.stars = s.difficulty == kZen ? 3 : f.starsReached;
+            // As the summary recorded them: a career Zen summary reaches three whatever the score,
+            // a rodeo or survival one what its score reached on any difficulty.
+            s.stars = f.starsReached;
             s.score = f.score;
             s.experience = f.experience;
             // What the summary hands to the pending rewards: the level's cash and the challenges'.

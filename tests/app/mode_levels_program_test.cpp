@@ -42,3 +42,18 @@ TEST(ModeLevelsProgram, TheBotFinishesPalletPressureAndRodeoAlikeForOneSeed) {
         }
     }
 }
+
+TEST(ModeLevelsProgram, AZenRunReportsTheStarsItsModesSummaryRecorded) {
+    // Zen's three stars are the career summary's; rodeo and survival score on Zen as on any other.
+    for (const auto& [scene, profileLine] : {std::pair{"r_1", "Rodeo stars: "}, std::pair{"pp_1", "Pallet pressure stars: "}}) {
+        TempDir dir;
+        const std::string data = (dir.path() / "data").string();
+        auto r = runProgram({"--data-dir", data, "--seed", "11", "play", scene, "--difficulty", "zen", "--json"});
+        ASSERT_EQ(r.status, 0) << scene << ": " << r.err;
+        const int stars = nlohmann::json::parse(r.out)["stars"].get<int>();
+        auto profile = runProgram({"--data-dir", data, "profile"});
+        const std::string line = std::string(profileLine) + std::to_string(stars) + "/30 (" + scene + " " +
+                                 std::to_string(stars) + ")";
+        EXPECT_NE(profile.out.find(line), std::string::npos) << r.out << "\n" << profile.out;
+    }
+}
