@@ -214,10 +214,9 @@ void LevelFlow::applyHudForLevelKind() {
 void LevelFlow::applySound() {
     const int sound = setting(settings::kSoundEffects);
     const int music = setting(settings::kMusic);
-    if (ui_.controls().controlledForklift()) {
-        if (sound == 0) ui_.controls().controlledForklift()->SetVolumeZero();
-        else if (sound == 1) ui_.controls().controlledForklift()->SetVolumeMax();
-    }
+    // As the pause panel's switch leaves them: the beeper at a third of the effects volume.
+    if (ui_.controls().controlledForklift() && (sound == 0 || sound == 1))
+        ui_.controls().controlledForklift()->SetVolumeLevel(static_cast<float>(sound));
     ui_.summaries().setCountingVolume(static_cast<float>(sound));
     if (_soundManager) {
         _soundManager->SetVolume(static_cast<float>(sound));

@@ -1,5 +1,7 @@
 #include "session/PauseSettings.h"
 
+#include <algorithm>
+
 #include "core/AppStart.h"
 #include "core/Settings.h"
 #include "platform/scene/Engine.h"
@@ -16,24 +18,7 @@ void show(GameObject* o, bool on) {
 }
 bool shown(const GameObject* o) { return o && o->activeSelf(); }
 
-// The profile's graphics setting for a device quality level, and back.
-int settingForQualityLevel(int level) {
-    switch (level) {
-        case 0: return 3;  // Low
-        case 1: return 2;  // Medium
-        default: return 1;  // High
-    }
-}
-
 }  // namespace
-
-int PauseSettings::QualityLevelForSetting(int graphicsSetting) {
-    switch (graphicsSetting) {
-        case 3: return 0;
-        case 2: return 1;
-        default: return 2;  // High and Ultra
-    }
-}
 
 int PauseSettings::setting(int index) const { return ui_.profile() ? ui_.profile()->GetPlayerSettings(index) : 0; }
 
@@ -86,8 +71,7 @@ void PauseSettings::SoundToggle() {
     ui_.summaries().setCountingVolume(static_cast<float>(level));
     if (Forklift_Controller* f = ui_.controls().controlledForklift()) {
         // The reversing beeper stays at its third of the effects volume.
-        if (level) f->SetVolumeMax();
-        else f->SetVolumeZero();
+        f->SetVolumeLevel(static_cast<float>(level));
     }
     // Played after the change, so that it is heard.
     if (level) ui_.flow().playSound(ui_.flow().widgets()._clickSound);
@@ -148,15 +132,17 @@ void PauseSettings::DisableSoundAndMusic() { setAllSound(0); }
 
 // ---- Graphics --------------------------------------------------------------------------------
 
+// The device's quality for this run only: the menu's graphics setting (Ultra among its four) stays
+// what the player chose there, and the menu applies it again when it next starts.
 void PauseSettings::setGraphics(int qualityLevel) {
     ui_.flow().playSound(ui_.flow().widgets()._clickSound);
     ui_.engine().device().qualityLevel = qualityLevel;
-    changeSetting(settings::kGraphicsQuality, settingForQualityLevel(qualityLevel));
     UpdateGraphicsButtons();
 }
 
 void PauseSettings::UpdateGraphicsButtons() {
-    const int level = QualityLevelForSetting(setting(settings::kGraphicsQuality));
+    // Ultra (3) has no button of its own here: it marks High.
+    const int level = std::clamp(ui_.engine().device().qualityLevel, 0, 2);
     show(_GraphicsLowIcon, level == 0);
     show(_GraphicsMediumIcon, level == 1);
     show(_GraphicsHighIcon, level == 2);

@@ -26,7 +26,7 @@ public:
     void SoundToggle();
     void MusicToggle();
     void UpdateSoundAndMusicVolumeButtons();
-    // Graphics quality level 0, 1, 2 for the device, kept in the profile as Low, Medium, High.
+    // Graphics quality level 0, 1, 2 for the device while the level runs (the menu's setting stays).
     void ToggleGraphicsLow() { setGraphics(0); }
     void ToggleGraphicsMedium() { setGraphics(1); }
     void ToggleGraphicsHigh() { setGraphics(2); }
@@ -37,8 +37,6 @@ public:
 
     int currentSoundLevel() const { return _currentSoundLevel; }
     int currentMusicLevel() const { return _currentMusicLevel; }
-    // The device's graphics quality level a profile's graphics setting stands for.
-    static int QualityLevelForSetting(int graphicsSetting);
 
     static void describeFields(FieldTable<PauseSettings>& fields);
     static void describeHandlers(PartHandlerTable<PauseSettings>& handlers);

@@ -76,6 +76,13 @@ void Forklift_Controller::SetVolumeZero() {
         setVolume(s, 0);
 }
 
+void Forklift_Controller::SetVolumeLevel(float level) {
+    setVolume(_forksAngleAudioSource, level);
+    setVolume(_forksAudioSource, level);
+    setVolume(_engineAudioSource, level);
+    setVolume(_reverseAudioSource, level / 3.0f);
+}
+
 void Forklift_Controller::PauseAudioSources() {
     for (AudioSource* s : {_engineAudioSource, _forksAudioSource, _forksAngleAudioSource, _reverseAudioSource})
         if (isOn(s)) s->Pause();
@@ -92,11 +99,7 @@ void Forklift_Controller::audioStartUp() {
     reverseSoundDelayCurrent_ = _reverseSoundDelayBase;
     if (engine().activeSceneName() != kMainMenuScene) Invoke("SoundStart", 0.1, [this] { SoundStart(); });
     const SoundManager* sm = SoundManager::Instance(engine());
-    const float volume = sm ? sm->volume : 1.0f;
-    setVolume(_forksAngleAudioSource, volume);
-    setVolume(_forksAudioSource, volume);
-    setVolume(_engineAudioSource, volume);
-    setVolume(_reverseAudioSource, volume / 3.0f);
+    SetVolumeLevel(sm ? sm->volume : 1.0f);
 }
 
 // The beeper starts once enough reversing has accumulated; the countdown carries over between

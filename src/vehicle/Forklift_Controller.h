@@ -129,6 +129,8 @@ public:
     void SoundStart();
     void SetVolumeMax();
     void SetVolumeZero();
+    // The sources at an effects volume: the motors at it, the reversing beeper at a third of it.
+    void SetVolumeLevel(float level);
     void PauseAudioSources();
     void ResumeAudioSources();
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "core/Settings.h"
 #include "level/LevelManager.h"
 #include "level/Pallet.h"
 #include "platform/physics/Collider.h"
@@ -29,13 +32,14 @@ struct PlayedLevel1 {
     BoxCollider* forks = nullptr;
     BoxCollider* finishProbe = nullptr;
 
-    PlayedLevel1() {
+    explicit PlayedLevel1(const std::function<void(PlayerDataManager&)>& setup = {}) {
         auto world = std::make_unique<ScriptedPhysicsWorld>();
         physics = world.get();
         e->setPhysics(std::move(world));
         e->registerSceneBuilder("mainMenu", [](Scene& s) { s.CreateObject("Menu"); });
         profile = PlayerDataManager::Instance(*e);
         profile->SetLevelId(1);
+        if (setup) setup(*profile);
         e->LoadScene("1");
         ui = UIManager::Instance(*e);
         GameObject& body = *e->Find("Forklift/Body");
@@ -159,4 +163,29 @@ TEST(CareerLevel1Play, FromTheStartPopupToTheSummaryAndBackToTheMenu) {
     EXPECT_EQ(level.e->activeSceneName(), "mainMenu");
     EXPECT_EQ(level.profile->_goToLevelSelection, 1);
     for (const LogEntry& entry : level.e.logSink->entries()) EXPECT_NE(entry.level, LogLevel::Error) << entry.text;
+}
+
+TEST(CareerLevel1Play, ThePausePanelKeepsTheBeeperAtAThirdAndTheMenusGraphicsSetting) {
+    PlayedLevel1 level([](PlayerDataManager& p) { p.ChangePlayerSettings(settings::kSoundEffects, 1); });
+    Forklift_Controller& forklift = *level.e->Find("Forklift/Body")->GetComponent<Forklift_Controller>();
+    EXPECT_FLOAT_EQ(forklift._reverseAudioSource->volume, 1.0f / 3) << "at the scene's start";
+    // The menu chose Ultra: the device runs at its quality 3.
+    level.profile->ChangePlayerSettings(settings::kGraphicsQuality, 0);
+    level.e->device().qualityLevel = 3;
+
+    level.tap("StartButton");
+    level.tap("PauseButton");
+    level.tap("PauseSettingsButton");
+    EXPECT_TRUE(level.shown("GraphicsHighIcon")) << "Ultra marks the highest button";
+    level.tap("SoundButton");
+    EXPECT_FLOAT_EQ(forklift._reverseAudioSource->volume, 0);
+    level.tap("SoundButton");
+    EXPECT_FLOAT_EQ(forklift._reverseAudioSource->volume, 1.0f / 3) << "sound off and on again";
+    EXPECT_FLOAT_EQ(forklift._engineAudioSource->volume, 1);
+
+    level.tap("GraphicsMediumButton");
+    EXPECT_EQ(level.e->device().qualityLevel, 1);
+    EXPECT_TRUE(level.shown("GraphicsMediumIcon"));
+    EXPECT_FALSE(level.shown("GraphicsHighIcon"));
+    EXPECT_EQ(level.profile->GetPlayerSettings(settings::kGraphicsQuality), 0) << "the menu's Ultra stays";
 }

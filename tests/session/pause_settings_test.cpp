@@ -54,7 +54,7 @@ TEST(PauseSettings, EachSwitchChangesTheProfileShowsItsIconAndIsSavedOnResume) {
     EXPECT_EQ(SoundManager::Instance(*level.e)->musicVolume, 0);
 
     level.click("GraphicsLowButton");
-    EXPECT_EQ(level.profile->GetPlayerSettings(settings::kGraphicsQuality), 3);
+    EXPECT_EQ(level.profile->GetPlayerSettings(settings::kGraphicsQuality), 1) << "the menu's setting stays";
     EXPECT_EQ(level.e->device().qualityLevel, 0);
     EXPECT_TRUE(level.shown("GraphicsLowIcon"));
     EXPECT_FALSE(level.shown("GraphicsHighIcon"));
@@ -79,7 +79,7 @@ TEST(PauseSettings, EachSwitchChangesTheProfileShowsItsIconAndIsSavedOnResume) {
         int value;
     } saved[] = {{settings::kSoundEffects, 0},
                  {settings::kMusic, 0},
-                 {settings::kGraphicsQuality, 3},
+                 {settings::kGraphicsQuality, 1},
                  {settings::kControlScheme, settings::kSchemeButtons},
                  {settings::kSteeringSensitivity, 1}};
     for (const auto& s : saved) EXPECT_EQ(savedSetting(dataDir, s.index), s.value) << "setting " << s.index;
@@ -108,17 +108,17 @@ TEST(PauseSettings, SwitchingBackOnRestoresVolumesAndTheQualityButtonsFollowEach
     ASSERT_NE(music, nullptr);
     EXPECT_EQ(music->volume, 1);
 
+    const int menuGraphics = level.profile->GetPlayerSettings(settings::kGraphicsQuality);
     const struct {
         const char* button;
-        int setting;
         int quality;
         const char* mark;
-    } quality[] = {{"GraphicsMediumButton", 2, 1, "GraphicsMediumIcon"},
-                   {"GraphicsHighButton", 1, 2, "GraphicsHighIcon"},
-                   {"GraphicsLowButton", 3, 0, "GraphicsLowIcon"}};
+    } quality[] = {{"GraphicsMediumButton", 1, "GraphicsMediumIcon"},
+                   {"GraphicsHighButton", 2, "GraphicsHighIcon"},
+                   {"GraphicsLowButton", 0, "GraphicsLowIcon"}};
     for (const auto& q : quality) {
         level.click(q.button);
-        EXPECT_EQ(level.profile->GetPlayerSettings(settings::kGraphicsQuality), q.setting) << q.button;
+        EXPECT_EQ(level.profile->GetPlayerSettings(settings::kGraphicsQuality), menuGraphics) << q.button;
         EXPECT_EQ(level.e->device().qualityLevel, q.quality) << q.button;
         int marks = 0;
         for (const char* m : {"GraphicsLowIcon", "GraphicsMediumIcon", "GraphicsHighIcon"}) marks += level.shown(m);
@@ -136,7 +136,7 @@ TEST(PauseSettings, SwitchingBackOnRestoresVolumesAndTheQualityButtonsFollowEach
     level.click("ResumeButton");
     EXPECT_EQ(savedSetting(dataDir, settings::kSoundEffects), 1);
     EXPECT_EQ(savedSetting(dataDir, settings::kMusic), 1);
-    EXPECT_EQ(savedSetting(dataDir, settings::kGraphicsQuality), 3);
+    EXPECT_EQ(savedSetting(dataDir, settings::kGraphicsQuality), menuGraphics);
 }
 
 }  // namespace trovanix::testing
