@@ -46,6 +46,23 @@ void CloudSaveManager::OnDestroy() {
     Singleton<CloudSaveManager>::OnDestroy();
 }
 
+void CloudSaveManager::Update() {
+    if (deferredUpload_ && CanUseCloud() && !_isSyncing && !_isSavingCloud && !_isLoadingCloud &&
+        !ShouldThrottleCloudUpload())
+        releaseDeferredUpload();
+}
+
+void CloudSaveManager::releaseDeferredUpload() {
+    const std::string description = *deferredUpload_;
+    deferredUpload_.reset();
+    PlayerDataManager* profile = profileManager();
+    if (!profile) return;
+    Log& log = engine().log();
+    uploadCurrent(
+        *profile, description, [&log, description] { log.info("Deferred cloud save success: " + description); },
+        [&log](const std::string& error) { log.warning("Deferred cloud save failed: " + error); }, true);
+}
+
 float CloudSaveManager::now() const { return engine().time().realtimeSinceStartup(); }
 
 PlayerDataManager* CloudSaveManager::profileManager() { return PlayerDataManager::Instance(engine()); }
@@ -218,6 +235,7 @@ void CloudSaveManager::LoadCloudBytes(BytesCallback onSuccess, ErrorCallback onE
     _provider->LoadBytes(
         [this, onSuccess](const Bytes& bytes) {
             _isLoadingCloud = false;
+            cloudHolds_ = bytes;
             engine().log().info("CloudSaveManager LoadCloudBytes success. Bytes=" + std::to_string(bytes.size()));
             SetAvailabilityState(CloudAvailabilityState::Ready);
             if (onSuccess) onSuccess(bytes);
@@ -252,9 +270,10 @@ void CloudSaveManager::SaveCloudBytes(const Bytes& data, const std::string& desc
     _isSavingCloud = true;
     _provider->SaveBytes(
         data, description,
-        [this, onSuccess] {
+        [this, onSuccess, data] {
             _isSavingCloud = false;
             _lastCloudSaveTime = now();
+            cloudHolds_ = data;
             SetAvailabilityState(CloudAvailabilityState::Ready);
             engine().log().info("CloudSaveManager SaveCloudBytes success.");
             if (onSuccess) onSuccess();
@@ -269,13 +288,20 @@ void CloudSaveManager::SaveCloudBytes(const Bytes& data, const std::string& desc
 }
 
 void CloudSaveManager::uploadCurrent(PlayerDataManager& profile, const std::string& description, SuccessCallback onSuccess,
-                                     ErrorCallback onError) {
+                                     ErrorCallback onError, bool skipIfInCloud) {
     Bytes bytes;
     try {
         bytes = profile.ExportCurrentSaveBytes();
     } catch (const std::exception& e) {
         engine().log().error("Building the local save for the cloud failed: " + DescribeException(e));
         if (onError) onError(std::string("Could not build the local save: ") + e.what());
+        return;
+    }
+    // This upload carries whatever a deferred one would have.
+    deferredUpload_.reset();
+    if (skipIfInCloud && cloudHolds_ && *cloudHolds_ == bytes) {
+        engine().log().info("Cloud save not needed: the cloud slot holds this record (" + description + ")");
+        if (onSuccess) onSuccess();
         return;
     }
     SaveCloudBytes(bytes, description, std::move(onSuccess), std::move(onError));
@@ -305,14 +331,22 @@ void CloudSaveManager::SaveCurrentLocalToCloudIfAvailableThrottled(const std::st
     };
     if (!CanUseCloud()) return refuse("Cloud is not available.");
     if (_isSyncing) return refuse("Cloud sync is in progress.");
-    if (ShouldThrottleCloudUpload()) return refuse("Cloud upload throttled.");
+    if (ShouldThrottleCloudUpload()) {
+        deferredUpload_ = description;
+        engine().log().info("Cloud upload deferred until " + std::to_string(static_cast<int>(_minSecondsBetweenCloudUploads)) +
+                            " s after the last one: " + description);
+        return refuse(kCloudUploadThrottled);
+    }
     PlayerDataManager* profile = profileManager();
     if (!profile) return refuse(kProfileMissing);
-    uploadCurrent(*profile, description, std::move(onSuccess), std::move(onError));
+    uploadCurrent(*profile, description, std::move(onSuccess), std::move(onError), true);
 }
 
 void CloudSaveManager::TrySaveOnAppPause() {
-    if (!CanUseCloud() || _isSyncing || _isSavingCloud || _isLoadingCloud || ShouldThrottleCloudUpload()) return;
+    if (!CanUseCloud() || _isSyncing || _isSavingCloud || _isLoadingCloud) return;
+    // The app may not come back: a deferred upload goes now, so the slot gets the last state.
+    if (deferredUpload_) return releaseDeferredUpload();
+    if (ShouldThrottleCloudUpload()) return;
     SaveCurrentLocalToCloudIfAvailableThrottled(
         "Background/pause cloud save", [this] { engine().log().info("Background cloud save success."); },
         [this](const std::string& error) { engine().log().warning("Background cloud save skipped/failed: " + error); });

@@ -42,6 +42,8 @@ public:
     // as the profile's cloud hooks.
     void Awake() override;
     void OnDestroy() override;
+    // Releases a throttled upload once its interval has passed.
+    void Update() override;
 
     // ---- State ----------------------------------------------------------------------------
     bool IsInitialized() const { return _provider && _provider->IsInitialized(); }
@@ -57,8 +59,11 @@ public:
     // Outcomes of the old provider that are still on their way are dropped.
     void SetProvider(std::unique_ptr<ICloudSaveProvider> provider) { _provider = std::move(provider); }
 
-    // Minimum seconds between throttled uploads; only successful cloud saves start the interval.
+    // Minimum seconds between throttled uploads; only successful cloud saves start the interval. A
+    // throttled request is not lost: it waits (the latest description) until the interval has passed
+    // or the app is paused or closed, and then uploads the profile as it is by then.
     float _minSecondsBetweenCloudUploads = 45.0f;
+    bool uploadDeferred() const { return deferredUpload_.has_value(); }
     float lastCloudSaveTime() const { return _lastCloudSaveTime; }
     bool startupSyncAttempted() const { return _startupSyncAttempted; }
 
@@ -121,7 +126,8 @@ private:
     float now() const;
     PlayerDataManager* profileManager();
     void uploadCurrent(PlayerDataManager& profile, const std::string& description, SuccessCallback onSuccess,
-                       ErrorCallback onError);
+                       ErrorCallback onError, bool skipIfInCloud = false);
+    void releaseDeferredUpload();
 
     void onSyncCloudLoadFailed(const std::shared_ptr<SyncRun>& run, const std::string& error);
     void onSyncCloudBytes(const std::shared_ptr<SyncRun>& run, const Bytes& cloudBytes);
@@ -142,6 +148,10 @@ private:
     bool _isSyncing = false;
     bool _startupSyncAttempted = false;
     float _lastCloudSaveTime = kNeverSaved;
+    std::optional<std::string> deferredUpload_;
+    // The record the slot is known to hold (last uploaded or read); the automatic uploads skip a
+    // record that is already there.
+    std::optional<Bytes> cloudHolds_;
     CloudAvailabilityState availabilityState_ = CloudAvailabilityState::Unknown;
 };
 

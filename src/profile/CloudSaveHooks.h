@@ -12,6 +12,9 @@ namespace trovanix {
 
 class Engine;
 
+// The refusal of a throttled upload; the cloud manager keeps the request and sends it later.
+inline constexpr const char* kCloudUploadThrottled = "Cloud upload throttled.";
+
 class CloudSaveHooks {
 public:
     using OnSuccess = std::function<void()>;

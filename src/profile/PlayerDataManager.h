@@ -230,6 +230,8 @@ private:
     void recoverAfterLoadFailure(const std::filesystem::path& path);
     void saveThenUploadInBackground();
     bool recordSave(bool written, const std::string& error);
+    // True when both save files already hold exactly the record a save would write, but for its time.
+    bool unchangedOnDisk(const std::filesystem::path& preferred, const std::filesystem::path& legacy);
     GPGSIds ids_;
     std::optional<SaveSecret> secret_;
     // Set when the main save file could not be read (permission, I/O): no save is written then.

@@ -249,6 +249,19 @@ bool PlayerDataManager::recordSave(bool written, const std::string& error) {
     return written;
 }
 
+bool PlayerDataManager::unchangedOnDisk(const fs::path& preferred, const fs::path& legacy) {
+    FileSystem& files = engine().files();
+    try {
+        if (!files.exists(preferred) || (legacy != preferred && !files.exists(legacy))) return false;
+        // Serialised with the time of the last save: equal bytes mean equal progress.
+        const SaveBytes bytes = SerializeSaveDataToBytes(trovanix::BuildSaveData(profile, *secret_));
+        if (files.readAllBytes(preferred, kMaxSaveStreamSize) != bytes) return false;
+        return legacy == preferred || files.readAllBytes(legacy, kMaxSaveStreamSize) == bytes;
+    } catch (const std::exception&) {
+        return false;  // unreadable: written over as any save does
+    }
+}
+
 bool PlayerDataManager::SaveUserData() {
     Log& log = engine().log();
     log.info("Saving user data");
@@ -264,9 +277,16 @@ bool PlayerDataManager::SaveUserData() {
     }
     FileSystem& files = engine().files();
     try {
+        const fs::path preferred = GetPreferredSaveFilePath();
+        const fs::path legacy = GetLegacySaveFilePath();
+        // A save that would change nothing but its time is not written: the record on disk stays
+        // byte for byte what the cloud copy may already hold, and the backup stays the one before.
+        if (unchangedOnDisk(preferred, legacy)) {
+            log.info("Saving user data: nothing changed since the last save");
+            return recordSave(true, {});
+        }
         profile._currentSaveUtcTicks = engine().clock().utcNowTicks();
         const SaveBytes bytes = SerializeSaveDataToBytes(trovanix::BuildSaveData(profile, *secret_));
-        const fs::path preferred = GetPreferredSaveFilePath();
         if (files.exists(preferred)) {
             try {
                 files.copy(preferred, withSuffix(preferred, ".bak"), true, kMaxSaveStreamSize);
@@ -276,7 +296,6 @@ bool PlayerDataManager::SaveUserData() {
             }
         }
         files.writeAllBytesAtomic(preferred, bytes);
-        const fs::path legacy = GetLegacySaveFilePath();
         if (legacy != preferred) {
             try {
                 files.writeAllBytesAtomic(legacy, bytes);
@@ -344,7 +363,9 @@ void PlayerDataManager::TryCloudSaveAfterMilestone(const std::string& descriptio
         });
     } else {
         cloud->SaveCurrentLocalToCloudIfAvailableThrottled(description, success, [&log](const std::string& error) {
-            log.warning("Milestone cloud save skipped/failed: " + error);
+            // Throttled is not lost: the cloud manager sends it once the interval has passed.
+            if (error == kCloudUploadThrottled) log.info("Milestone cloud save deferred: " + error);
+            else log.warning("Milestone cloud save skipped/failed: " + error);
         });
     }
 }

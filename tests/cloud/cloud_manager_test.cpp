@@ -244,6 +244,7 @@ TEST_F(ManagerTest, ThrottledUploadsCountOnlySuccesses) {
 
     // A failed upload does not restart the interval.
     e->Advance(45.0, 0.5);
+    setLocal(10, 1);
     slots->faults.commit = SavedGameRequestStatus::InternalError;
     cloud->SaveCurrentLocalToCloudIfAvailableThrottled("fails", r.onSuccess(), r.onError());
     settle();
@@ -259,6 +260,51 @@ TEST_F(ManagerTest, ThrottledUploadsCountOnlySuccesses) {
     EXPECT_FALSE(cloud->ShouldThrottleCloudUpload());
     cloud->MarkCloudUploadTimeNow();
     EXPECT_TRUE(cloud->ShouldThrottleCloudUpload());
+}
+
+TEST_F(ManagerTest, AThrottledUploadWaitsForItsIntervalAndAnUnchangedRecordIsNotSentAgain) {
+    signIn();
+    Recorder r;
+    cloud->SaveCurrentLocalToCloudIfAvailableThrottled("first", r.onSuccess(), r.onError());
+    settle();
+    ASSERT_EQ(cloudBytes(), localBytes());
+
+    // Progress 10 s later is throttled, and reaches the slot once the interval has passed.
+    e->Advance(10.0, 0.5);
+    setLocal(10, 1);
+    cloud->SaveCurrentLocalToCloudIfAvailableThrottled("credited", r.onSuccess(), r.onError());
+    EXPECT_EQ(r.events.back(), "error: Cloud upload throttled.");
+    EXPECT_TRUE(cloud->uploadDeferred());
+    e->Advance(30.0, 0.5);
+    EXPECT_NE(cloudBytes(), localBytes()) << "not before the interval";
+    e->Advance(6.0, 0.5);
+    settle();
+    EXPECT_EQ(cloudBytes(), localBytes());
+    EXPECT_EQ(slots->peekMetadata("main_save")->description, "credited");
+    EXPECT_FALSE(cloud->uploadDeferred());
+
+    // Throttled again, then the app closes within the interval: the close sends it.
+    setLocal(20, 2);
+    cloud->SaveCurrentLocalToCloudIfAvailableThrottled("more", r.onSuccess(), r.onError());
+    e->Advance(1.0, 0.5);
+    cloud->TrySaveOnAppPause();
+    settle();
+    EXPECT_EQ(cloudBytes(), localBytes()) << "the close sent the deferred upload";
+    EXPECT_EQ(slots->peekMetadata("main_save")->description, "more");
+
+    // Nothing changed since: the automatic uploads leave the slot alone; a manual one still sends.
+    e->Advance(50.0, 0.5);
+    slots->faults.commit = SavedGameRequestStatus::InternalError;  // any attempt would show
+    r.events.clear();
+    cloud->SaveCurrentLocalToCloudIfAvailableThrottled("same", r.onSuccess(), r.onError());
+    cloud->TrySaveOnAppPause();
+    settle();
+    EXPECT_EQ(r.events, V{"success"});
+    EXPECT_EQ(slots->peekMetadata("main_save")->description, "more");
+    EXPECT_FALSE(e.logSink->contains(LogLevel::Warning, "CommitUpdate"));
+    cloud->SaveCurrentLocalToCloud(r.onSuccess(), r.onError());
+    settle();
+    EXPECT_EQ(r.events.back(), "error: CommitUpdate failed: InternalError");
 }
 
 TEST_F(ManagerTest, UploadRefusalsInOrder) {
@@ -289,6 +335,7 @@ TEST_F(ManagerTest, BackgroundUploadOnPause) {
     EXPECT_TRUE(e.logSink->entries().empty());
 
     e->Advance(46.0, 0.5);
+    setLocal(10, 1);
     slots->faults.commit = SavedGameRequestStatus::NetworkError;
     cloud->TrySaveOnAppPause();
     settle();
@@ -303,14 +350,17 @@ TEST_F(ManagerTest, TheSaveLifecycleReachesTheManager) {
     EXPECT_TRUE(logged(LogLevel::Info, "Background cloud save success."));
     EXPECT_EQ(cloudBytes(), localBytes()) << "the pause saved locally, then uploaded the same record";
 
+    setLocal(10, 1);
     profile->TryCloudSaveAfterMilestone("AddCash", false);
     settle();
-    EXPECT_TRUE(logged(LogLevel::Warning, "Milestone cloud save skipped/failed: Cloud upload throttled."));
+    EXPECT_TRUE(logged(LogLevel::Info, "Milestone cloud save deferred: Cloud upload throttled."));
+    EXPECT_FALSE(e.logSink->contains(LogLevel::Warning, "Milestone cloud save"));
     profile->TryCloudSaveAfterMilestone("AddCash", true);
     settle();
     EXPECT_TRUE(logged(LogLevel::Info, "Milestone cloud save success: AddCash"));
     EXPECT_EQ(slots->peekMetadata("main_save")->description, "Manual/auto cloud save");
     e->Advance(45.0, 0.5);
+    setLocal(20, 2);
     profile->TryCloudSaveAfterMilestone("AddCash", false);
     settle();
     EXPECT_EQ(slots->peekMetadata("main_save")->description, "AddCash");

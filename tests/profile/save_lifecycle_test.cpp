@@ -320,11 +320,14 @@ TEST_F(Lifecycle, PauseAndQuitSaveFirstThenAskForABackgroundUpload) {
     EXPECT_EQ(cloud.pauseUploads, 1);
     EXPECT_EQ(ticksSeenByUpload, game.clock->utcNowTicks());
     EXPECT_EQ(decodeFile(folder.preferred).record.ca_s_d, 40);
+    const std::int64_t pausedAt = game.clock->utcNowTicks();
 
+    // Nothing changed since the pause: the quit's save leaves the record as it was, time and all,
+    // so the upload after it sees the bytes the pause wrote.
     game.clock->advanceSeconds(10);
     game.e->Quit();
     EXPECT_EQ(cloud.pauseUploads, 2);
-    EXPECT_EQ(ticksSeenByUpload, game.clock->utcNowTicks());
+    EXPECT_EQ(ticksSeenByUpload, pausedAt);
 
     // Without a cloud manager the save still happens.
     UnregisterCloudSaveHooks(*game.e, cloud);
@@ -351,8 +354,11 @@ TEST_F(Lifecycle, MilestoneCloudSaveReportsEachOutcome) {
         {true, nullptr, "now", LogLevel::Info, "Milestone cloud save success: AddCash"},
         {true, "Cloud is not available.", "now", LogLevel::Warning, "Milestone cloud save failed: Cloud is not available."},
         {false, nullptr, "throttled:AddCash", LogLevel::Info, "Milestone cloud save success: AddCash"},
-        {false, "Cloud upload throttled.", "throttled:AddCash", LogLevel::Warning,
-         "Milestone cloud save skipped/failed: Cloud upload throttled."},
+        // Throttled is deferred, not lost (the cloud manager sends it later): nothing to warn of.
+        {false, "Cloud upload throttled.", "throttled:AddCash", LogLevel::Info,
+         "Milestone cloud save deferred: Cloud upload throttled."},
+        {false, "Cloud sync is in progress.", "throttled:AddCash", LogLevel::Warning,
+         "Milestone cloud save skipped/failed: Cloud sync is in progress."},
     };
     Launch game(folder.data);
     PlayerDataManager& pdm = game.start();
