@@ -51,7 +51,7 @@ std::string MenuCloud::text(const char* key) const { return Localization::of(eng
 
 Routine MenuCloud::ResolveAdroidStartupFlow(std::function<void(bool goToTutorial)> done) {
     Log& log = engine().log();
-    log.warning("Startup sync START");
+    log.info("Startup sync START");  // a step of every start, nothing to act on
     setLabel(SyncingLabelOnLoadingScreen, text("Cloud_Syncing"));
     // Shared with the callbacks: they may arrive after this routine was stopped.
     struct Wait {

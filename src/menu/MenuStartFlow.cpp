@@ -194,7 +194,7 @@ void MenuStartFlow::CheckForGamepad() {
     const bool connected = engine().input().gamepad.connected;
     if (connected == gamepadActive_) return;
     gamepadActive_ = connected;
-    engine().log().warning(connected ? "Activating gamepad controls" : "Deactivating gamepad controls");
+    engine().log().info(connected ? "Activating gamepad controls" : "Deactivating gamepad controls");
     show(_gamepadIndicator, connected);
     menu().settings().ShowGamepad(connected);
 }
