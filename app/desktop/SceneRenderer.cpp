@@ -4,9 +4,11 @@
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 
+#include "level/Collectibles.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/render/Camera.h"
@@ -27,6 +29,8 @@ constexpr float kPi = 3.14159265358979f;
 // there are any. Without them the vertex hands on its finished colour alone: one interpolated
 // vec4 instead of four values (colour, light, normal, world point) and no arithmetic per pixel.
 // On level 1 at 1280x720 (one llvmpipe thread) the scene's pass fell from 2.3 to 1.8 ms.
+// With shadows the vertex hands on two colours, the part the sun lights and the rest, and the
+// pixel takes one filtered look-up in the shadow map to weigh the first.
 const char* kVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -41,6 +45,11 @@ uniform vec3 uAmbient;
 uniform vec3 uEye;
 uniform vec2 uFog;  // start, length
 const vec3 kHaze = vec3(0.62, 0.70, 0.78);
+#if SHADOWS
+uniform mat4 uShadowMatrix;  // world to the shadow map's 0..1 coordinates and depth
+out vec3 vShadow;
+out vec3 vSunShare;
+#endif
 #if POINT_LIGHTS
 out vec3 vNormal;
 out vec3 vWorld;
@@ -62,8 +71,17 @@ void main() {
     // Lit from whichever side faces the eye (planes are seen from both).
     if (dot(n, uEye - world) < 0.0) n = -n;
     float sky = 0.5 + 0.5 * n.y;
-    vec3 light = uAmbient * (0.75 + 0.5 * sky) + uSunColor * max(dot(n, -uSunDirection), 0.0);
+    vec3 sun = uSunColor * max(dot(n, -uSunDirection), 0.0);
+    vec3 light = uAmbient * (0.75 + 0.5 * sky);
     float fog = clamp((length(world - uEye) - uFog.x) / uFog.y, 0.0, 0.6);
+#if SHADOWS
+    // Looked up a little off the surface, so a face does not shadow itself in stripes.
+    vec4 sc = uShadowMatrix * vec4(world + n * 0.07, 1.0);
+    vShadow = sc.xyz;
+    vSunShare = iColor.rgb * sun * (1.0 - fog);
+#else
+    light += sun;
+#endif
 #if POINT_LIGHTS
     vLight = light;
     vFog = fog;
@@ -81,6 +99,14 @@ void main() {
 // no times: the shader without them is the one drawn with while there are none.
 const char* kFragment = R"(
 out vec4 fragColor;
+#if SHADOWS
+in vec3 vShadow;
+in vec3 vSunShare;
+uniform sampler2DShadow uShadowMap;
+vec3 sunShare() { return vSunShare * texture(uShadowMap, vShadow); }
+#else
+vec3 sunShare() { return vec3(0.0); }
+#endif
 #if POINT_LIGHTS
 in vec3 vNormal;
 in vec3 vWorld;
@@ -101,16 +127,37 @@ void main() {
         float cone = uSpot[i].w < -1.0 ? 1.0 : smoothstep(uSpot[i].w, uSpot[i].w + 0.05, dot(-l, uSpot[i].xyz));
         light += uPointColor[i].rgb * max(dot(n, l), 0.0) * fall * fall * cone;
     }
-    fragColor = vec4(mix(vColor.rgb * light, vec3(0.62, 0.70, 0.78), vFog), vColor.a);
+    fragColor = vec4(mix(vColor.rgb * light, vec3(0.62, 0.70, 0.78), vFog) + sunShare(), vColor.a);
 }
 #else
 in vec4 vShade;
-void main() { fragColor = vShade; }
+void main() { fragColor = vec4(vShade.rgb + sunShare(), vShade.a); }
 #endif
 )";
 
-std::string withLights(const char* source, bool pointLights) {
-    return std::string("#version 330 core\n#define POINT_LIGHTS ") + (pointLights ? "1" : "0") + "\n" + source;
+// The shadow map's pass: depth only.
+const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec3 iPosition;
+layout(location = 3) in vec4 iRotation;
+layout(location = 4) in vec3 iScale;
+uniform mat4 uViewProjection;
+vec3 turn(vec4 q, vec3 v) {
+    vec3 t = 2.0 * cross(q.xyz, v);
+    return v + q.w * t + cross(q.xyz, t);
+}
+void main() { gl_Position = uViewProjection * vec4(iPosition + turn(iRotation, aPosition * iScale), 1.0); }
+)";
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+constexpr int kShadowSize = 1024;
+constexpr float kShadowReach = 26.0f;  // metres round the forklift that shadows fall in
+
+std::string withLights(const char* source, bool pointLights, bool shadows) {
+    return std::string("#version 330 core\n#define POINT_LIGHTS ") + (pointLights ? "1" : "0") + "\n#define SHADOWS " +
+           (shadows ? "1" : "0") + "\n" + source;
 }
 
 struct Vertex {
@@ -158,7 +205,7 @@ void meshData(int shape, std::vector<Vertex>& v, std::vector<std::uint16_t>& idx
                 idx.insert(idx.end(), {a, b, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 1), b,
                                        static_cast<std::uint16_t>(b + 1)});
             }
-    } else {  // cylinder of diameter 1 and height 1 about y
+    } else if (shape == 3) {  // cylinder of diameter 1 and height 1 about y
         const int segments = 16;
         for (int s = 0; s < segments; ++s) {
             const float a0 = 2 * kPi * s / segments, a1 = 2 * kPi * (s + 1) / segments;
@@ -173,6 +220,59 @@ void meshData(int shape, std::vector<Vertex>& v, std::vector<std::uint16_t>& idx
                 idx.insert(idx.end(), {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2)});
             }
         }
+    } else if (shape == 4) {  // cone: base of diameter 1 at y = -0.5, apex at 0.5
+        const int segments = 16;
+        for (int k = 0; k < segments; ++k) {
+            const float a0 = 2 * kPi * k / segments, a1 = 2 * kPi * (k + 1) / segments, am = (a0 + a1) / 2;
+            const auto base = static_cast<std::uint16_t>(v.size());
+            auto side = [](float a) { return glm::normalize(glm::vec3(std::cos(a), 0.5f, std::sin(a))); };
+            const glm::vec3 n0 = side(a0), n1 = side(a1), nm = side(am);
+            v.push_back({{std::cos(a0) * 0.5f, -0.5f, std::sin(a0) * 0.5f}, {n0.x, n0.y, n0.z}});
+            v.push_back({{std::cos(a1) * 0.5f, -0.5f, std::sin(a1) * 0.5f}, {n1.x, n1.y, n1.z}});
+            v.push_back({{0, 0.5f, 0}, {nm.x, nm.y, nm.z}});
+            v.push_back({{0, -0.5f, 0}, {0, -1, 0}});
+            v.push_back({{std::cos(a0) * 0.5f, -0.5f, std::sin(a0) * 0.5f}, {0, -1, 0}});
+            v.push_back({{std::cos(a1) * 0.5f, -0.5f, std::sin(a1) * 0.5f}, {0, -1, 0}});
+            for (int i = 0; i < 6; ++i) idx.push_back(static_cast<std::uint16_t>(base + i));
+        }
+    } else if (shape == 5 || shape == 6) {  // ring (outer diameter 1, inner 0.6) or its half on x >= 0
+        const bool half = shape == 6;
+        const int segments = half ? 10 : 20;
+        const float from = half ? -kPi / 2 : 0, span = half ? kPi : 2 * kPi;
+        const float ro = 0.5f, ri = 0.3f;
+        for (int k = 0; k < segments; ++k) {
+            const float a0 = from + span * k / segments, a1 = from + span * (k + 1) / segments;
+            const float c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
+            quad({{c0 * ro, -0.5f, s0 * ro}, {c0, 0, s0}}, {{c1 * ro, -0.5f, s1 * ro}, {c1, 0, s1}},
+                 {{c1 * ro, 0.5f, s1 * ro}, {c1, 0, s1}}, {{c0 * ro, 0.5f, s0 * ro}, {c0, 0, s0}});
+            quad({{c0 * ri, -0.5f, s0 * ri}, {-c0, 0, -s0}}, {{c1 * ri, -0.5f, s1 * ri}, {-c1, 0, -s1}},
+                 {{c1 * ri, 0.5f, s1 * ri}, {-c1, 0, -s1}}, {{c0 * ri, 0.5f, s0 * ri}, {-c0, 0, -s0}});
+            for (float y : {-0.5f, 0.5f}) {
+                const float ny = y * 2;
+                quad({{c0 * ri, y, s0 * ri}, {0, ny, 0}}, {{c0 * ro, y, s0 * ro}, {0, ny, 0}}, {{c1 * ro, y, s1 * ro}, {0, ny, 0}},
+                     {{c1 * ri, y, s1 * ri}, {0, ny, 0}});
+            }
+        }
+        if (half)
+            for (float z : {-1.0f, 1.0f})  // the two cut ends
+                quad({{0, -0.5f, z * ri}, {0, 0, z}}, {{0, -0.5f, z * ro}, {0, 0, z}}, {{0, 0.5f, z * ro}, {0, 0, z}},
+                     {{0, 0.5f, z * ri}, {0, 0, z}});
+    } else {  // wedge: a triangle with its base along x at z = -0.5 and its apex at z = 0.5, y +-0.5
+        const float ax = -0.5f, bx = 0.5f, zb = -0.5f, zc = 0.5f;
+        for (float y : {-0.5f, 0.5f}) {
+            const auto base = static_cast<std::uint16_t>(v.size());
+            const float ny = y * 2;
+            v.push_back({{ax, y, zb}, {0, ny, 0}});
+            v.push_back({{bx, y, zb}, {0, ny, 0}});
+            v.push_back({{0, y, zc}, {0, ny, 0}});
+            idx.insert(idx.end(), {base, static_cast<std::uint16_t>(base + 1), static_cast<std::uint16_t>(base + 2)});
+        }
+        quad({{ax, -0.5f, zb}, {0, 0, -1}}, {{bx, -0.5f, zb}, {0, 0, -1}}, {{bx, 0.5f, zb}, {0, 0, -1}}, {{ax, 0.5f, zb}, {0, 0, -1}});
+        const glm::vec3 left = glm::normalize(glm::vec3(-1, 0, 0.5f)), right = glm::normalize(glm::vec3(1, 0, 0.5f));
+        quad({{ax, -0.5f, zb}, {left.x, 0, left.z}}, {{0, -0.5f, zc}, {left.x, 0, left.z}}, {{0, 0.5f, zc}, {left.x, 0, left.z}},
+             {{ax, 0.5f, zb}, {left.x, 0, left.z}});
+        quad({{bx, -0.5f, zb}, {right.x, 0, right.z}}, {{0, -0.5f, zc}, {right.x, 0, right.z}},
+             {{0, 0.5f, zc}, {right.x, 0, right.z}}, {{bx, 0.5f, zb}, {right.x, 0, right.z}});
     }
 }
 
@@ -267,8 +367,9 @@ View ViewOf(const Camera& camera, float targetWidth, float targetHeight) {
     return v;
 }
 
-SceneRenderer::Shader::Shader(bool pointLights)
-    : program(withLights(kVertex, pointLights).c_str(), withLights(kFragment, pointLights).c_str(), pointLights ? "scene with point lights" : "scene") {
+SceneRenderer::Shader::Shader(bool pointLights, bool shadows)
+    : program(withLights(kVertex, pointLights, shadows).c_str(), withLights(kFragment, pointLights, shadows).c_str(),
+              pointLights ? "scene with point lights" : "scene") {
     viewProjection = program.uniform("uViewProjection");
     sunDirection = program.uniform("uSunDirection");
     sunColor = program.uniform("uSunColor");
@@ -278,14 +379,37 @@ SceneRenderer::Shader::Shader(bool pointLights)
     pointPosition = program.uniform("uPointPosition");
     pointColor = program.uniform("uPointColor");
     spot = program.uniform("uSpot");
+    shadowMatrix = program.uniform("uShadowMatrix");
+    shadowMap = program.uniform("uShadowMap");
 }
 
-SceneRenderer::SceneRenderer() {
+SceneRenderer::SceneRenderer() : depthOnly_(kDepthVertex, kDepthFragment, "shadow map") {
     glGenBuffers(1, &instanceBuffer_);
     for (int s = 0; s < kShapeCount; ++s) buildMesh(static_cast<Shape>(s));
     for (auto& list : instances_) list.reserve(256);
     for (auto& list : layers_) list.reserve(256);
     culled_.reserve(256);
+    depthViewProjection_ = depthOnly_.uniform("uViewProjection");
+    // The shadow map: a depth texture compared in the look-up, filtered between texels; outside it
+    // everything is lit.
+    glGenTextures(1, &shadowDepth_);
+    glBindTexture(GL_TEXTURE_2D, shadowDepth_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float border[4] = {1, 1, 1, 1};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -300,6 +424,8 @@ SceneRenderer::~SceneRenderer() {
         glDeleteRenderbuffers(1, &t.depth);
     }
     glDeleteBuffers(1, &instanceBuffer_);
+    glDeleteFramebuffers(1, &shadowFramebuffer_);
+    glDeleteTextures(1, &shadowDepth_);
 }
 
 void SceneRenderer::buildMesh(Shape shape) {
@@ -356,6 +482,28 @@ View SceneRenderer::standIn(Engine& engine, float width, float height) const {
     return v;
 }
 
+namespace {
+
+const GameObject* rootOf(const GameObject* o) {
+    while (o->parent()) o = o->parent();
+    return o;
+}
+
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// The forklift's own looks, which the first renderer did not have (it drew the forklift from its
+// colliders): left out of the plain look.
+bool forkliftLook(std::string_view mesh) {
+    return startsWith(mesh, "forklift_") || startsWith(mesh, "driver_") || startsWith(mesh, "exhaust_") ||
+           startsWith(mesh, "extra_") || mesh == "direction_arrow";
+}
+
+Color times(Color c, float k) {
+    return {std::min(c.r * k, 1.0f), std::min(c.g * k, 1.0f), std::min(c.b * k, 1.0f), c.a};
+}
+
+}  // namespace
+
 void SceneRenderer::collect(Engine& engine) {
     if (structureVersion_ == engine.structureVersion()) return;
     structureVersion_ = engine.structureVersion();
@@ -364,13 +512,20 @@ void SceneRenderer::collect(Engine& engine) {
     wheels_.clear();
     cameras_.clear();
     lights_.clear();
+    ownLooks_.clear();
+    std::vector<const GameObject*> ownWheels;
     engine.forEachObject([&](GameObject& o) {
         if (!o.activeInHierarchy()) return;
         bool hasRenderer = false;
         for (const auto& c : o.components())
             if (const auto* r = dynamic_cast<const Renderer*>(c.get())) {
-                renderers_.push_back(r);
+                if (plain_ && forkliftLook(r->mesh)) continue;
+                renderers_.push_back({r, nullptr, {}, {}, false});
+                resolve(renderers_.back());
                 hasRenderer = true;
+                if (plain_) continue;
+                if (startsWith(r->mesh, "forklift_")) ownLooks_.push_back(rootOf(&o));
+                if (r->mesh == "truck_wheel") ownWheels.push_back(rootOf(&o));
             }
         for (const auto& c : o.components()) {
             Component* p = c.get();
@@ -381,6 +536,13 @@ void SceneRenderer::collect(Engine& engine) {
             if (b && !hasRenderer && !b->isTrigger) parts_.push_back({b, partColor(*b)});
         }
     });
+    // A model that brings its own look is not drawn again from its colliders; a vehicle with
+    // wheels of its own is not given the wheel colliders' wheels too.
+    auto in = [](const std::vector<const GameObject*>& roots, const Component& c) {
+        return std::find(roots.begin(), roots.end(), rootOf(&c.gameObject())) != roots.end();
+    };
+    if (!ownLooks_.empty()) std::erase_if(parts_, [&](const Part& p) { return in(ownLooks_, *p.collider); });
+    if (!ownWheels.empty()) std::erase_if(wheels_, [&](const WheelCollider* w) { return in(ownWheels, *w); });
     // Pictures of textures no camera draws into any more are let go.
     for (std::size_t i = 0; i < targets_.size();) {
         bool used = false;
@@ -399,27 +561,118 @@ void SceneRenderer::collect(Engine& engine) {
     });
 }
 
+void SceneRenderer::resolve(Drawn& d) const {
+    const Renderer& r = *d.renderer;
+    d.mesh = r.mesh;
+    d.material = r.material;
+    d.model = nullptr;
+    d.ground = false;
+    if (plain_) return;
+    // A letter is drawn as the letter its collectible stands for, whatever its mesh says.
+    if (startsWith(r.mesh, "letter_"))
+        for (const GameObject* o = &r.gameObject(); o && !d.model; o = o->parent())
+            if (const auto* c = o->GetComponent<CollectibleObject>(); c && !c->_collectibleName.empty()) {
+                const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(c->_collectibleName[0])));
+                d.model = ModelOf(std::string("letter_") + letter);
+            }
+    if (!d.model) d.model = ModelOf(r.mesh, r.material);
+    d.ground = r.mesh == "box" && (startsWith(r.material, "floor_") || r.material == "warehouse_floor");
+}
+
 void SceneRenderer::add(Shape shape, int layer, Vector3 p, Quaternion q, Vector3 s, Color c) {
     instances_[shape].push_back({{p.x, p.y, p.z}, {q.x, q.y, q.z, q.w}, {s.x, s.y, s.z}, {c.r, c.g, c.b, c.a}});
     layers_[shape].push_back(layer);
 }
 
+void SceneRenderer::addModel(const Model& model, const Renderer& r, Color tint, bool locked) {
+    const Transform& t = r.transform();
+    Vector3 sz = Vector3::scale(r.size, t.lossyScale());
+    // A flat size (a sign, a letter) is given a little depth.
+    for (float* k : {&sz.x, &sz.y, &sz.z})
+        if (std::abs(*k) < 1e-6f) *k = 0.12f;
+    const glm::vec3 size(sz.x, sz.y, sz.z);
+    const Quaternion tq = t.rotation();
+    const glm::quat turn(tq.w, tq.x, tq.y, tq.z);
+    glm::vec3 origin = toGlm(t.position());
+    if (r.mesh == "plane") origin += toGlm(t.up()) * 0.004f;
+    float stride = 0;
+    bool strideKnown = false;
+    for (const ModelPart& part : model.parts) {
+        glm::vec3 at = part.at * size;
+        glm::quat own = part.turn;
+        if (part.swing != 0) {
+            if (!strideKnown) {
+                // The walk's phase follows the ground covered along the figure's heading.
+                const glm::vec3 f = turn * glm::vec3(0, 0, 1);
+                stride = std::sin((origin.x * f.x + origin.z * f.z) * 2.6f);
+                strideKnown = true;
+            }
+            const glm::quat s = glm::angleAxis(part.swing * 0.5f * stride, glm::vec3(1, 0, 0));
+            const glm::vec3 pivot(at.x, part.pivot * size.y, at.z);
+            at = pivot + s * (at - pivot);
+            own = s * own;
+        }
+        const glm::vec3 world = origin + turn * at;
+        const glm::quat q = turn * own;
+        const glm::vec3 scale = part.size * glm::vec3(glm::length(size * (own * glm::vec3(1, 0, 0))),
+                                                      glm::length(size * (own * glm::vec3(0, 1, 0))),
+                                                      glm::length(size * (own * glm::vec3(0, 0, 1))));
+        const Color c = part.rgb == 0 || locked ? times(tint, part.shade) : Color(rgb(part.rgb).r, rgb(part.rgb).g, rgb(part.rgb).b, tint.a);
+        add(static_cast<Shape>(part.shape), r.layer, {world.x, world.y, world.z}, {q.x, q.y, q.z, q.w},
+            {scale.x, scale.y, scale.z}, c);
+    }
+}
+
+// Expansion joints every four metres and a yellow line a metre in from the edges, on the floor's top.
+void SceneRenderer::addFloorLines(const Renderer& r) {
+    const Transform& t = r.transform();
+    const Vector3 s = Vector3::scale(r.size, t.lossyScale());
+    if (s.x * s.z < 100 || s.x < 8 || s.z < 8) return;
+    const Quaternion q = t.rotation();
+    const Color base = MaterialColor(r.material);
+    const Color joint = times(base, 0.8f), edge = rgb(0xE8C22A);
+    auto line = [&](float x, float z, float w, float d, Color c, float lift) {
+        add(kPlane, r.layer, t.TransformPoint({x / std::max(t.lossyScale().x, 1e-6f), r.size.y * 0.5f, z / std::max(t.lossyScale().z, 1e-6f)}) + t.up() * lift, q,
+            {w, 1, d}, c);
+    };
+    const float hx = s.x / 2, hz = s.z / 2;
+    for (float x = -hx + 4; x < hx - 0.5f; x += 4) line(x, 0, 0.05f, s.z, joint, 0.003f);
+    for (float z = -hz + 4; z < hz - 0.5f; z += 4) line(0, z, s.x, 0.05f, joint, 0.003f);
+    line(-hx + 1, 0, 0.12f, s.z - 2, edge, 0.005f);
+    line(hx - 1, 0, 0.12f, s.z - 2, edge, 0.005f);
+    line(0, -hz + 1, s.x - 2, 0.12f, edge, 0.005f);
+    line(0, hz - 1, s.x - 2, 0.12f, edge, 0.005f);
+}
+
 void SceneRenderer::fillInstances() {
     for (auto& list : instances_) list.clear();
     for (auto& list : layers_) list.clear();
-    for (const Renderer* r : renderers_) {
+    for (Drawn& d : renderers_) {
+        const Renderer* r = d.renderer;
         if (!r->isVisible()) continue;
+        if (d.mesh != r->mesh || d.material != r->material) resolve(d);
         const Transform& t = r->transform();
         const Color m = MaterialColor(r->material);
         const Color c{m.r * r->color.r, m.g * r->color.g, m.b * r->color.b, r->color.a};
+        if (d.model) {
+            addModel(*d.model, *r, c, r->material == "locked");
+            continue;
+        }
         Shape shape = kBox;
         if (r->mesh == "plane") shape = kPlane;
         else if (r->mesh == "sphere") shape = kSphere;
         else if (r->mesh == "cylinder") shape = kCylinder;
         Vector3 position = t.position();
+        Vector3 size = Vector3::scale(r->size, t.lossyScale());
         // A plane sits a hair above what it lies on, so markings are not lost in the floor.
         if (shape == kPlane) position += t.up() * 0.004f;
-        add(shape, r->layer, position, t.rotation(), Vector3::scale(r->size, t.lossyScale()), c);
+        // A plane sized in x and y is an upright sign (displays, digits, monitors): a thin board.
+        if (!plain_ && shape == kPlane && r->size.z == 0 && r->size.y > 0) {
+            shape = kBox;
+            size.z = 0.02f;
+        }
+        add(shape, r->layer, position, t.rotation(), size, c);
+        if (d.ground) addFloorLines(*r);
     }
     for (const Part& p : parts_) {
         if (!p.collider->isActiveAndEnabled()) continue;
@@ -437,7 +690,69 @@ void SceneRenderer::fillInstances() {
         const float d = w->radius * 2;
         add(kCylinder, 0, at, axle, {d, 0.22f, d}, kTyre);
         add(kCylinder, 0, at, axle, {d * 0.55f, 0.24f, d * 0.55f}, rgb(0xB0B0B0));
+        if (plain_) continue;
+        // Tread blocks and a spoke turn with the wheel, so rolling shows.
+        add(kBox, 0, at, axle, {d * 0.62f, 0.25f, d * 0.1f}, rgb(0x50565C));
+        for (int k = 0; k < 6; ++k) {
+            const Quaternion spin = axle * Quaternion::angleAxis(30.0f * static_cast<float>(k), Vector3::up());
+            add(kBox, 0, at, spin, {d * 1.02f, 0.2f, d * 0.07f}, rgb(0x2A2A2A));
+        }
     }
+}
+
+void SceneRenderer::drawShadowMap(Engine& engine) {
+    shadowsDrawn_ = false;
+    if (plain_) return;
+    Vector3 focus{0, 0, 0};
+    if (const GameObject* body = engine.FindWithTag("Widlak")) focus = body->transform().position();
+    else
+        for (const Camera* c : cameras_)
+            if (c->isActiveAndEnabled() && !c->targetTexture) {
+                const Transform& t = c->transform();
+                focus = t.position() + t.forward() * 12.0f;
+                break;
+            }
+    focus.y = 0;
+    const glm::vec3 f = toGlm(focus), sun = sunDirection_;
+    const glm::vec3 up = std::abs(sun.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 lightView = glm::lookAtLH(f - sun * 60.0f, f, up);
+    const glm::mat4 lightProjection = glm::orthoLH_NO(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 1.0f, 160.0f);
+    const glm::mat4 lightViewProjection = lightProjection * lightView;
+    const glm::mat4 toTexture = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    shadowMatrix_ = toTexture * lightViewProjection;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(depthOnly_.id());
+    glUniformMatrix4fv(depthViewProjection_, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    for (int s = 0; s < kShapeCount; ++s) {
+        if (s == kPlane) continue;  // markings and flat floors cast nothing
+        culled_.clear();
+        for (const Instance& i : instances_[s]) {
+            // What lies on the floor or spans it (the floor itself) casts nothing worth a pass.
+            if (i.position[1] + 0.5f * std::abs(i.scale[1]) < 0.06f) continue;
+            if (std::abs(i.scale[0] * i.scale[2]) > 400.0f) continue;
+            culled_.push_back(i);
+        }
+        if (culled_.empty()) continue;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(culled_.size() * sizeof(Instance)), culled_.data(), GL_STREAM_DRAW);
+        glBindVertexArray(meshes_[s].vao);
+        glDrawElementsInstanced(GL_TRIANGLES, meshes_[s].indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(culled_.size()));
+    }
+    glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    shadowsDrawn_ = true;
 }
 
 void SceneRenderer::setLights(Engine& engine) {
@@ -543,8 +858,15 @@ void SceneRenderer::drawView(const View& v, int cullingMask, int clearFlags, Col
     // Outward faces wind clockwise on screen: the engine's axes are left-handed.
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    const Shader& sh = points_ > 0 ? lit_ : plain_;
+    const Shader& sh = shadowsDrawn_ ? (points_ > 0 ? litShadowed_ : flatShadowed_) : (points_ > 0 ? lit_ : flat_);
     glUseProgram(sh.program.id());
+    if (shadowsDrawn_) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowDepth_);
+        glActiveTexture(GL_TEXTURE0);
+        glUniform1i(sh.shadowMap, 1);
+        glUniformMatrix4fv(sh.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
+    }
     const glm::mat4 vp = v.projection * v.view;
     glUniformMatrix4fv(sh.viewProjection, 1, GL_FALSE, glm::value_ptr(vp));
     glUniform3fv(sh.eye, 1, glm::value_ptr(v.eye));
@@ -589,6 +911,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height) {
     collect(engine);
     fillInstances();
     setLights(engine);
+    drawShadowMap(engine);
     drawn_ = 0;
     camerasDrawn_ = 0;
     const float sw = static_cast<float>(std::max(width, 1)), sh = static_cast<float>(std::max(height, 1));

@@ -4,13 +4,18 @@
 // projection, clip planes, clear flags and culling mask; a disabled camera draws into its target
 // once whenever its Render() was asked for. While no camera draws to the screen, a stand-in view
 // from behind and above the forklift does. Lit by the scene's lights (one directional light as
-// the sun, up to four point and spot lights, the render settings' ambient colour; a default sun
-// when there is none).
+// the sun, casting shadows through a shadow map around the forklift; up to four point and spot
+// lights; the render settings' ambient colour; a default sun when there is none).
 //
-// What is drawn: every visible Renderer (boxes, planes, spheres, cylinders; a mesh name the
-// program has no model for is drawn as a box of its size), and the parts of objects that have no
-// Renderer of their own but have solid box colliders and wheels (the forklift: its body, mast,
-// forks and wheels, each where the physics put it). One instanced draw per shape and camera.
+// What is drawn: every visible Renderer, as its primitive or as the model MeshLooks builds for its
+// mesh name (a name without one is drawn as a box of its size); floors get their joints and edge
+// lines; letters take the shape of the letter their collectible stands for. Objects without a
+// Renderer of their own but with solid box colliders are drawn as those boxes, except in a model
+// that carries its own look (the forklift); wheel colliders as wheels that turn and steer. One
+// instanced draw per primitive and camera, plus one per primitive for the shadow map.
+//
+// The plain look (setPlainLooks) draws as the first renderer did: every mesh name a box, no
+// shadows, the forklift from its colliders; the frame benchmark measures both side by side.
 
 #include <epoxy/gl.h>
 
@@ -22,6 +27,7 @@
 
 #include "GlProgram.h"
 #include "MaterialLooks.h"
+#include "MeshLooks.h"
 #include "platform/math/Math.h"
 
 namespace trovanix {
@@ -71,6 +77,12 @@ public:
     // Instances and cameras drawn last frame (for tests and the benchmark).
     std::size_t drawnInstances() const { return drawn_; }
     std::size_t drawnCameras() const { return camerasDrawn_; }
+    // Draws every mesh name as a box, without shadows or models (the first renderer's look).
+    void setPlainLooks(bool plain) {
+        plain_ = plain;
+        structureVersion_ = ~std::uint64_t{0};
+    }
+    bool plainLooks() const { return plain_; }
 
 private:
     struct Instance {
@@ -79,7 +91,7 @@ private:
         float scale[3];
         float color[4];
     };
-    enum Shape { kBox, kPlane, kSphere, kCylinder, kShapeCount };
+    enum Shape { kBox, kPlane, kSphere, kCylinder, kCone, kRing, kHalfRing, kWedge, kShapeCount };
     struct Mesh {
         GLuint vao = 0, vertices = 0, indices = 0;
         GLsizei indexCount = 0;
@@ -93,6 +105,12 @@ private:
         GLuint framebuffer = 0, color = 0, depth = 0;
         int width = 0, height = 0;
     };
+    struct Drawn {  // a renderer and what it is drawn as, looked up when its names change
+        const Renderer* renderer;
+        const Model* model;
+        std::string mesh, material;
+        bool ground;  // a floor that gets joint and edge lines
+    };
     struct SeenRender {
         const Camera* camera;
         std::uint64_t count;
@@ -101,6 +119,10 @@ private:
     void collect(Engine& engine);
     void buildMesh(Shape shape);
     void add(Shape shape, int layer, Vector3 position, Quaternion rotation, Vector3 scale, Color color);
+    void addModel(const Model& model, const Renderer& r, Color tint, bool locked);
+    void addFloorLines(const Renderer& r);
+    void resolve(Drawn& d) const;
+    void drawShadowMap(Engine& engine);
     void fillInstances();
     void setLights(Engine& engine);
     Target* targetFor(const RenderTexture& texture);
@@ -111,11 +133,17 @@ private:
     struct Shader {
         GlProgram program;
         GLint viewProjection = -1, sunDirection = -1, sunColor = -1, ambient = -1, eye = -1, fog = -1,
-              pointPosition = -1, pointColor = -1, spot = -1;
-        explicit Shader(bool pointLights);
+              pointPosition = -1, pointColor = -1, spot = -1, shadowMatrix = -1, shadowMap = -1;
+        Shader(bool pointLights, bool shadows);
     };
-    // Without and with point and spot lights.
-    Shader plain_{false}, lit_{true};
+    // Without and with point and spot lights, without and with shadows.
+    Shader flat_{false, false}, lit_{true, false}, flatShadowed_{false, true}, litShadowed_{true, true};
+    GlProgram depthOnly_;
+    GLint depthViewProjection_ = -1;
+    GLuint shadowFramebuffer_ = 0, shadowDepth_ = 0;
+    glm::mat4 shadowMatrix_{1.0f};
+    bool shadowsDrawn_ = false;
+    bool plain_ = false;
     // The frame's lights, handed to whichever shader draws.
     glm::vec3 sunDirection_{0, -1, 0}, sunColor_{0.6f}, ambient_{0.45f};
     int points_ = 0;
@@ -128,7 +156,9 @@ private:
     View view_;
     // What is drawn, looked up again when the engine's structure changes.
     std::uint64_t structureVersion_ = 0;
-    std::vector<const Renderer*> renderers_;
+    std::vector<Drawn> renderers_;
+    std::vector<const GameObject*> ownLooks_;  // roots whose models replace their colliders' boxes
+    double time_ = 0;
     std::vector<Part> parts_;
     std::vector<const WheelCollider*> wheels_;
     std::vector<Camera*> cameras_;

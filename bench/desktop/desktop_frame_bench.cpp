@@ -1,4 +1,5 @@
-// A frame of the window program on career level 1 at 1280x720, the start popup closed and the
+// A frame of the window program on career level 1 at 1280x720 (in the full look and, beside it,
+// in the plain look of the first renderer), the start popup closed and the
 // forklift driving under the keyboard: the game's step, the scene, the interface, the sound
 // board and the swap, on SDL's offscreen driver with software OpenGL (as CI and a machine without
 // a GPU draw). The figure is the median of five runs; counters give the parts of the frame, the
@@ -91,8 +92,9 @@ struct Level1 {
     }
 };
 
-void Frame(benchmark::State& state) {
+void frames(benchmark::State& state, bool plainLooks) {
     Level1 level;
+    level.app->scene().setPlainLooks(plainLooks);
     desktop::FrameTimes sum;
     const double cpu0 = processSeconds();
     const std::uint64_t allocations0 = bench::allocationCount();
@@ -115,7 +117,12 @@ void Frame(benchmark::State& state) {
     state.counters["instances"] = static_cast<double>(level.app->scene().drawnInstances());
     state.counters["widgets"] = static_cast<double>(level.app->painter().drawnWidgets());
 }
+void Frame(benchmark::State& state) { frames(state, false); }
+// The same frame drawn in the first renderer's look (every mesh a box, no shadow map, the forklift
+// from its colliders): the figure the full look is weighed against, in the same run.
+void FramePlainLooks(benchmark::State& state) { frames(state, true); }
 // Five runs: the median is the figure (the machine is shared, so single runs wander).
+BENCHMARK(FramePlainLooks)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(Frame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Ten thousand frames (200 s of play): resident memory after the first thousand and at the end.
