@@ -29,8 +29,6 @@ constexpr float kPi = 3.14159265358979f;
 // there are any. Without them the vertex hands on its finished colour alone: one interpolated
 // vec4 instead of four values (colour, light, normal, world point) and no arithmetic per pixel.
 // On level 1 at 1280x720 (one llvmpipe thread) the scene's pass fell from 2.3 to 1.8 ms.
-// With shadows the vertex hands on two colours, the part the sun lights and the rest, and the
-// pixel takes one filtered look-up in the shadow map to weigh the first.
 const char* kVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -45,11 +43,6 @@ uniform vec3 uAmbient;
 uniform vec3 uEye;
 uniform vec2 uFog;  // start, length
 const vec3 kHaze = vec3(0.62, 0.70, 0.78);
-#if SHADOWS
-uniform mat4 uShadowMatrix;  // world to the shadow map's 0..1 coordinates and depth
-out vec3 vShadow;
-out vec3 vSunShare;
-#endif
 #if POINT_LIGHTS
 out vec3 vNormal;
 out vec3 vWorld;
@@ -71,17 +64,8 @@ void main() {
     // Lit from whichever side faces the eye (planes are seen from both).
     if (dot(n, uEye - world) < 0.0) n = -n;
     float sky = 0.5 + 0.5 * n.y;
-    vec3 sun = uSunColor * max(dot(n, -uSunDirection), 0.0);
-    vec3 light = uAmbient * (0.75 + 0.5 * sky);
+    vec3 light = uAmbient * (0.75 + 0.5 * sky) + uSunColor * max(dot(n, -uSunDirection), 0.0);
     float fog = clamp((length(world - uEye) - uFog.x) / uFog.y, 0.0, 0.6);
-#if SHADOWS
-    // Looked up a little off the surface, so a face does not shadow itself in stripes.
-    vec4 sc = uShadowMatrix * vec4(world + n * 0.07, 1.0);
-    vShadow = sc.xyz;
-    vSunShare = iColor.rgb * sun * (1.0 - fog);
-#else
-    light += sun;
-#endif
 #if POINT_LIGHTS
     vLight = light;
     vFog = fog;
@@ -99,14 +83,6 @@ void main() {
 // no times: the shader without them is the one drawn with while there are none.
 const char* kFragment = R"(
 out vec4 fragColor;
-#if SHADOWS
-in vec3 vShadow;
-in vec3 vSunShare;
-uniform sampler2DShadow uShadowMap;
-vec3 sunShare() { return vSunShare * texture(uShadowMap, vShadow); }
-#else
-vec3 sunShare() { return vec3(0.0); }
-#endif
 #if POINT_LIGHTS
 in vec3 vNormal;
 in vec3 vWorld;
@@ -127,37 +103,47 @@ void main() {
         float cone = uSpot[i].w < -1.0 ? 1.0 : smoothstep(uSpot[i].w, uSpot[i].w + 0.05, dot(-l, uSpot[i].xyz));
         light += uPointColor[i].rgb * max(dot(n, l), 0.0) * fall * fall * cone;
     }
-    fragColor = vec4(mix(vColor.rgb * light, vec3(0.62, 0.70, 0.78), vFog) + sunShare(), vColor.a);
+    fragColor = vec4(mix(vColor.rgb * light, vec3(0.62, 0.70, 0.78), vFog), vColor.a);
 }
 #else
 in vec4 vShade;
-void main() { fragColor = vec4(vShade.rgb + sunShare(), vShade.a); }
+void main() { fragColor = vShade; }
 #endif
 )";
 
-// The shadow map's pass: depth only.
-const char* kDepthVertex = R"(#version 330 core
+// Shadows on the floor: every caster drawn once more, flattened onto the ground along the sun's
+// rays, darkening what is already there. A shadow map's look-up per pixel costs a software
+// renderer about as much again as the whole scene; this costs one extra pass over the casters'
+// vertices and the shadowed pixels only. A shadowed pixel takes the smaller of its colour and the
+// floor's colour in shade, so where shadows overlap nothing darkens twice.
+const char* kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec3 iPosition;
 layout(location = 3) in vec4 iRotation;
 layout(location = 4) in vec3 iScale;
 uniform mat4 uViewProjection;
+uniform vec3 uSunDirection;
+uniform float uGround;
 vec3 turn(vec4 q, vec3 v) {
     vec3 t = 2.0 * cross(q.xyz, v);
     return v + q.w * t + cross(q.xyz, t);
 }
-void main() { gl_Position = uViewProjection * vec4(iPosition + turn(iRotation, aPosition * iScale), 1.0); }
+void main() {
+    vec3 world = iPosition + turn(iRotation, aPosition * iScale);
+    float above = max(world.y - uGround, 0.0);
+    world -= uSunDirection * (above / -uSunDirection.y);
+    world.y = uGround;
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
 )";
-const char* kDepthFragment = R"(#version 330 core
-void main() {}
+const char* kShadowFragment = R"(#version 330 core
+uniform vec3 uShade;
+out vec4 fragColor;
+void main() { fragColor = vec4(uShade, 1.0); }
 )";
 
-constexpr int kShadowSize = 1024;
-constexpr float kShadowReach = 26.0f;  // metres round the forklift that shadows fall in
-
-std::string withLights(const char* source, bool pointLights, bool shadows) {
-    return std::string("#version 330 core\n#define POINT_LIGHTS ") + (pointLights ? "1" : "0") + "\n#define SHADOWS " +
-           (shadows ? "1" : "0") + "\n" + source;
+std::string withLights(const char* source, bool pointLights) {
+    return std::string("#version 330 core\n#define POINT_LIGHTS ") + (pointLights ? "1" : "0") + "\n" + source;
 }
 
 struct Vertex {
@@ -367,9 +353,8 @@ View ViewOf(const Camera& camera, float targetWidth, float targetHeight) {
     return v;
 }
 
-SceneRenderer::Shader::Shader(bool pointLights, bool shadows)
-    : program(withLights(kVertex, pointLights, shadows).c_str(), withLights(kFragment, pointLights, shadows).c_str(),
-              pointLights ? "scene with point lights" : "scene") {
+SceneRenderer::Shader::Shader(bool pointLights)
+    : program(withLights(kVertex, pointLights).c_str(), withLights(kFragment, pointLights).c_str(), pointLights ? "scene with point lights" : "scene") {
     viewProjection = program.uniform("uViewProjection");
     sunDirection = program.uniform("uSunDirection");
     sunColor = program.uniform("uSunColor");
@@ -379,37 +364,18 @@ SceneRenderer::Shader::Shader(bool pointLights, bool shadows)
     pointPosition = program.uniform("uPointPosition");
     pointColor = program.uniform("uPointColor");
     spot = program.uniform("uSpot");
-    shadowMatrix = program.uniform("uShadowMatrix");
-    shadowMap = program.uniform("uShadowMap");
 }
 
-SceneRenderer::SceneRenderer() : depthOnly_(kDepthVertex, kDepthFragment, "shadow map") {
+SceneRenderer::SceneRenderer() : shadow_(kShadowVertex, kShadowFragment, "shadows") {
     glGenBuffers(1, &instanceBuffer_);
     for (int s = 0; s < kShapeCount; ++s) buildMesh(static_cast<Shape>(s));
     for (auto& list : instances_) list.reserve(256);
     for (auto& list : layers_) list.reserve(256);
     culled_.reserve(256);
-    depthViewProjection_ = depthOnly_.uniform("uViewProjection");
-    // The shadow map: a depth texture compared in the look-up, filtered between texels; outside it
-    // everything is lit.
-    glGenTextures(1, &shadowDepth_);
-    glBindTexture(GL_TEXTURE_2D, shadowDepth_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
-    const float border[4] = {1, 1, 1, 1};
-    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFramebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth_, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    shadowViewProjection_ = shadow_.uniform("uViewProjection");
+    shadowSun_ = shadow_.uniform("uSunDirection");
+    shadowGround_ = shadow_.uniform("uGround");
+    shadowShade_ = shadow_.uniform("uShade");
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -424,8 +390,6 @@ SceneRenderer::~SceneRenderer() {
         glDeleteRenderbuffers(1, &t.depth);
     }
     glDeleteBuffers(1, &instanceBuffer_);
-    glDeleteFramebuffers(1, &shadowFramebuffer_);
-    glDeleteTextures(1, &shadowDepth_);
 }
 
 void SceneRenderer::buildMesh(Shape shape) {
@@ -672,7 +636,10 @@ void SceneRenderer::fillInstances() {
             size.z = 0.02f;
         }
         add(shape, r->layer, position, t.rotation(), size, c);
-        if (d.ground) addFloorLines(*r);
+        if (d.ground) {
+            addFloorLines(*r);
+            floorColor_ = glm::vec3(c.r, c.g, c.b);
+        }
     }
     for (const Part& p : parts_) {
         if (!p.collider->isActiveAndEnabled()) continue;
@@ -700,59 +667,54 @@ void SceneRenderer::fillInstances() {
     }
 }
 
-void SceneRenderer::drawShadowMap(Engine& engine) {
-    shadowsDrawn_ = false;
-    if (plain_) return;
-    Vector3 focus{0, 0, 0};
-    if (const GameObject* body = engine.FindWithTag("Widlak")) focus = body->transform().position();
-    else
-        for (const Camera* c : cameras_)
-            if (c->isActiveAndEnabled() && !c->targetTexture) {
-                const Transform& t = c->transform();
-                focus = t.position() + t.forward() * 12.0f;
-                break;
-            }
-    focus.y = 0;
-    const glm::vec3 f = toGlm(focus), sun = sunDirection_;
-    const glm::vec3 up = std::abs(sun.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    const glm::mat4 lightView = glm::lookAtLH(f - sun * 60.0f, f, up);
-    const glm::mat4 lightProjection = glm::orthoLH_NO(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 1.0f, 160.0f);
-    const glm::mat4 lightViewProjection = lightProjection * lightView;
-    const glm::mat4 toTexture = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
-    shadowMatrix_ = toTexture * lightViewProjection;
-
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
-    glViewport(0, 0, kShadowSize, kShadowSize);
-    glDisable(GL_SCISSOR_TEST);
-    glClearDepth(1.0);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 3.0f);
-    glDisable(GL_CULL_FACE);
-    glUseProgram(depthOnly_.id());
-    glUniformMatrix4fv(depthViewProjection_, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+void SceneRenderer::gatherCasters() {
+    for (auto& list : casters_) list.clear();
+    for (auto& list : casterLayers_) list.clear();
+    // No shadows in the plain look, nor under a sun too low to throw them onto the floor nearby.
+    if (plain_ || sunDirection_.y > -0.2f) return;
     for (int s = 0; s < kShapeCount; ++s) {
         if (s == kPlane) continue;  // markings and flat floors cast nothing
-        culled_.clear();
-        for (const Instance& i : instances_[s]) {
-            // What lies on the floor or spans it (the floor itself) casts nothing worth a pass.
+        for (std::size_t k = 0; k < instances_[s].size(); ++k) {
+            const Instance& i = instances_[s][k];
+            // What lies on the floor or spans it (the floor itself) casts nothing worth drawing.
             if (i.position[1] + 0.5f * std::abs(i.scale[1]) < 0.06f) continue;
             if (std::abs(i.scale[0] * i.scale[2]) > 400.0f) continue;
-            culled_.push_back(i);
+            casters_[s].push_back(i);
+            casterLayers_[s].push_back(layers_[s][k]);
         }
-        if (culled_.empty()) continue;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(culled_.size() * sizeof(Instance)), culled_.data(), GL_STREAM_DRAW);
-        glBindVertexArray(meshes_[s].vao);
-        glDrawElementsInstanced(GL_TRIANGLES, meshes_[s].indexCount, GL_UNSIGNED_SHORT, nullptr,
-                                static_cast<GLsizei>(culled_.size()));
     }
-    glBindVertexArray(0);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    shadowsDrawn_ = true;
+}
+
+void SceneRenderer::drawShadows(const glm::mat4& viewProjection, int cullingMask) {
+    glUseProgram(shadow_.id());
+    glUniformMatrix4fv(shadowViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(shadowSun_, 1, glm::value_ptr(sunDirection_));
+    glUniform1f(shadowGround_, 0.008f);
+    // The floor as the ambient light alone shows it: darker under a strong sun.
+    const glm::vec3 shade = floorColor_ * glm::min(ambient_ * 1.05f, glm::vec3(1.0f));
+    glUniform3fv(shadowShade_, 1, glm::value_ptr(shade));
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_MIN);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    for (int s = 0; s < kShapeCount; ++s) {
+        const std::vector<Instance>* list = &casters_[s];
+        if (cullingMask != -1) {
+            culled_.clear();
+            for (std::size_t i = 0; i < list->size(); ++i) {
+                const int layer = casterLayers_[s][i];
+                if (layer >= 0 && layer < 32 && ((cullingMask >> layer) & 1)) culled_.push_back((*list)[i]);
+            }
+            list = &culled_;
+        }
+        if (list->empty()) continue;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->size() * sizeof(Instance)), list->data(), GL_STREAM_DRAW);
+        glBindVertexArray(meshes_[s].vao);
+        glDrawElementsInstanced(GL_TRIANGLES, meshes_[s].indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(list->size()));
+    }
+    glBlendEquation(GL_FUNC_ADD);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
 }
 
 void SceneRenderer::setLights(Engine& engine) {
@@ -858,15 +820,8 @@ void SceneRenderer::drawView(const View& v, int cullingMask, int clearFlags, Col
     // Outward faces wind clockwise on screen: the engine's axes are left-handed.
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    const Shader& sh = shadowsDrawn_ ? (points_ > 0 ? litShadowed_ : flatShadowed_) : (points_ > 0 ? lit_ : flat_);
+    const Shader& sh = points_ > 0 ? lit_ : flat_;
     glUseProgram(sh.program.id());
-    if (shadowsDrawn_) {
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadowDepth_);
-        glActiveTexture(GL_TEXTURE0);
-        glUniform1i(sh.shadowMap, 1);
-        glUniformMatrix4fv(sh.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
-    }
     const glm::mat4 vp = v.projection * v.view;
     glUniformMatrix4fv(sh.viewProjection, 1, GL_FALSE, glm::value_ptr(vp));
     glUniform3fv(sh.eye, 1, glm::value_ptr(v.eye));
@@ -902,6 +857,7 @@ void SceneRenderer::drawView(const View& v, int cullingMask, int clearFlags, Col
                                 static_cast<GLsizei>(list->size()));
         drawn_ += list->size();
     }
+    drawShadows(vp, cullingMask);
     glBindVertexArray(0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -911,7 +867,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height) {
     collect(engine);
     fillInstances();
     setLights(engine);
-    drawShadowMap(engine);
+    gatherCasters();
     drawn_ = 0;
     camerasDrawn_ = 0;
     const float sw = static_cast<float>(std::max(width, 1)), sh = static_cast<float>(std::max(height, 1));

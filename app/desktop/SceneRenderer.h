@@ -4,15 +4,15 @@
 // projection, clip planes, clear flags and culling mask; a disabled camera draws into its target
 // once whenever its Render() was asked for. While no camera draws to the screen, a stand-in view
 // from behind and above the forklift does. Lit by the scene's lights (one directional light as
-// the sun, casting shadows through a shadow map around the forklift; up to four point and spot
-// lights; the render settings' ambient colour; a default sun when there is none).
+// the sun, whose shadows fall on the floor; up to four point and spot lights; the render
+// settings' ambient colour; a default sun when there is none).
 //
 // What is drawn: every visible Renderer, as its primitive or as the model MeshLooks builds for its
 // mesh name (a name without one is drawn as a box of its size); floors get their joints and edge
 // lines; letters take the shape of the letter their collectible stands for. Objects without a
 // Renderer of their own but with solid box colliders are drawn as those boxes, except in a model
 // that carries its own look (the forklift); wheel colliders as wheels that turn and steer. One
-// instanced draw per primitive and camera, plus one per primitive for the shadow map.
+// instanced draw per primitive and camera, and one more per primitive for the shadows.
 //
 // The plain look (setPlainLooks) draws as the first renderer did: every mesh name a box, no
 // shadows, the forklift from its colliders; the frame benchmark measures both side by side.
@@ -122,7 +122,8 @@ private:
     void addModel(const Model& model, const Renderer& r, Color tint, bool locked);
     void addFloorLines(const Renderer& r);
     void resolve(Drawn& d) const;
-    void drawShadowMap(Engine& engine);
+    void gatherCasters();
+    void drawShadows(const glm::mat4& viewProjection, int cullingMask);
     void fillInstances();
     void setLights(Engine& engine);
     Target* targetFor(const RenderTexture& texture);
@@ -133,16 +134,14 @@ private:
     struct Shader {
         GlProgram program;
         GLint viewProjection = -1, sunDirection = -1, sunColor = -1, ambient = -1, eye = -1, fog = -1,
-              pointPosition = -1, pointColor = -1, spot = -1, shadowMatrix = -1, shadowMap = -1;
-        Shader(bool pointLights, bool shadows);
+              pointPosition = -1, pointColor = -1, spot = -1;
+        explicit Shader(bool pointLights);
     };
-    // Without and with point and spot lights, without and with shadows.
-    Shader flat_{false, false}, lit_{true, false}, flatShadowed_{false, true}, litShadowed_{true, true};
-    GlProgram depthOnly_;
-    GLint depthViewProjection_ = -1;
-    GLuint shadowFramebuffer_ = 0, shadowDepth_ = 0;
-    glm::mat4 shadowMatrix_{1.0f};
-    bool shadowsDrawn_ = false;
+    // Without and with point and spot lights.
+    Shader flat_{false}, lit_{true};
+    GlProgram shadow_;
+    GLint shadowViewProjection_ = -1, shadowSun_ = -1, shadowGround_ = -1, shadowShade_ = -1;
+    glm::vec3 floorColor_{0.55f};  // the level's floor, for the colour of shadows on it
     bool plain_ = false;
     // The frame's lights, handed to whichever shader draws.
     glm::vec3 sunDirection_{0, -1, 0}, sunColor_{0.6f}, ambient_{0.45f};
@@ -153,6 +152,8 @@ private:
     std::vector<Instance> instances_[kShapeCount];
     std::vector<int> layers_[kShapeCount];
     std::vector<Instance> culled_;
+    std::vector<Instance> casters_[kShapeCount];  // what throws a shadow onto the floor
+    std::vector<int> casterLayers_[kShapeCount];
     View view_;
     // What is drawn, looked up again when the engine's structure changes.
     std::uint64_t structureVersion_ = 0;
