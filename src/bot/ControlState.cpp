@@ -50,10 +50,14 @@ void WriteControlScript(std::ostream& out, const ControlScript& script) {
         << "dt " << shortest(script.fixedDeltaTime) << '\n'
         << "steps " << script.steps.size() << '\n'
         << "# forward brake left right up down pedal reverse wheel\n";
-    for (const ControlState& s : script.steps)
+    std::size_t mark = 0;
+    for (std::size_t i = 0; i < script.steps.size(); ++i) {
+        const ControlState& s = script.steps[i];
         out << int(s.forward) << ' ' << int(s.brake) << ' ' << int(s.left) << ' ' << int(s.right) << ' '
             << int(s.up) << ' ' << int(s.down) << ' ' << int(s.pedal) << ' ' << int(s.reverse) << ' '
             << int(s.wheel) << '\n';
+        for (; mark < script.nextRoundAfter.size() && script.nextRoundAfter[mark] == i; ++mark) out << "next-round\n";
+    }
 }
 
 ControlScript ReadControlScript(std::istream& in, const std::string& sourceName) {
@@ -81,6 +85,11 @@ ControlScript ReadControlScript(std::istream& in, const std::string& sourceName)
         if (line.empty() || line.front() == '#') continue;
         const std::vector<std::string_view> f = fields(line);
         if (f.empty()) continue;
+        if (f.size() == 1 && f[0] == "next-round") {
+            if (script.steps.empty()) throw fail("'next-round' before the first step");
+            script.nextRoundAfter.push_back(script.steps.size() - 1);
+            continue;
+        }
         if (f[0] == "level" || f[0] == "difficulty" || f[0] == "seed" || f[0] == "dt" || f[0] == "steps") {
             if (!script.steps.empty()) throw fail("header line after the first step");
             if (f.size() != 2) throw fail("'" + std::string(f[0]) + "' takes one value");

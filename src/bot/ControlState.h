@@ -37,6 +37,9 @@ struct ControlScript {
     std::uint64_t seed = 1;
     double fixedDeltaTime = 0.02;
     std::vector<ControlState> steps;
+    // The steps after which the driver started the next round of pallet pressure, in order: its
+    // choice, not the level's, so a replay takes it from here.
+    std::vector<std::size_t> nextRoundAfter;
 };
 
 // The file format, one line per step after a header:
@@ -49,8 +52,11 @@ struct ControlScript {
 //   steps 4210
 //   # forward brake left right up down pedal reverse wheel
 //   1 0 0 0 0 0 90 0 -12
+//   next-round
 //   ...
 //
+// A "next-round" line: after the step before it, the driver started the next round (pallet
+// pressure's button between rounds).
 // Lines starting with "#" are comments. Throws ScriptError naming the line on bad input. A script
 // is read whole from a file of at most kMaxScriptFileSize bytes; no line is longer than
 // kMaxScriptLineLength characters (a step takes about 25).

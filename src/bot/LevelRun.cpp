@@ -174,9 +174,21 @@ bool LevelRun::decide() {
         if (o_.record) o_.record->steps.push_back(s);
         // Pallet pressure: the panel between rounds is closed by its button once the driver has
         // nothing left to clear (the driver drives on meanwhile).
+        // A replay taps where the recording did: the driver's readiness is its own state, which a
+        // replay does not build.
         if (const GameObject* pause = ui->survival().widgets()._PauseBetweenDelivieries;
-            pause && pause->activeInHierarchy() && !panel_->tapping() && (!mode_ || mode_->readyForNextRound()))
-            panel_->tap("StartNextDelivery");
+            pause && pause->activeInHierarchy() && !panel_->tapping()) {
+            bool ready = !mode_ || mode_->readyForNextRound();
+            if (o_.replay) {
+                const auto& marks = o_.replay->nextRoundAfter;
+                ready = nextRoundMark_ < marks.size() && marks[nextRoundMark_] + 1 == scriptStep_;
+                if (ready) ++nextRoundMark_;
+            }
+            if (ready) {
+                panel_->tap("StartNextDelivery");
+                if (o_.record) o_.record->nextRoundAfter.push_back(o_.record->steps.size() - 1);
+            }
+        }
     } else if (ui) {
         // The start popup: closed by its button.
         panel_->apply(ControlState{});

@@ -129,6 +129,7 @@ private:
     bool driving_ = false;
     bool announced_ = false;
     std::size_t scriptStep_ = 0;
+    std::size_t nextRoundMark_ = 0;  // the replay's next "next-round" mark
     std::vector<bool> picked_;
     int delivered_ = 0;
     bool finishShown_ = false;

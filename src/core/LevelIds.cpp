@@ -143,8 +143,18 @@ std::optional<LevelChoice> ResolveLevel(std::string_view text, const std::filesy
     level.id = LevelIdOfScene(level.scene).value_or(0);
     const std::filesystem::path file = contentDir / "scenes" / (level.scene + ".json");
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status)) {
         error = "level " + shown + ": the game's content has no scene '" + level.scene + "' yet (no " + file.string() + ")";
+        return std::nullopt;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        const char* what = std::filesystem::is_directory(status) ? "a folder"
+                           : std::filesystem::is_fifo(status)    ? "a FIFO"
+                           : std::filesystem::is_character_file(status) || std::filesystem::is_block_file(status)
+                               ? "a device"
+                               : "a socket";
+        error = "level " + shown + ": the scene file " + file.string() + " is " + what + ", not a regular file";
         return std::nullopt;
     }
     return level;

@@ -141,6 +141,21 @@ TEST(PlayProgram, ALevelWhoseSceneIsNotInTheContentYetFailsInOneLine) {
     }
 }
 
+TEST(PlayProgram, ASceneFileThatIsAFolderOrAFifoSaysWhatItIs) {
+    TempDir dir;
+    const auto scenes = dir.path() / "content" / "scenes";
+    std::filesystem::create_directories(scenes / "1.json");
+    ASSERT_EQ(::mkfifo((scenes / "2.json").c_str(), 0600), 0);
+    const std::vector<std::pair<std::string, std::string>> env = {{"TROVANIX_CONTENT_DIR", (dir.path() / "content").string()}};
+    for (const auto& [level, what] : {std::pair{"1", "a folder"}, std::pair{"2", "a FIFO"}}) {
+        auto r = runProgram({"--data-dir", (dir.path() / "data").string(), "play", level}, env);
+        EXPECT_EQ(r.status, 2) << level;
+        const std::string file = (scenes / (std::string(level) + ".json")).string();
+        EXPECT_EQ(r.err, std::string("trovanix: level ") + level + ": the scene file " + file + " is " + what +
+                             ", not a regular file\n");
+    }
+}
+
 TEST(PlayProgram, ARunWhoseSaveFailsEndsNonZeroAndTheSaveBeforeStays) {
     TempDir dir;
     const std::filesystem::path data = dir.path() / "data";

@@ -25,6 +25,7 @@ ControlScript sample() {
     ControlState c;
     c.right = c.down = true;
     s.steps = {a, b, c, ControlState{}};
+    s.nextRoundAfter = {1, 3};
     return s;
 }
 
@@ -45,9 +46,10 @@ TEST(ControlScript, WritesAndReadsBackEveryField) {
     EXPECT_EQ(back.seed, s.seed);
     EXPECT_EQ(back.fixedDeltaTime, s.fixedDeltaTime);
     EXPECT_EQ(back.steps, s.steps);
+    EXPECT_EQ(back.nextRoundAfter, s.nextRoundAfter);
     // One line per step after the header, each with nine whole numbers.
     EXPECT_NE(out.str().find("\n1 0 0 0 0 0 100 0 -100\n"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("\n0 1 1 0 1 0 0 7 35\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\n0 1 1 0 1 0 0 7 35\nnext-round\n0 0 0 1 0 1 0 0 0\n"), std::string::npos) << out.str();
 }
 
 TEST(ControlScript, ToleratesCommentsBlankLinesAndWindowsLineEnds) {
@@ -76,7 +78,7 @@ TEST(ControlScript, AScriptWithoutADifficultyReadsBackAfterWriting) {
 
 TEST(ControlScript, RejectsBadFilesNamingTheLine) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* expected;
     };
     const Case cases[] = {
@@ -94,6 +96,9 @@ TEST(ControlScript, RejectsBadFilesNamingTheLine) {
         {"trovanix-controls 1\nlevel\n", "'level' takes one value"},
         {"trovanix-controls 1\nlevel 1\nsteps 3\n0 0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0 0\n", "declares 3 steps but holds 2"},
         {"trovanix-controls 1\nlevel 1\n0 0 0 0 0 0 0 0 0\nseed 2\n", "run.txt:4: header line after the first step"},
+        {"trovanix-controls 1\nlevel 1\nnext-round\n0 0 0 0 0 0 0 0 0\n", "run.txt:3: 'next-round' before the first step"},
+        {"trovanix-controls 1\nlevel 1\n# " + std::string(4096, 'x') + "\n",
+         "run.txt:3: the line is longer than 4096 characters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "bot/LevelRun.h"
+#include "core/LevelIds.h"
 #include "platform/physics/bullet/BulletPhysicsWorld.h"
 #include "profile/PlayerDataManager.h"
 #include "support/TestEngine.h"
@@ -17,17 +18,19 @@ using namespace trovanix::testing;
 
 namespace {
 
-PlaySummary playLevel1(const ControlScript* replay, ControlScript* record) {
+PlaySummary playLevel(const std::string& scene, double maxSeconds, const ControlScript* replay, ControlScript* record) {
     TestEngine e;
     e->setPhysics(std::make_unique<BulletPhysicsWorld>(*e));
     PlayOptions o;
-    o.scene = "1";
-    o.levelId = 1;
-    o.maxSeconds = 300;
+    o.scene = scene;
+    o.levelId = LevelIdOfScene(scene).value_or(0);
+    o.maxSeconds = maxSeconds;
     o.replay = replay;
     o.record = record;
     return PlayLevel(*e, o);
 }
+
+PlaySummary playLevel1(const ControlScript* replay, ControlScript* record) { return playLevel("1", 300, replay, record); }
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -97,4 +100,21 @@ TEST(Replay, TheSummaryCashIsWhatTheProfileHasPendingChallengeCashIncluded) {
     ASSERT_NE(profile, nullptr);
     EXPECT_GT(s.cash, 1000.0f) << "hard pays challenge cash on top of the level's";
     EXPECT_FLOAT_EQ(s.cash, profile->GetCashToBeAdded());
+}
+
+// Pallet pressure: the driver chooses when the next round starts (its button between rounds);
+// the recording keeps that choice, so the replay starts each round where the bot did.
+TEST(Replay, APalletPressureRunReplaysItsRoundsAndItsSummary) {
+    ControlScript recorded;
+    const PlaySummary bot = playLevel("pp_1", 900, nullptr, &recorded);
+    ASSERT_TRUE(bot.finished) << bot.stopReason;
+    EXPECT_EQ(bot.delivered, bot.toDeliver);
+    EXPECT_FALSE(recorded.nextRoundAfter.empty());
+    std::stringstream file;
+    WriteControlScript(file, recorded);
+    const ControlScript script = ReadControlScript(file, "pp_1.txt");
+    EXPECT_EQ(script.nextRoundAfter, recorded.nextRoundAfter);
+    const PlaySummary replayed = playLevel("pp_1", 900, &script, nullptr);
+    ASSERT_TRUE(replayed.finished) << replayed.stopReason;
+    expectSame(replayed, bot);
 }

@@ -69,7 +69,7 @@ TEST(LevelResolve, WhatNamesNoLevelOrAMissingSceneFailsInOneLine) {
     TempDir content;
     std::filesystem::create_directories(content.path() / "scenes");
     std::ofstream(content.path() / "scenes" / "1.json") << "{}";
-    // A folder of the scene's name is no scene.
+    // A folder of the scene's name is no scene, and is said to be a folder.
     std::filesystem::create_directories(content.path() / "scenes" / "2.json");
     struct Case {
         const char* text;
@@ -89,7 +89,7 @@ TEST(LevelResolve, WhatNamesNoLevelOrAMissingSceneFailsInOneLine) {
         {"Random_1/..", "is neither"},
         {"t_3", "level t_3: the game's content has no scene 't_3' yet"},
         {"103", "level 103: the game's content has no scene 't_3' yet"},
-        {"2", "level 2: the game's content has no scene '2' yet"},
+        {"2", "scenes/2.json is a folder, not a regular file"},
         {"Daily_1", "no scene 'Daily_1'"},
     };
     for (const Case& c : cases) {

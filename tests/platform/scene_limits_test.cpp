@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneFile.h"
@@ -62,6 +63,12 @@ std::string doublingTemplates() {
     return s + R"("T21": {"name": "Leaf"}}, "objects": [{"template": "T0", "name": "Root"}]})";
 }
 
+std::string crowdedObject(int components) {
+    std::string s = R"({"objects": [{"name": "Yard", "children": [{"name": "Crowded", "components": [)";
+    for (int i = 0; i < components; ++i) s += std::string(i ? "," : "") + R"({"type": "BoxCollider"})";
+    return s + "]}]}]}";
+}
+
 // Each template holds the next one as its child, 150 deep.
 std::string templateChain() {
     std::string s = R"({"templates": {)";
@@ -106,6 +113,8 @@ TEST_F(SceneLimitsTest, RunawayFilesAreRefusedWithThePlaceNamed) {
          "the file nests deeper than 256 levels"},
         {doublingTemplates(), "the scene makes more than 20000 objects"},
         {templateChain(), "nests objects deeper than 100 levels"},
+        {crowdedObject(32000), "object 'Yard/Crowded': the object has more than 1024 components"},
+        {crowdedObject(1025), "object 'Yard/Crowded': the object has more than 1024 components"},
         {R"({"objects": [{"name": "Box", "components": [{"type": "BoxCollider", "size": [1, 1e309, 1]}]}]})",
          "object 'Box': component 'BoxCollider': field 'size': not valid JSON"},
         {R"({"objects": [{"name": "Box", "components": [{"type": "SphereCollider", "radius": NaN}]}]})",
@@ -127,6 +136,33 @@ TEST_F(SceneLimitsTest, RunawayFilesAreRefusedWithThePlaceNamed) {
         EXPECT_EQ(message.find('\n'), std::string::npos) << message.substr(0, 300);
         EXPECT_LT(message.size(), 400u) << message.substr(0, 300);
     }
+    EXPECT_EQ(loadError(crowdedObject(1024)), "(loaded)");
     // A scale of 0 on objects without colliders is allowed.
     EXPECT_EQ(loadError(R"({"objects": [{"name": "Hidden", "scale": [0, 0, 0], "components": [{"type": "Renderer"}]}]})"), "(loaded)");
+}
+
+// A scene or template path that is no regular file is refused at once by what it is: a FIFO
+// without a writer is never waited on.
+TEST_F(SceneLimitsTest, AScenePathOrTemplatePathThatIsNoFileSaysWhatItIs) {
+    std::filesystem::create_directories(content / "scenes" / "folder.json");
+    ASSERT_EQ(::mkfifo((content / "scenes" / "pipe.json").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((content / "templates" / "Pipe.json").c_str(), 0600), 0);
+    struct Case { std::string scene, expected; };
+    const Case cases[] = {
+        {"folder", (content / "scenes" / "folder.json").string() + "': it is a folder, not a regular file"},
+        {"pipe", (content / "scenes" / "pipe.json").string() + "': it is a FIFO, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        try {
+            e->LoadScene(c.scene);
+            ADD_FAILURE() << c.scene << " loaded";
+        } catch (const SceneLoadError& err) {
+            EXPECT_NE(std::string(err.what()).find(c.expected), std::string::npos) << err.what();
+        }
+    }
+    const std::string message = loadError(R"({"objects": [{"template": "Pipe", "name": "P"}]})");
+    EXPECT_NE(message.find("object 0: template 'Pipe': cannot read '" + (content / "templates" / "Pipe.json").string() +
+                           "': it is a FIFO, not a regular file"),
+              std::string::npos)
+        << message;
 }

@@ -26,6 +26,9 @@ constexpr std::size_t kMaxObjectDepth = 100;  // objects inside objects, templat
 constexpr std::size_t kMaxFieldDepth = 16;    // lists and objects inside one field's value
 constexpr int kMaxJsonDepth = 256;            // any nesting at all (an unknown key's value too)
 constexpr std::size_t kMaxObjects = 20000;    // objects one load makes, templates' copies included
+// Components on one object, a template's and its overrides' included: the game's own objects hold
+// at most seven; thousands on one body would make the physics rebuild that body for each.
+constexpr std::size_t kMaxComponentsPerObject = 1024;
 
 // Follows where the parser is (which object, component and field) so that a file nested too
 // deep is refused while it is read, with the place named, and a syntax error says where it is.
@@ -577,6 +580,8 @@ private:
         const std::string typeName = typeIt->get<std::string>();
         const ComponentType* type = engine_.componentTypes().find(typeName);
         if (!type) fail(where, "unknown component type '" + typeName + "'");
+        if (object.components().size() >= kMaxComponentsPerObject)
+            fail(where, "the object has more than " + std::to_string(kMaxComponentsPerObject) + " components");
         Component& component = object.addComponent(type->create());
         applyFields(component, *type, entry, where + ": component '" + typeName + "'");
     }
