@@ -72,6 +72,7 @@ void addCommands(CLI::App& program, AppContext& context, int& status) {
     addLevelCommands(program, context, status);
     addLevelList(program, context, status);
     addAgentCommands(program, context, status);
+    addUiCommands(program, context, status);
 }
 
 }  // namespace trovanix::app

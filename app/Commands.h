@@ -24,6 +24,8 @@ void addLevelCommands(CLI::App& program, AppContext& context, int& status);
 void addLevelList(CLI::App& program, AppContext& context, int& status);
 // trovanix agent (AgentCommands.cpp).
 void addAgentCommands(CLI::App& program, AppContext& context, int& status);
+// `ui check`: the layout of every screen, popup and panel a player reaches.
+void addUiCommands(CLI::App& program, AppContext& context, int& status);
 
 // A level as a level id or a level scene name, checked against the content folder: its scene
 // and its id. Throws UsageError naming what is wrong.

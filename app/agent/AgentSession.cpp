@@ -302,6 +302,11 @@ void AgentSession::dispatch(const Json& request, bool& quit, JsonText& out) {
         throw RequestError(op.empty() ? "the request has no \"op\""
                                       : "unknown op '" + op + "' (boot, play, step, press, widgets, observe, quit)");
     }
+    // The player confirmed a quit (the menu's quit dialog): the game has ended, and so does the session.
+    if (engine_ && engine_->quitRequested()) {
+        out.field("quit", true);
+        quit = true;
+    }
 }
 
 std::optional<PictureRequest> AgentSession::pictureRequest(const Json& request) const {

@@ -25,6 +25,9 @@
 // drawn by the program's PictureSource. The headless program has none and answers an error naming
 // the program that draws them (trovanix-desktop agent).
 //
+// When a tap confirms the game's own quit (the menu's quit dialog), the answer carries "quit":true
+// and the session ends as after {"op":"quit"} (the program exits with status 0).
+//
 // A bad request is answered with {"error":"..."} and the session goes on. The same requests give
 // the same answers, byte for byte: every reset starts from the same profile and the given seed.
 // Answers are written straight into one reused text (JsonText): an observation allocates nothing

@@ -11,6 +11,7 @@
 
 #include "SceneRenderer.h"
 #include "SpriteLooks.h"
+#include "TextMetrics.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/UISystem.h"
@@ -341,30 +342,6 @@ void drawSymbol(ImDrawList& dl, SpriteSymbol sym, const Frame& f, ImU32 col) {
     }
 }
 
-// A label's text without the interface's markup: "[s]" strikes the text through, colour codes
-// ("[FF0000]", "[-]") and styles ("[b]", "[i]", "[u]", "[c]") are dropped.
-void cleanText(std::string_view in, std::string& out, bool& strike) {
-    out.clear();
-    strike = false;
-    for (std::size_t i = 0; i < in.size();) {
-        if (in[i] == '[') {
-            const std::size_t close = in.find(']', i);
-            if (close != std::string_view::npos && close - i <= 10) {
-                std::string_view tag = in.substr(i + 1, close - i - 1);
-                if (!tag.empty() && tag.front() == '/') tag.remove_prefix(1);
-                const bool hex = (tag.size() == 6 || tag.size() == 8) &&
-                                 std::all_of(tag.begin(), tag.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
-                if (tag == "s") strike = true;
-                if (hex || tag == "-" || tag == "s" || tag == "b" || tag == "i" || tag == "u" || tag == "c") {
-                    i = close + 1;
-                    continue;
-                }
-            }
-        }
-        out.push_back(in[i++]);
-    }
-}
-
 std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -413,8 +390,10 @@ WidgetPainter::WidgetPainter(Engine& engine)
     cjkRanges_.assign(cjkRanges.begin(), cjkRanges.end());
 
     io.Fonts->TexDesiredWidth = 2048;
-    const std::filesystem::path font = TROVANIX_FONT_FILE;
-    const std::filesystem::path cjkFont = TROVANIX_CJK_FONT_FILE;
+    // The files text is measured with too (app/TextMetrics), so the layout check sees these sizes.
+    const auto fontFiles = app::TextMetrics::InterfaceFontFiles();
+    const std::filesystem::path font = fontFiles.at(0);
+    const std::filesystem::path cjkFont = fontFiles.size() > 1 ? fontFiles[1] : std::filesystem::path();
     std::error_code ec;
     fontLoaded_ = std::filesystem::exists(font, ec);
     const bool haveCjk = fontLoaded_ && std::filesystem::exists(cjkFont, ec) && cjkRanges_.size() > 1;
@@ -568,22 +547,17 @@ void WidgetPainter::paintLabel(ImDrawList& dl, const Widget& w, float height) {
     const auto& label = static_cast<const Label&>(w);
     if (label.text.empty() || w.color.a <= 0.003f) return;
     bool strike = false;
-    cleanText(label.text, text_, strike);
+    app::CleanLabelText(label.text, text_, strike);
     if (text_.empty()) return;
     const Box b = boxOf(w, height);
     if (b.w() <= 0 || b.h() <= 0) return;
-    const int lines = 1 + static_cast<int>(std::count(text_.begin(), text_.end(), '\n'));
-    float size = std::min(b.h() / lines * 0.62f, b.h() * 0.9f);
-    ImFont* font = size > 30 ? large_ : small_;
-    ImVec2 extent = font->CalcTextSizeA(size, 1e9f, 0, text_.c_str(), text_.c_str() + text_.size());
-    if (extent.x > b.w() * 0.96f && extent.x > 0) {
-        size *= b.w() * 0.96f / extent.x;
-        font = size > 30 ? large_ : small_;
-        extent = font->CalcTextSizeA(size, 1e9f, 0, text_.c_str(), text_.c_str() + text_.size());
-    }
+    // Sized as the layout check sizes it: a text too long for its box keeps a readable size.
+    const app::TextFit fit = app::TextMetrics::Interface().fit(text_, b.w(), b.h(), app::MinimumTextSize(height));
+    const float size = fit.size;
     if (size < 4) return;
+    ImFont* font = size > 30 ? large_ : small_;
     const ImVec2 c = b.centre();
-    const ImVec2 at{std::round(c.x - extent.x * 0.5f), std::round(c.y - extent.y * 0.5f)};
+    const ImVec2 at{std::round(c.x - fit.width * 0.5f), std::round(c.y - fit.height * 0.5f)};
     const Color col = w.color;
     const ImU32 ink = ImGui::ColorConvertFloat4ToU32(ImVec4(col.r, col.g, col.b, std::clamp(col.a, 0.0f, 1.0f)));
     const ImU32 shadow = IM_COL32(0, 0, 0, static_cast<int>(150 * std::clamp(col.a, 0.0f, 1.0f)));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,36 @@ TEST(AgentMenuFlow, BootThroughTheMenuToLevel1AndItsSummaryReplaysByteForByte) {
             break;
         }
     }
+}
+
+}  // namespace
+}  // namespace trovanix::app
+
+namespace trovanix::app {
+namespace {
+
+TEST(AgentMenuFlow, AConfirmedQuitEndsTheSessionWithStatusZero) {
+    testing::TempDir dir;
+    const std::string data = (dir.path() / "data").string();
+    ASSERT_EQ(testing::runProgram({"--data-dir", data}).status, 0);
+    // Quit, then No keeps the game; Quit, then Yes ends it: the answer says so and the lines after
+    // it are never read.
+    const std::string requests =
+        R"({"op":"boot"})" "\n"
+        R"({"op":"press","widget":"UI Root/_HomeScreen/Button_Quit"})" "\n"
+        R"({"op":"press","widget":"UI Root/AreYouSureQuestionScreen/Button_No"})" "\n"
+        R"({"op":"press","widget":"UI Root/_HomeScreen/Button_Quit"})" "\n"
+        R"({"op":"press","widget":"UI Root/AreYouSureQuestionScreen/Button_Yes"})" "\n"
+        R"({"op":"observe"})" "\n";
+    const auto run = testing::runProgramWithInput({"--data-dir", data, "--log-level", "error", "agent"}, requests);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<Json> answers;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) answers.push_back(Json::parse(line));
+    ASSERT_EQ(answers.size(), 5u) << run.out;
+    for (const Json& a : answers) EXPECT_FALSE(a.contains("error")) << a.dump();
+    EXPECT_FALSE(answers[2].contains("quit"));
+    EXPECT_EQ(answers[4]["quit"], true);
 }
 
 }  // namespace

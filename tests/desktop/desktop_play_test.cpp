@@ -311,3 +311,30 @@ TEST(DesktopPlay, AGamepadAnswersThePopupsAndDrivesThroughTheGamepadScheme) {
 }
 
 }  // namespace trovanix::testing
+
+TEST(DesktopMenu, QuitThenYesClosesTheWindowWithStatusZero) {
+    trovanix::testing::DesktopRig rig("");
+    // A returning player: the first start opens the tutorial, the next the menu.
+    ASSERT_TRUE(rig.framesUntil([&] { return rig.engine().IsSceneLoaded("0"); }, 600));
+    rig.frames(10);
+    rig.restart();
+    ASSERT_TRUE(rig.framesUntil([&] { return rig.active("Button_Quit"); }, 600));
+    rig.frames(60);
+    rig.click(rig.centreOf("Button_Quit"));
+    ASSERT_TRUE(rig.framesUntil([&] { return rig.active("UI Root/AreYouSureQuestionScreen/Button_No"); }, 60));
+    rig.frames(30);
+    // No keeps the game running.
+    rig.click(rig.centreOf("UI Root/AreYouSureQuestionScreen/Button_No"));
+    rig.frames(10);
+    EXPECT_FALSE(rig.engine().quitRequested());
+    EXPECT_TRUE(rig.app().frame(0.02));
+    rig.click(rig.centreOf("Button_Quit"));
+    rig.frames(30);
+    rig.click(rig.centreOf("UI Root/AreYouSureQuestionScreen/Button_Yes"));
+    // The frame that takes the click is the last one; the program's run then ends with status 0.
+    bool running = true;
+    for (int i = 0; i < 10 && running; ++i) running = rig.app().frame(0.02);
+    EXPECT_FALSE(running);
+    EXPECT_TRUE(rig.engine().quitRequested());
+    EXPECT_EQ(rig.app().run(), 0);
+}
