@@ -54,7 +54,8 @@ int runBoot(AppContext& context) {
         std::cout << "Start-up sync: " << (sync ? sync->ToString() : std::string("none")) << '\n';
         if (menu->startFlow().tutorialMissing())
             std::cout << "First start: the tutorial level \"" << kTutorialScene << "\" is not in the content; the menu opened instead\n";
-        std::cout << "Opened " << menu->screens().currentScreenName() << '\n';
+        if (menu->review().prompting()) std::cout << "Opened the review prompt over the home screen\n";
+        else std::cout << "Opened " << menu->screens().currentScreenName() << '\n';
     } else {
         std::cout << "First start: opened the tutorial level \"" << engine->activeSceneName() << "\"\n";
     }

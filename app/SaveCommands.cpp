@@ -173,6 +173,15 @@ int runProfile(const AppContext& context) {
         std::cout << (i ? ", " : " (") << records.achievements[i] << (i + 1 == records.achievements.size() ? ")" : "");
     std::cout << '\n';
     for (const auto& best : records.best) std::cout << "Leaderboard " << best.leaderboard << ": " << best.score << '\n';
+    // The review prompt's markers live in the preference store, not in the save.
+    const Preferences& prefs = engine->prefs();
+    const std::string askedVersion = prefs.GetString(PlayerDataManager::KEY_LAST_REQUEST_VERSION);
+    std::cout << "Review prompt: "
+              << (askedVersion.empty() ? std::string("not asked yet")
+                                       : "asked (version " + askedVersion + ", ticks " +
+                                             prefs.GetString(PlayerDataManager::KEY_LAST_REQUEST_TIME, "0") + ")")
+              << ", chose to rate: " << (prefs.GetInt(PlayerDataManager::KEY_LIKELY_REVIEWED) == 1 ? "yes" : "no")
+              << ", level ends counted: " << prefs.GetInt(PlayerDataManager::KEY_LEVELS) << '\n';
     std::cout << "Left unwritten (the game would write these at this load):";
     for (const fs::path& path : readOnly.leftOut) std::cout << ' ' << path.string();
     std::cout << '\n';

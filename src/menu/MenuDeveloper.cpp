@@ -6,6 +6,7 @@
 #include "platform/ui/Localization.h"
 #include "platform/ui/Widget.h"
 #include "profile/PlayerDataManager.h"
+#include "services/ConsentFlow.h"
 
 namespace trovanix {
 
@@ -21,6 +22,7 @@ void MenuDeveloper::describeFields(FieldTable<MenuDeveloper>& f) {
     f.add("_devMenuAllowed", &MenuDeveloper::_devMenuAllowed);
     f.add("_isAlpha", &MenuDeveloper::_isAlpha);
     f.add("_alphaIndicator", &MenuDeveloper::_alphaIndicator);
+    f.add("_consentLabel", &MenuDeveloper::_consentLabel);
     f.add("devMenuTimer", &MenuDeveloper::devMenuTimer);
 }
 
@@ -41,6 +43,7 @@ void MenuDeveloper::describeHandlers(PartHandlerTable<MenuDeveloper>& h) {
     h.add("RemoveUserData", &MenuDeveloper::RemoveUserData);
     h.add("SaveData", &MenuDeveloper::SaveData);
     h.add("ToggleAlpha", &MenuDeveloper::ToggleAlpha);
+    h.add("ResetConsent", &MenuDeveloper::ResetConsent);
 }
 
 bool MenuDeveloper::allowed() const { return kDeveloperBuild || _devMenuAllowed; }
@@ -77,7 +80,18 @@ void MenuDeveloper::ShowDevMenu() {
     if (!allowed()) return;
     show(_alphaIndicator, _isAlpha);
     show(menu().screens()._DevMenu, true);
+    showConsent();
     ClearGesture();
+}
+
+void MenuDeveloper::ResetConsent() {
+    if (!allowed()) return;
+    ConsentFlow::of(engine()).ResetConsent();
+    showConsent();
+}
+
+void MenuDeveloper::showConsent() {
+    if (_consentLabel) _consentLabel->SetText(ConsentFlow::of(engine()).GetPurposeConsents());
 }
 
 void MenuDeveloper::HideDevMenu() {

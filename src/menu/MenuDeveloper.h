@@ -13,6 +13,7 @@ public:
     bool _devMenuAllowed = false;
     bool _isAlpha = false;  // keeps two game modes locked (test mode)
     GameObject* _alphaIndicator = nullptr;
+    Label* _consentLabel = nullptr;  // the purpose consents the consent service stored
     float devMenuTimer = 1.0f;
 
     static void describeFields(FieldTable<MenuDeveloper>& fields);
@@ -48,6 +49,8 @@ public:
     void RemoveUserData();
     void SaveData();
     void ToggleAlpha();
+    // Forgets the stored consent answers (the form shows again at the next menu start).
+    void ResetConsent();
 
     bool _secretComboFirstHit = false;
     bool _secretComboSecondHit = false;
@@ -55,6 +58,7 @@ public:
     float devMenuCurrentTimer = 0;
 
 private:
+    void showConsent();
     void addCash(int amount);
     void addExperience(int amount);
     void addLetters(int amount);

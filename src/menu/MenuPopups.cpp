@@ -1,6 +1,7 @@
 #include "menu/MenuPopups.h"
 
 #include "menu/mainMenuManager.h"
+#include "services/ConsentFlow.h"
 #include "platform/scene/Engine.h"
 #include "platform/services/GameServices.h"
 #include "platform/ui/Widget.h"
@@ -22,6 +23,7 @@ void MenuPopups::describeFields(FieldTable<MenuPopups>& f) {
     f.add("_moneyHelpRegular", &MenuPopups::_moneyHelpRegular);
     f.add("_moreGamesUrl", &MenuPopups::_moreGamesUrl);
     f.add("_storePageUrl", &MenuPopups::_storePageUrl);
+    f.add("_privacyButton", &MenuPopups::_privacyButton);
 }
 
 void MenuPopups::describeHandlers(PartHandlerTable<MenuPopups>& h) {
@@ -38,6 +40,8 @@ void MenuPopups::describeHandlers(PartHandlerTable<MenuPopups>& h) {
     h.add("HideAreYouSureQuestion", &MenuPopups::HideAreYouSureQuestion);
     h.add("AreYouSureQuestionYes", &MenuPopups::AreYouSureQuestionYes);
     h.add("QuitApplication", &MenuPopups::QuitApplication);
+    h.add("ShowPrivacyForm", &MenuPopups::ShowPrivacyForm);
+    h.add("PrivacyPolicy", &MenuPopups::PrivacyPolicy);
     h.add("ShowDisplayAdQuestion", &MenuPopups::ShowDisplayAdQuestion);
     h.add("HideDisplayAdQuestion", &MenuPopups::HideDisplayAdQuestion);
     h.add("DisplayAdQuestionYes", &MenuPopups::DisplayAdQuestionYes);
@@ -163,6 +167,18 @@ void MenuPopups::MoreGames() {
 
 void MenuPopups::DirectlyOpen() {
     if (!_storePageUrl.empty()) engine().device().OpenURL(_storePageUrl);
+}
+
+void MenuPopups::UpdatePrivacyButton() { ConsentFlow::of(engine()).UpdatePrivacyButton(_privacyButton); }
+
+void MenuPopups::ShowPrivacyForm() {
+    if (menu().review().prompting()) menu().review().CloseForPrivacyForm();
+    ConsentFlow::of(engine()).ShowPrivacyForm();
+}
+
+void MenuPopups::PrivacyPolicy() {
+    clickSound();
+    engine().log().info("Privacy Policy activated");
 }
 
 }  // namespace trovanix

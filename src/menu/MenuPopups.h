@@ -29,6 +29,8 @@ public:
     // Store pages (configuration).
     std::string _moreGamesUrl;
     std::string _storePageUrl;
+    // The privacy-options entry point on the home screen, shown when the consent service asks for one.
+    GameObject* _privacyButton = nullptr;
 
     static void describeFields(FieldTable<MenuPopups>& fields);
     static void describeHandlers(PartHandlerTable<MenuPopups>& handlers);
@@ -58,6 +60,11 @@ public:
     void ShowLeaderboards();
     void MoreGames();
     void DirectlyOpen();
+    // Privacy: the entry point's visibility (each time the home screen shows), the consent
+    // service's privacy-options form (closing a review prompt on screen first), the policy button.
+    void UpdatePrivacyButton();
+    void ShowPrivacyForm();
+    void PrivacyPolicy();
 
     bool sidebarShown() const;
     // What the game services were asked to show ("achievements", "leaderboard <id>"), in order.

@@ -72,8 +72,12 @@ void MenuPresenter::TalkingManagerNext(GameObject* button) {
     if (!button) return;
     const auto line = ParseInt32(button->name());
     if (!line) return;
-    if (_talkingManagerLine) _talkingManagerLine->SetKey(_talkingManagerLineKey + std::to_string(*line));
+    SayLine(*line);
     show(_talkingManagerDialogueWindow, true);
+}
+
+void MenuPresenter::SayLine(int line) {
+    if (_talkingManagerLine) _talkingManagerLine->SetKey(_talkingManagerLineKey + std::to_string(line));
 }
 
 void MenuPresenter::TalkingManagerFinishTalking() {

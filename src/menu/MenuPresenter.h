@@ -32,6 +32,8 @@ public:
     void ShowDialogueWindow();
     void DisableTalkingManager();
     void TalkingManagerNext(GameObject* button);
+    // The dialogue window says line `line` (the key _talkingManagerLineKey + line).
+    void SayLine(int line);
     void TalkingManagerFinishTalking();
     void TryAgainNoInternet();
     void StartNewsRefresh();

@@ -127,6 +127,7 @@ bool MenuScreens::saveDirtySettings() {
 void MenuScreens::Home() {
     MenuStartFlow& flow = menu().startFlow();
     flow.CheckForGamepad();
+    menu().popups().UpdatePrivacyButton();
     const bool dirty = saveDirtySettings();
     show(_MainMenuClatter, true);
     // The automatic first Home after start is silent.
@@ -142,6 +143,7 @@ void MenuScreens::Home() {
     show(_newItemsSign, p && p->_newItems);
     if (dirty) menu().presenter().StartNewsRefresh();
     menu().modes().UpdateSpecialWarehouseTimer();
+    menu().review().TryAskForReview();
 }
 
 void MenuScreens::Back(GameObject* button) {

@@ -74,6 +74,7 @@ void MenuStartFlow::Awake() {
 }
 
 void MenuStartFlow::Start() {
+    menu().review().StartInitReview(false);
     GameServices& services = GameServices::For(engine());
     try {
         services.Activate();
@@ -117,7 +118,8 @@ void MenuStartFlow::StartNormalMenuFlow() {
     ApplyLanguage();
     step("gamepad");
     CheckForGamepad();
-    step("review");  // the review prompt's preparation has no outside service here yet
+    step("review");
+    menu().review().StartInitReview(false);
     step("frame rate");
     ApplyFrameRate();
     step("quality and difficulty");

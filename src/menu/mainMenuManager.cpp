@@ -48,6 +48,7 @@ mainMenuManager::mainMenuManager() {
     career_.attach(*this);
     modes_.attach(*this);
     settings_.attach(*this);
+    review_.attach(*this);
 }
 
 void mainMenuManager::Awake() {
@@ -121,6 +122,7 @@ void mainMenuManager::describeFields(FieldTable<mainMenuManager>& fields) {
     includePartFields(fields, &mainMenuManager::career_);
     includePartFields(fields, &mainMenuManager::modes_);
     includePartFields(fields, &mainMenuManager::settings_);
+    includePartFields(fields, &mainMenuManager::review_);
 }
 
 void mainMenuManager::describeHandlers(HandlerTable<mainMenuManager>& handlers) {
@@ -134,6 +136,7 @@ void mainMenuManager::describeHandlers(HandlerTable<mainMenuManager>& handlers) 
     includePartHandlers(handlers, &mainMenuManager::career_);
     includePartHandlers(handlers, &mainMenuManager::modes_);
     includePartHandlers(handlers, &mainMenuManager::settings_);
+    includePartHandlers(handlers, &mainMenuManager::review_);
 }
 
 TROVANIX_REGISTER_COMPONENT(mainMenuManager) { mainMenuManager::describeFields(fields); }

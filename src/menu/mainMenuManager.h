@@ -13,6 +13,7 @@
 //   MenuCareer      career selection: warehouses, level pages, the level panel, starting a level
 //   MenuModes       game modes, training, the special warehouse, pallet pressure, the other modes
 //   MenuSettings    the settings screen
+//   MenuReview      the review prompt, the store's review flow, the news section's rate buttons
 //
 // Other code talks to a part through its accessor, never to the parts' members through the controller.
 
@@ -24,6 +25,7 @@
 #include "menu/MenuModes.h"
 #include "menu/MenuPopups.h"
 #include "menu/MenuPresenter.h"
+#include "menu/MenuReview.h"
 #include "menu/MenuScreens.h"
 #include "menu/MenuSettings.h"
 #include "menu/MenuStartFlow.h"
@@ -58,6 +60,7 @@ public:
     MenuCareer& career() { return career_; }
     MenuModes& modes() { return modes_; }
     MenuSettings& settings() { return settings_; }
+    MenuReview& review() { return review_; }
 
     // ---- Shared state --------------------------------------------------------------------
     PlayerDataManager* _playerData = nullptr;  // the profile, taken when the menu is created
@@ -91,6 +94,7 @@ private:
     MenuCareer career_;
     MenuModes modes_;
     MenuSettings settings_;
+    MenuReview review_;
     int reloadSubscription_ = 0;
 };
 

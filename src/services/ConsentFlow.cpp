@@ -58,6 +58,11 @@ int ConsentFlow::GetInt(const std::string& key, int fallback) const {
     return ConsentService::For(engine_).sharedPreferences().GetInt(key, fallback);
 }
 
+float ConsentFlow::GetFloat(const std::string& key, float fallback) const {
+    if (engine_.device().platform != "Android") return fallback;
+    return ConsentService::For(engine_).sharedPreferences().GetFloat(key, fallback);
+}
+
 std::string ConsentFlow::GetString(const std::string& key, const std::string& fallback) const {
     if (engine_.device().platform != "Android") return fallback;
     return ConsentService::For(engine_).sharedPreferences().GetString(key, fallback);

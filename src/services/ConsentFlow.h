@@ -26,6 +26,7 @@ public:
     void ResetConsent();
 
     int GetInt(const std::string& key, int fallback) const;
+    float GetFloat(const std::string& key, float fallback) const;
     std::string GetString(const std::string& key, const std::string& fallback) const;
 
     int GetCmpSdkID() const;

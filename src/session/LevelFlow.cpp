@@ -21,7 +21,6 @@
 #include "platform/ui/Widget.h"
 #include "profile/PlayerDataManager.h"
 #include "services/AdvertService.h"
-#include "services/ReviewService.h"
 #include "services/WatchRewardedAdButton.h"
 #include "session/RewardBoxOffer.h"
 #include "session/UIManager.h"
@@ -546,7 +545,8 @@ void LevelFlow::AdBeforeSummary() {
     _levelFinished = true;
     AdvertService::of(engine()).InterstitialBeforeSummary(ui_.profile() ? ui_.profile()->LevelId() : 0);
     ShowLevelSummaryScreen();
-    ReviewService::of(engine()).RegisterLevelCompleted();
+    // One more level end towards the review prompt, counted once the summary is on screen.
+    if (ui_.profile()) ui_.profile()->RegisterLevelCompleted();
 }
 
 void LevelFlow::DeactivateBeforeSummary() {

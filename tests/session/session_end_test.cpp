@@ -4,7 +4,6 @@
 #include "level/LevelManager.h"
 #include "platform/render/Camera.h"
 #include "services/AdvertService.h"
-#include "services/ReviewService.h"
 #include "session/session_fixture.h"
 #include "vehicle/SteeringWheel.h"
 
@@ -39,32 +38,18 @@ private:
     std::vector<std::string>& steps_;
 };
 
-class TestReview final : public ReviewService {
-public:
-    explicit TestReview(std::vector<std::string>& steps) : steps_(steps) {}
-    UIManager* ui = nullptr;
-    void RegisterLevelCompleted() override {
-        steps_.push_back(std::string("level completed") + (ui->flow().summaryDisplayed() ? " summary shown" : ""));
-    }
-
-private:
-    std::vector<std::string>& steps_;
-};
-
 struct WithServices {
     std::vector<std::string> steps;
     std::shared_ptr<TestAdverts> ads = std::make_shared<TestAdverts>(steps);
-    std::shared_ptr<TestReview> review = std::make_shared<TestReview>(steps);
     SessionLevelOptions options(SessionLevelOptions o = {}) {
         auto inner = o.profile;
         o.profile = [this, inner](PlayerDataManager& p) {
             p.engine().services().set<AdvertService>(ads);
-            p.engine().services().set<ReviewService>(review);
             if (inner) inner(p);
         };
         return o;
     }
-    void attach(SessionLevel& level) { ads->ui = review->ui = level.ui; }
+    void attach(SessionLevel& level) { ads->ui = level.ui; }
 };
 
 SessionLevelOptions training(const char* flag, float experience = 2) {
@@ -91,8 +76,9 @@ TEST(SessionEnd, LevelEndRunsItsStepsInOrderAndOnlyOnce) {
     level.ui->flow().ToggleForksCamera();
     ASSERT_TRUE(level.ui->flow().forksCamera()->activeSelf());
     level.ui->AdBeforeSummary();
-    EXPECT_EQ(s.steps, (std::vector<std::string>{"retry loads", "interstitial timer stopped",
-                                                 "level completed summary shown"}));
+    EXPECT_EQ(s.steps, (std::vector<std::string>{"retry loads", "interstitial timer stopped"}));
+    EXPECT_TRUE(level.ui->flow().summaryDisplayed());
+    EXPECT_EQ(level.e->prefs().GetInt("review_levels_completed"), 1) << "a level end counts towards the review prompt";
     EXPECT_EQ(s.ads->levelId, 7);
     EXPECT_EQ(level.e->prefs().GetInt("cameraForks"), 1) << "kept before the summary";
     EXPECT_TRUE(level.ui->controls().cameraLocked());
@@ -102,7 +88,8 @@ TEST(SessionEnd, LevelEndRunsItsStepsInOrderAndOnlyOnce) {
 
     // The parking zone reached again while the summary is on screen ends nothing more.
     level.ui->AdBeforeSummary();
-    EXPECT_EQ(s.steps.size(), 3u);
+    EXPECT_EQ(s.steps.size(), 2u);
+    EXPECT_EQ(level.e->prefs().GetInt("review_levels_completed"), 1);
 }
 
 TEST(SessionEnd, ClearingTheCrashesWaitsForTheRewardAndShowsTheSummaryAgain) {
