@@ -15,6 +15,7 @@
 #include "core/Settings.h"
 #include "profile/PlayerDataManager.h"
 #include "services/AdvertService.h"
+#include "services/mobileNotifications.h"
 
 namespace trovanix {
 
@@ -226,6 +227,9 @@ void PlayerDataManager::createFreshProfile() {
     beginFirstSession();
     engine().log().info("No save file, creating new one");
     profile._collectBoxTime = localTimeTextIn(engine().clock(), 15 * kTicksPerMinute);
+    // A profile made while the menu is already known reminds the player of the loot pallet.
+    if (_uiRoot)
+        if (auto* notifications = engine().FindObjectOfType<mobileNotifications>()) notifications->SendPalletNotification();
     const std::string& language = engine().device().language;
     for (const LanguageEntry& entry : kLanguages)
         if (entry.language == language) profile.playerSettingsDataTable[settings::kLanguage] = entry.setting;

@@ -9,6 +9,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/services/Advertising.h"
 #include "platform/services/Notifications.h"
+#include "profile/PlayerDataManager.h"
 #include "services/mobileNotifications.h"
 #include "support/TestEngine.h"
 
@@ -106,4 +107,25 @@ TEST(Notifications, AClockSetBackKeepsEachReminderItsDelay) {
     run.clock->advanceSeconds(61 * 60);
     EXPECT_EQ(run.service().CheckScheduledNotificationStatus(1), NotificationStatus::Delivered);
     EXPECT_EQ(run.service().CheckScheduledNotificationStatus(0), NotificationStatus::Scheduled);  // three days, not a year
+}
+
+TEST(Notifications, AProfileMadeFreshWhileTheMenuIsKnownSchedulesTheLootPalletReminder) {
+    TempDir data;
+    Launch launch(data.path(), kStart);
+    launch.e->CreateObject("UI Root");
+    launch.startMenu();
+    PlayerDataManager* profile = PlayerDataManager::Instance(*launch.e);
+    launch.e->Step(0.02);  // the profile's start: it knows the menu now
+    ASSERT_EQ(launch.service().notifications().size(), 1u) << "only the come-back reminder so far";
+    for (const std::filesystem::path& file :
+         {profile->GetPreferredSaveFilePath(), std::filesystem::path(profile->GetPreferredSaveFilePath().string() + ".bak"),
+          profile->GetLegacySaveFilePath()})
+        std::filesystem::remove(file);
+    profile->thisIsFirstSession = false;
+    profile->LoadUserData();  // no save file any more: a fresh profile
+    ASSERT_TRUE(profile->thisIsFirstSession);
+    ASSERT_EQ(launch.service().notifications().size(), 2u);
+    const Notification& pallet = launch.service().notifications()[1];
+    EXPECT_EQ(pallet.id, mobileNotifications::_idPallet);
+    EXPECT_EQ(pallet.fireTicks, kStart + 60 * kMinute);
 }
