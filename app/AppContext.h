@@ -40,13 +40,14 @@ struct GlobalOptions {
 class ReadOnlyFileSystem final : public LocalFileSystem {
 public:
     void writeAllBytes(const std::filesystem::path& path, const Bytes&) override { note(path); }
-    void createNewFile(const std::filesystem::path& path, const Bytes&) override { note(path); }
+    void createNewFile(const std::filesystem::path& path, const Bytes&, bool) override { note(path); }
     void copy(const std::filesystem::path&, const std::filesystem::path& to, bool, std::size_t) override { note(to); }
     // A rename moves a left-out write (a temporary file) onto its target.
-    void replace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    void replace(const std::filesystem::path& from, const std::filesystem::path& to, bool) override {
         std::erase(leftOut, from);
         note(to);
     }
+    void syncFolder(const std::filesystem::path&) override {}
     void remove(const std::filesystem::path& path) override { std::erase(leftOut, path); }
     void createDirectories(const std::filesystem::path&) override {}
 

@@ -1,9 +1,9 @@
 // The save lifecycle of the profile: load once at creation, save on request, on pause and on quit,
 // keep a one-step backup, copy unreadable files aside, migrate from the legacy location, wipe.
 //
-// Every file is replaced through a temporary file in the same folder that is flushed and renamed
-// over the target (FileSystem::writeAllBytesAtomic, FileSystem::copy), so at every moment each file
-// holds a whole record: a killed process, a full disk or a failed write leaves the previous save.
+// Every file is replaced through a temporary file in the same folder that is renamed over the
+// target (FileSystem::writeAllBytesAtomic, FileSystem::copy), so at every moment each file holds a
+// whole record: a killed process, a full disk or a failed write leaves the previous save.
 
 #include <cxxabi.h>
 
@@ -291,18 +291,25 @@ bool PlayerDataManager::SaveUserData() {
         }
         profile._currentSaveUtcTicks = engine().clock().utcNowTicks();
         const SaveBytes bytes = SerializeSaveDataToBytes(trovanix::BuildSaveData(profile, *secret_));
+        // Two flushes per save (the main file's content, then its folder) instead of six: the
+        // backup and the legacy copy are renamed into place unflushed. A killed process cannot
+        // tell the difference (every file is whole, old or new, through its rename); after a power
+        // cut only an unflushed copy can be lost, and each is read only when the main file is
+        // unreadable, which the main file's own order (content flushed before its rename) rules out.
         if (files.exists(preferred)) {
             try {
-                files.copy(preferred, withSuffix(preferred, ".bak"), true, kMaxSaveStreamSize);
+                files.writeAllBytesAtomic(withSuffix(preferred, ".bak"), files.readAllBytes(preferred, kMaxSaveStreamSize),
+                                          FileSystem::Sync::None);
             } catch (const FileTooLargeError& e) {
                 // Far too large to be a save: not worth keeping as the one before this save.
                 log.warning(std::string("The save file is not kept as the backup: ") + e.what());
             }
         }
-        files.writeAllBytesAtomic(preferred, bytes);
+        files.writeAllBytesAtomic(preferred, bytes, FileSystem::Sync::FileOnly);
+        files.syncFolder(preferred.parent_path());  // the backup's rename and the main file's at once
         if (legacy != preferred) {
             try {
-                files.writeAllBytesAtomic(legacy, bytes);
+                files.writeAllBytesAtomic(legacy, bytes, FileSystem::Sync::None);
             } catch (const std::exception& e) {
                 log.warning(std::string("Failed writing legacy save path: ") + e.what());
             }

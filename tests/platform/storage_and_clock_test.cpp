@@ -43,6 +43,34 @@ TEST(Preferences, TypedValuesSurviveSaveAndReload) {
     EXPECT_FALSE(e.prefs().HasKey("review_sessions"));
 }
 
+TEST(Preferences, AnUnchangedStoreIsNotWrittenAgainAndAFailedWriteIsRetried) {
+    TempDir dir;
+    struct Counting : LocalFileSystem {
+        int writes = 0;
+        bool fail = false;
+        void createNewFile(const std::filesystem::path& path, const Bytes& bytes, bool flush) override {
+            ++writes;
+            if (fail) throw FileError("cannot write '" + path.string() + "': No space left on device");
+            LocalFileSystem::createNewFile(path, bytes, flush);
+        }
+    } files;
+    Log log;
+    Preferences prefs(files, log, dir.path() / "prefs.json");
+    prefs.SetInt("a", 1);
+    ASSERT_TRUE(prefs.Save());
+    ASSERT_TRUE(prefs.Save());
+    EXPECT_EQ(files.writes, 1);
+    prefs.SetInt("a", 2);
+    files.fail = true;
+    EXPECT_FALSE(prefs.Save());
+    files.fail = false;
+    prefs.SetInt("a", 1);  // back to what the file holds, but the failed write may have left it anywhere
+    EXPECT_TRUE(prefs.Save());
+    EXPECT_EQ(files.writes, 3);
+    Preferences reread(files, log, dir.path() / "prefs.json");
+    EXPECT_EQ(reread.GetInt("a"), 1);
+}
+
 // A store cut short (a full disk, an editor) is reported, and what it held is kept beside it
 // before the next save writes over it.
 TEST(Preferences, AnUnreadableFileIsReportedIgnoredAndKeptAsABrokenCopy) {
@@ -186,9 +214,9 @@ TEST(FileSystem, TemporaryFilesHaveNamesOfTheirOwnAndNeverGoThroughALink) {
     // Records the temporary names the atomic writes use.
     struct Recording : LocalFileSystem {
         std::vector<std::filesystem::path> created;
-        void createNewFile(const std::filesystem::path& path, const Bytes& bytes) override {
+        void createNewFile(const std::filesystem::path& path, const Bytes& bytes, bool flush = true) override {
             created.push_back(path);
-            LocalFileSystem::createNewFile(path, bytes);
+            LocalFileSystem::createNewFile(path, bytes, flush);
         }
     } fs;
     const auto target = dir.path() / "a.dat";

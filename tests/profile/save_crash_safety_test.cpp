@@ -102,6 +102,104 @@ TEST(SaveCrashSafety, AProcessKilledWhileSavingLeavesALoadableProfile) {
 
 namespace {
 
+// Local files that kill their own process at the chosen point of a save: the points are the moments
+// just before and just after each flush of a file, rename and flush of a folder, counted from 1.
+class KillingFileSystem : public LocalFileSystem {
+public:
+    int killAt = 0;  // 0: never
+    int points = 0;  // points passed so far
+
+    void createNewFile(const fs::path& path, const Bytes& bytes, bool flush) override {
+        if (flush) point();
+        LocalFileSystem::createNewFile(path, bytes, flush);
+        if (flush) point();
+    }
+    void replace(const fs::path& from, const fs::path& to, bool syncFolder) override {
+        point();
+        LocalFileSystem::replace(from, to, syncFolder);
+        point();
+    }
+    void syncFolder(const fs::path& folder) override {
+        point();
+        LocalFileSystem::syncFolder(folder);
+        point();
+    }
+
+private:
+    void point() {
+        if (++points == killAt) ::kill(::getpid(), SIGKILL);
+    }
+};
+
+}  // namespace
+
+// Every point of a save where the order of flushes and renames matters is tried in turn: the save
+// in progress is either wholly there or wholly absent, in each of the three files.
+TEST(SaveCrashSafety, AKillAtEachFlushAndRenameLeavesTheOldOrTheNewSave) {
+    SaveFolder folder;
+    {
+        Launch first(folder.data);
+        PlayerDataManager& pdm = first.start();
+        setState(pdm, 1);
+        pdm.SaveUserData();
+        setState(pdm, 2);
+        pdm.SaveUserData();  // now the backup exists too
+    }
+    std::int32_t counter = 2;
+    int pointsOfASave = 0;
+    for (int killAt = 1;; ++killAt) {
+        SCOPED_TRACE("killed at point " + std::to_string(killAt));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            EngineOptions options;
+            options.dataDir = folder.data;
+            Engine engine(options);
+            auto files = std::make_unique<KillingFileSystem>();
+            KillingFileSystem& killing = *files;
+            engine.setFileSystem(std::move(files));
+            PlayerDataManager& pdm = *PlayerDataManager::Instance(engine);
+            if (pdm.profile.playerCash != counter) ::_exit(3);
+            killing.points = 0;
+            killing.killAt = killAt;
+            setState(pdm, counter + 1);
+            pdm.SaveUserData();
+            ::_exit(killing.points < killAt ? 0 : 4);  // 0: the save ended before the point
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        ASSERT_TRUE(finished || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) << "status " << status;
+
+        const DecodedSave main = decodeFile(folder.preferred);
+        ASSERT_EQ(main.status, SaveValidationStatus::Valid);
+        expectWholeState(main.record);
+        ASSERT_TRUE(main.record.ca_s_d == counter || main.record.ca_s_d == counter + 1) << main.record.ca_s_d;
+        // The backup is the main file before this save or the one before; the legacy copy may lag
+        // further behind after kills before its rename, but is always whole.
+        for (const fs::path& other : {folder.backup, folder.legacy}) {
+            const DecodedSave d = decodeFile(other);
+            EXPECT_EQ(d.status, SaveValidationStatus::Valid) << other;
+            expectWholeState(d.record);
+            EXPECT_LE(d.record.ca_s_d, main.record.ca_s_d) << other;
+        }
+        EXPECT_GE(decodeFile(folder.backup).record.ca_s_d, counter - 1);
+        for (const auto& entry : fs::directory_iterator(folder.data))
+            if (FileSystem::isTemporaryName(entry.path().filename().string())) fs::remove(entry.path());
+        counter = main.record.ca_s_d;
+        if (finished) {
+            pointsOfASave = killAt - 1;
+            break;
+        }
+        ASSERT_LT(killAt, 100) << "a save that never ends";
+    }
+    // The backup and main file each renamed, the main file and its folder flushed, the legacy copy
+    // renamed: ten points.
+    EXPECT_EQ(pointsOfASave, 10);
+}
+
+namespace {
+
 // Local files whose chosen writes fail: a write to a temporary file of the given target (its name
 // begins "<target>.tmp") writes half its bytes and then reports a full disk; a rename onto a file
 // of the given name fails.
@@ -117,16 +215,16 @@ public:
         return LocalFileSystem::readAllBytes(path, maxBytes);
     }
 
-    void createNewFile(const fs::path& path, const Bytes& bytes) override {
+    void createNewFile(const fs::path& path, const Bytes& bytes, bool flush) override {
         if (failEverything || startsWithAny(failWritesTo, path)) {
-            LocalFileSystem::createNewFile(path, Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2)));
+            LocalFileSystem::createNewFile(path, Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2)), flush);
             throw FileError("cannot write '" + path.string() + "': No space left on device");
         }
-        LocalFileSystem::createNewFile(path, bytes);
+        LocalFileSystem::createNewFile(path, bytes, flush);
     }
-    void replace(const fs::path& from, const fs::path& to) override {
+    void replace(const fs::path& from, const fs::path& to, bool syncFolder) override {
         if (failEverything || matches(failRenamesOnto, to)) throw FileError("cannot rename onto '" + to.string() + "'");
-        LocalFileSystem::replace(from, to);
+        LocalFileSystem::replace(from, to, syncFolder);
     }
 
 private:

@@ -68,11 +68,16 @@ void LocalNotifications::save() const {
     for (const auto& n : notifications_)
         list.push_back({{"id", n.id}, {"channel", n.channel}, {"title", n.title}, {"text", n.text},
                         {"fire_ticks", n.fireTicks}, {"scheduled_at_ticks", n.scheduledAtTicks}});
-    const std::string text = nlohmann::ordered_json{{"notifications", list}}.dump(2) + '\n';
+    std::string text = nlohmann::ordered_json{{"notifications", list}}.dump(2) + '\n';
+    // Saved at every schedule and cancel, mostly unchanged: an unchanged list costs no write and no
+    // flush (two of the four per `play`).
+    if (text == lastWritten_) return;
+    lastWritten_.clear();
     // Through the engine's files: a temporary of its own, replaced in one step (and left out by a
     // program that only looks).
     try {
         engine_.files().writeAllBytesAtomic(file_, Bytes(text.begin(), text.end()));
+        lastWritten_ = std::move(text);
     } catch (const FileError& e) {
         engine_.log().warning(std::string("Notifications could not be saved: ") + e.what());
     }

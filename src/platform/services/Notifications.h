@@ -68,6 +68,7 @@ private:
     void followClock();
     Engine& engine_;
     std::filesystem::path file_;
+    mutable std::string lastWritten_;  // the text of the last successful write: the same list is not written again
     std::vector<NotificationChannel> channels_;
     std::vector<Notification> notifications_;
 };

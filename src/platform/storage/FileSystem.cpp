@@ -69,12 +69,12 @@ bool FileSystem::isTemporaryName(std::string_view name) {
            std::all_of(digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-void FileSystem::writeAllBytesAtomic(const fs::path& path, const Bytes& bytes) {
+void FileSystem::writeAllBytesAtomic(const fs::path& path, const Bytes& bytes, Sync sync) {
     fs::path temp;
     for (int attempt = 0;; ++attempt) {
         temp = temporaryNameFor(path);
         try {
-            createNewFile(temp, bytes);
+            createNewFile(temp, bytes, sync != Sync::None);
             break;
         } catch (const FileExistsError&) {
             if (attempt == 16) throw;  // taken again and again: something plants names on purpose
@@ -84,7 +84,7 @@ void FileSystem::writeAllBytesAtomic(const fs::path& path, const Bytes& bytes) {
         }
     }
     try {
-        replace(temp, path);
+        replace(temp, path, sync == Sync::Durable);
     } catch (...) {
         try { remove(temp); } catch (...) {}
         throw;
@@ -210,7 +210,7 @@ NewFileMode newFileModeFor(const fs::path& path) {
 }
 }  // namespace
 
-void LocalFileSystem::createNewFile(const fs::path& path, const Bytes& bytes) {
+void LocalFileSystem::createNewFile(const fs::path& path, const Bytes& bytes, bool flush) {
     const NewFileMode mode = newFileModeFor(path);
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode.mode);
     if (fd < 0) {
@@ -222,7 +222,7 @@ void LocalFileSystem::createNewFile(const fs::path& path, const Bytes& bytes) {
     try {
         if (mode.exact && ::fchmod(fd, mode.mode) != 0) throw FileError(describe("cannot set the mode of", path, errno));
         writeFully(fd, bytes, path);
-        if (::fsync(fd) != 0) throw FileError(describe("cannot flush", path, errno));
+        if (flush && ::fsync(fd) != 0) throw FileError(describe("cannot flush", path, errno));
     } catch (...) {
         ::close(fd);
         ::unlink(path.c_str());
@@ -241,11 +241,15 @@ void LocalFileSystem::copy(const fs::path& from, const fs::path& to, bool overwr
     writeAllBytesAtomic(to, readAllBytes(from, maxBytes));
 }
 
-void LocalFileSystem::replace(const fs::path& from, const fs::path& to) {
+void LocalFileSystem::replace(const fs::path& from, const fs::path& to, bool syncFolderAfter) {
     if (::rename(from.c_str(), to.c_str()) != 0)
         throw FileError(describe("cannot rename onto", to, errno));
     // Make the rename itself durable.
-    fs::path dir = to.parent_path();
+    if (syncFolderAfter) syncFolder(to.parent_path());
+}
+
+void LocalFileSystem::syncFolder(const fs::path& folder) {
+    fs::path dir = folder;
     if (dir.empty()) dir = ".";
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {

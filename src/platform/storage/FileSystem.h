@@ -54,20 +54,30 @@ public:
     // Through a temporary file; FileTooLargeError when `from` holds more than `maxBytes`.
     virtual void copy(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite,
                       std::size_t maxBytes = kAnyFileSize) = 0;
-    // Renames over an existing target in one step (same folder).
-    virtual void replace(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+    // Renames over an existing target in one step (same folder), then flushes the folder so that the
+    // rename survives a power cut, unless `syncFolder` is false (the caller flushes it later).
+    virtual void replace(const std::filesystem::path& from, const std::filesystem::path& to, bool syncFolder = true) = 0;
+    // Flushes a folder's entries (renames, new files) to disk.
+    virtual void syncFolder(const std::filesystem::path& folder) = 0;
     virtual void remove(const std::filesystem::path& path) = 0;
     virtual void createDirectories(const std::filesystem::path& path) = 0;
-    // Creates a new file with the bytes, flushed to disk: never opens one that exists and never
-    // follows a symbolic link (FileExistsError for a name already taken, link or not). A temporary
-    // takes the permission bits of the file it replaces; a file new to a folder the user owns is
-    // readable by its owner only.
-    virtual void createNewFile(const std::filesystem::path& path, const Bytes& bytes) = 0;
+    // Creates a new file with the bytes, flushed to disk unless `flush` is false: never opens one
+    // that exists and never follows a symbolic link (FileExistsError for a name already taken, link
+    // or not). A temporary takes the permission bits of the file it replaces; a file new to a folder
+    // the user owns is readable by its owner only.
+    virtual void createNewFile(const std::filesystem::path& path, const Bytes& bytes, bool flush = true) = 0;
 
-    // Writes to a temporary file beside the target (a name of its own, created exclusively),
-    // flushes it to disk and renames it over the target, so that the target holds either its old
-    // or its new content at every moment.
-    void writeAllBytesAtomic(const std::filesystem::path& path, const Bytes& bytes);
+    // How much of an atomic write is on disk when it returns. A killed process never matters here
+    // (the rename alone makes the target whole or old); this is about a power cut.
+    enum class Sync {
+        Durable,     // the file and its folder are flushed: the new content survives a power cut
+        FileOnly,    // the file is flushed, the rename is left to one syncFolder after several writes
+        None,        // nothing flushed: for copies a durable file written before or after stands in for
+    };
+    // Writes to a temporary file beside the target (a name of its own, created exclusively) and
+    // renames it over the target, so that the target holds either its old or its new content at
+    // every moment; `sync` says what is flushed.
+    void writeAllBytesAtomic(const std::filesystem::path& path, const Bytes& bytes, Sync sync = Sync::Durable);
 
     // The temporary files beside `target` are named "<target name>.tmp-<16 hex digits>".
     static std::filesystem::path temporaryNameFor(const std::filesystem::path& target);
@@ -92,10 +102,11 @@ public:
     void writeAllBytes(const std::filesystem::path& path, const Bytes& bytes) override;
     void copy(const std::filesystem::path& from, const std::filesystem::path& to, bool overwrite,
               std::size_t maxBytes = kAnyFileSize) override;
-    void replace(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    void replace(const std::filesystem::path& from, const std::filesystem::path& to, bool syncFolder = true) override;
+    void syncFolder(const std::filesystem::path& folder) override;
     void remove(const std::filesystem::path& path) override;
     void createDirectories(const std::filesystem::path& path) override;
-    void createNewFile(const std::filesystem::path& path, const Bytes& bytes) override;
+    void createNewFile(const std::filesystem::path& path, const Bytes& bytes, bool flush = true) override;
 };
 
 }  // namespace trovanix

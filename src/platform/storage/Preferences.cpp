@@ -129,10 +129,14 @@ bool Preferences::Save() {
         else if (auto* f = std::get_if<float>(&value)) doc[key] = {{"type", "float"}, {"value", *f}};
         else doc[key] = {{"type", "string"}, {"value", std::get<std::string>(value)}};
     }
-    const std::string text = doc.dump(2);
+    std::string text = doc.dump(2);
+    // Each save of the profile also saves the store, mostly unchanged: two flushes saved each time.
+    if (!lastWritten_.empty() && text == lastWritten_) return true;
     try {
+        lastWritten_.clear();
         files_.createDirectories(file_.parent_path());
         files_.writeAllBytesAtomic(file_, Bytes(text.begin(), text.end()));
+        lastWritten_ = std::move(text);
         return true;
     } catch (const std::exception& e) {
         log_.error(std::string("Preferences could not be saved: ") + e.what());

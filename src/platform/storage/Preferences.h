@@ -28,7 +28,8 @@ public:
     bool HasKey(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
-    // Writes the store to its file; false (and a logged error) when that fails.
+    // Writes the store to its file; false (and a logged error) when that fails. A store that did
+    // not change since its last successful write writes nothing.
     bool Save();
     const std::filesystem::path& file() const { return file_; }
 
@@ -41,6 +42,7 @@ private:
     Log& log_;
     std::filesystem::path file_;
     std::map<std::string, Value, std::less<>> values_;
+    std::string lastWritten_;  // the text of the last successful write; empty before one
 };
 
 }  // namespace trovanix
