@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "platform/physics/bullet/BulletPhysicsWorld.h"
+#include "platform/services/GameServices.h"
 #include "platform/services/SavedGames.h"
 #include "platform/services/ServiceOutcomes.h"
 #include "platform/storage/FolderLock.h"
@@ -141,6 +142,12 @@ std::shared_ptr<FolderLock> lockForWriting(const std::filesystem::path& dir, dou
     return lock;
 }
 }  // namespace
+
+void AppContext::signInToGameServices(Engine& engine) {
+    GameServices& services = GameServices::For(engine);
+    services.Activate();
+    services.setSignedIn(true);
+}
 
 std::unique_ptr<Engine> AppContext::makeEngine(Access access) const {
     LogLevel level{};

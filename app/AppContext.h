@@ -89,6 +89,9 @@ public:
     // the engine's files are a ReadOnlyFileSystem.
     // A copy of a context is a plain copy of its options: the lock belongs to the engine.
     std::unique_ptr<Engine> makeEngine(Access access = Access::Write) const;
+    // As the menu's start does before a level: the player signed in to the (local) game services,
+    // so that achievements and the leaderboard hear the level (`play` and the agent's levels).
+    static void signInToGameServices(Engine& engine);
     // The outcomes of the local outside services for a data folder (see makeEngine).
     ServiceOutcomes readServiceOutcomes(const std::filesystem::path& dataDir) const;
 };

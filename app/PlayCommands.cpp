@@ -15,7 +15,6 @@
 #include "bot/LevelRun.h"
 #include "core/LevelIds.h"
 #include "platform/scene/ContentDir.h"
-#include "platform/services/GameServices.h"
 #include "platform/storage/FileSystem.h"
 
 namespace trovanix::app {
@@ -91,11 +90,7 @@ int runPlay(AppContext& context, const PlayArgs& args, bool seedGiven) {
     if (args.trace) options.botTrace = [](std::string_view line) { std::cerr << "bot: " << line << '\n'; };
 
     auto engine = context.makeEngine();
-    // As the menu's start does: the player is signed in to the (local) game services, so that
-    // achievements and the leaderboard hear the level.
-    GameServices& services = GameServices::For(*engine);
-    services.Activate();
-    services.setSignedIn(true);
+    AppContext::signInToGameServices(*engine);
     if (options.replay && options.replay->fixedDeltaTime != engine->time().fixedDeltaTimeAsDouble())
         throw UsageError("--driver: the script was recorded with physics steps of " +
                          std::to_string(options.replay->fixedDeltaTime) + " s");

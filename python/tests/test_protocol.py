@@ -35,7 +35,7 @@ class Protocol(unittest.TestCase):
                     raise AssertionError(answer["error"])
                 return answer
 
-            ask({"op": "play", "level": "1", "seed": 5, "reward": "delivered+crashes+challenges"})
+            ask({"op": "play", "level": "1", "seed": 5, "reward": {"crash": -0.5}})
             buttons = [w["path"] for w in ask({"op": "widgets"})["widgets"] if w["path"].endswith("StartButton")]
             self.assertTrue(buttons, "the start popup's button is listed")
             answer = ask({"op": "press", "widget": buttons[0]})
@@ -61,8 +61,14 @@ class Protocol(unittest.TestCase):
             self.assertTrue(answer["ended"], "the level reached its summary")
             level = answer["observation"]["level"]
             self.assertEqual(level["delivered"], level["to_deliver"])
-            self.assertGreaterEqual(rewards, level["to_deliver"])
-            self.assertGreaterEqual(level["summary"]["stars"], 1)
+            # The reward table: a pallet 1, a crash -0.5 (as asked), the finish 1, parking 1.
+            self.assertEqual(answer["episode"]["outcome"], "completed")
+            self.assertAlmostEqual(rewards, level["delivered"] - 0.5 * level["crashes"] + 1 + (
+                1 if answer["episode"]["parked"] else 0))
+            self.assertAlmostEqual(rewards, answer["episode"]["return"])
+            while "summary" not in answer["observation"]["level"]:
+                answer = ask({"op": "step", "frames": 10})
+            self.assertGreaterEqual(answer["observation"]["level"]["summary"]["stars"], 1)
             summary_widgets = ask({"op": "widgets"})["widgets"]
             self.assertTrue(any("Summary" in w["path"] for w in summary_widgets), summary_widgets[:5])
 

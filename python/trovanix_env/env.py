@@ -87,7 +87,7 @@ class TrovanixEnv(_Base):
     metadata = {"render_modes": ["rgb_array"]}
 
     def __init__(self, level="1", difficulty="normal", observation="vector", actions="continuous", frame_skip=5,
-                 reward="delivered+crashes", max_seconds=300, program=None, data_dir=None, image=None,
+                 reward=None, max_seconds=300, program=None, data_dir=None, image=None,
                  render_mode=None):
         if observation not in ("vector", "dict", "image"):
             raise ValueError("observation must be 'vector', 'dict' or 'image'")
@@ -133,9 +133,11 @@ class TrovanixEnv(_Base):
             self._rng = random.Random(seed)
             self.action_space.seed(seed)
         game_seed = seed if seed is not None else self._rng.randrange(2 ** 31)
-        answer = self._client.request({"op": "play", "level": self.level, "difficulty": self.difficulty,
-                                       "seed": game_seed, "reward": self.reward_scheme,
-                                       "max_seconds": self.max_seconds})
+        play = {"op": "play", "level": self.level, "difficulty": self.difficulty, "seed": game_seed,
+                "max_seconds": self.max_seconds}
+        if self.reward_scheme:
+            play["reward"] = dict(self.reward_scheme)
+        answer = self._client.request(play)
         observation = self._start(answer["observation"])
         if self.image:
             answer = self._client.request({"op": "observe", "image": self._image_request()})

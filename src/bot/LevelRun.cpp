@@ -81,6 +81,15 @@ void LevelRun::start() {
     if (profile->GetPlayerSettings(settings::kControlScheme) == settings::kSchemeGamepad) engine_.input().gamepad.connected = true;
     summary_.difficultyName = DifficultyName(summary_.difficulty);
     engine_.LoadScene(o_.scene);
+    adopt();
+}
+
+void LevelRun::adopt() {
+    if (summary_.level.empty()) summary_.level = o_.scene;
+    if (const PlayerDataManager* profile = PlayerDataManager::Instance(engine_); profile && summary_.difficultyName.empty()) {
+        summary_.difficulty = profile->GetPlayerSettings(settings::kDifficulty);
+        summary_.difficultyName = DifficultyName(summary_.difficulty);
+    }
     dt_ = engine_.time().fixedDeltaTimeAsDouble();
     start_ = engine_.time().timeAsDouble();
     firstStep_ = engine_.time().fixedStepCount();
@@ -95,7 +104,13 @@ void LevelRun::start() {
     }
 }
 
-bool LevelRun::decide() {
+const LevelRun::Choice& LevelRun::choose() {
+    const std::uint64_t frame = engine_.time().frameCount();
+    if (chosen_ && choiceFrame_ == frame) return choice_;
+    chosen_ = true;
+    choiceFrame_ = frame;
+    choice_ = Choice{};
+    Choice& c = choice_;
     const double t = engine_.time().timeAsDouble() - start_;
     if (t >= o_.maxSeconds) {
         char buf[160];
@@ -112,7 +127,9 @@ bool LevelRun::decide() {
                           o_.maxSeconds, scriptStep_, o_.replay->steps.size());
         }
         summary_.stopReason = buf;
-        return false;
+        c.over = true;
+        c.apply = false;
+        return c;
     }
     // The interface takes its state (start popup, locked controls) in the first frame.
     UIManager* ui = engine_.time().frameCount() > 0 && panel_->attach() ? panel_->ui() : nullptr;
@@ -128,22 +145,24 @@ bool LevelRun::decide() {
     if (ui && ui->flow().summaryDisplayed()) {
         if (!summaryShown_) {
             summaryShown_ = true;
-            panel_->releaseAll();
+            c.releaseAll = true;
             say(t, "level ended, summary shown");
         }
-        panel_->apply(ControlState{});
-        if (ui->summaries().figures().finished) return false;
-        // Training and tutorial summaries have no count-up: shown is finished.
-        if (ui->flow().isTrainingLevel() || ui->flow().isTutorialScene()) return false;
-        if (ui->flow().levelFailed() || ui->flow().rodeoFailed()) {
+        if (ui->summaries().figures().finished) {
+            c.over = true;
+        } else if (ui->flow().isTrainingLevel() || ui->flow().isTutorialScene()) {
+            // Training and tutorial summaries have no count-up: shown is finished.
+            c.over = true;
+        } else if (ui->flow().levelFailed() || ui->flow().rodeoFailed()) {
             // The failed screen instead of a summary: nothing is scored.
             summary_.stopReason = ui->flow().isSurvivalLevel() ? "the level failed (a dropped pallet was touched or landed on another)"
                                   : ui->flow().rodeoFailed()   ? "the level failed (a pedestrian, the ball or a disqualification)"
                                                                : "the level failed (a crash on Extreme ends it)";
-            return false;
+            c.over = true;
+        } else if (ui->summaries().updating() && !ui->summaries().skipping()) {
+            // The count-up can be skipped by its button.
+            c.tap = "SkipSummary";
         }
-        // The count-up can be skipped by its button.
-        if (ui->summaries().updating() && !ui->summaries().skipping()) panel_->tap("SkipSummary");
     } else if (ui && driving_ && posterPanelShown(posterPanel_)) {
         // A poster found: the level waits under its panel until it is claimed by its button. The
         // driver sits out these frames (a script holds no steps for them).
@@ -151,49 +170,59 @@ bool LevelRun::decide() {
             posterShown_ = true;
             say(t, "poster found");
         }
-        panel_->apply(ControlState{});
-        panel_->tap("ClaimPoster");
+        c.tap = "ClaimPoster";
     } else if (ui && driving_ && ui->flow().tutorialDialogueShown()) {
         // A step of the tutorial: its dialogue is closed by its button, as a player reads on.
-        panel_->apply(ControlState{});
-        panel_->tap("HidePopup");
+        c.tap = "HidePopup";
     } else if (ui && (driving_ || !ui->controls().locked())) {
         driving_ = true;
-        ControlState s;
+        c.driving = true;
         if (o_.replay) {
-            if (scriptStep_ < o_.replay->steps.size()) s = o_.replay->steps[scriptStep_];
+            if (scriptStep_ < o_.replay->steps.size()) c.controls = o_.replay->steps[scriptStep_];
             ++scriptStep_;
         } else {
-            s = mode_ ? mode_->step(panel_->steering()) : bot_->step(panel_->steering());
+            c.controls = mode_ ? mode_->step(panel_->steering()) : bot_->step(panel_->steering());
             if (bot().phase() == DrivingBot::Phase::GaveUp) {
                 summary_.stopReason = "the bot gave up: " + bot().problem();
-                return false;
-            }
-        }
-        panel_->apply(s);
-        if (o_.record) o_.record->steps.push_back(s);
-        // Pallet pressure: the panel between rounds is closed by its button once the driver has
-        // nothing left to clear (the driver drives on meanwhile).
-        // A replay taps where the recording did: the driver's readiness is its own state, which a
-        // replay does not build.
-        if (const GameObject* pause = ui->survival().widgets()._PauseBetweenDelivieries;
-            pause && pause->activeInHierarchy() && !panel_->tapping()) {
-            bool ready = !mode_ || mode_->readyForNextRound();
-            if (o_.replay) {
-                const auto& marks = o_.replay->nextRoundAfter;
-                ready = nextRoundMark_ < marks.size() && marks[nextRoundMark_] + 1 == scriptStep_;
-                if (ready) ++nextRoundMark_;
-            }
-            if (ready) {
-                panel_->tap("StartNextDelivery");
-                if (o_.record) o_.record->nextRoundAfter.push_back(o_.record->steps.size() - 1);
+                c.over = true;
+                c.apply = false;
             }
         }
     } else if (ui) {
         // The start popup: closed by its button.
-        panel_->apply(ControlState{});
-        panel_->tap("HidePopup");
+        c.tap = "HidePopup";
     }
+    return c;
+}
+
+bool LevelRun::decide() {
+    const Choice& c = choose();
+    if (c.releaseAll) panel_->releaseAll();
+    if (c.apply) panel_->apply(c.controls);
+    if (c.over) return false;
+    if (c.driving) {
+        if (o_.record) o_.record->steps.push_back(c.controls);
+        // Pallet pressure: the panel between rounds is closed by its button once the driver has
+        // nothing left to clear (the driver drives on meanwhile).
+        // A replay taps where the recording did: the driver's readiness is its own state, which a
+        // replay does not build.
+        if (const UIManager* ui = panel_->ui()) {
+            if (const GameObject* pause = ui->survival().widgets()._PauseBetweenDelivieries;
+                pause && pause->activeInHierarchy() && !panel_->tapping()) {
+                bool ready = !mode_ || mode_->readyForNextRound();
+                if (o_.replay) {
+                    const auto& marks = o_.replay->nextRoundAfter;
+                    ready = nextRoundMark_ < marks.size() && marks[nextRoundMark_] + 1 == scriptStep_;
+                    if (ready) ++nextRoundMark_;
+                }
+                if (ready) {
+                    panel_->tap("StartNextDelivery");
+                    if (o_.record) o_.record->nextRoundAfter.push_back(o_.record->steps.size() - 1);
+                }
+            }
+        }
+    }
+    if (c.tap) panel_->tap(c.tap);
     return true;
 }
 

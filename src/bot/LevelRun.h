@@ -91,8 +91,24 @@ public:
     // Sets up the profile as the menu does and loads the level. Throws std::runtime_error (or
     // SceneLoadError) when there is no physics world or the level cannot be loaded.
     void start();
-    // Decides and touches the controls for the next frame; false when the run is over.
+    // Takes over the level already loaded (one the menu started): the run counts from this frame.
+    void adopt();
+
+    // What the driver does in the coming frame. Decided once a frame: asking again in the same
+    // frame gives the same choice without deciding anew (the bot moves on only once a frame).
+    struct Choice {
+        ControlState controls;           // held for the frame (all released outside driving)
+        const char* tap = nullptr;       // the handler of the button it taps (a popup's, the summary's)
+        bool driving = false;            // the driver has the controls
+        bool over = false;               // the run is over (see finish() for why)
+        bool apply = true;               // the controls are touched (not once the run has stopped)
+        bool releaseAll = false;         // every finger is lifted first (the summary's first frame)
+    };
+    const Choice& choose();
+    // Decides (choose) and touches the controls for the next frame; false when the run is over.
     bool decide();
+    // The fingers on the level's interface, for a caller that touches the controls itself.
+    ControlPanel& panel() { return *panel_; }
     // One engine frame.
     void advance();
     // Reports what the frame changed.
@@ -128,6 +144,9 @@ private:
     std::uint64_t firstStep_ = 0;
     bool driving_ = false;
     bool announced_ = false;
+    Choice choice_;
+    std::uint64_t choiceFrame_ = 0;
+    bool chosen_ = false;
     std::size_t scriptStep_ = 0;
     std::size_t nextRoundMark_ = 0;  // the replay's next "next-round" mark
     std::vector<bool> picked_;

@@ -124,7 +124,11 @@ TEST(AgentMenuFlow, BootThroughTheMenuToLevel1AndItsSummaryReplaysByteForByte) {
         answer = std::move(step);
     }
     for (int i = 0; i < 200 && !answer.value("ended", false); ++i) answer = script.ask({{"op", "step"}, {"frames", 10}});
-    ASSERT_TRUE(answer.value("ended", false)) << "the summary finished after " << driven << " driven frames";
+    ASSERT_TRUE(answer.value("ended", false)) << "the summary shown after " << driven << " driven frames";
+    EXPECT_EQ(answer["episode"]["outcome"], "completed");
+    // The episode ends as the summary shows; its figures follow once the count-up has run.
+    for (int i = 0; i < 300 && !answer["observation"]["level"].contains("summary"); ++i)
+        answer = script.ask({{"op", "step"}, {"frames", 10}});
     const Json& level = answer["observation"]["level"];
     EXPECT_EQ(level["delivered"], level["to_deliver"]);
     EXPECT_GE(level["summary"]["stars"].get<int>(), 1);
