@@ -69,14 +69,33 @@ Model worker() {
     return b.m;
 }
 
+}  // namespace
+
+DriverLook DriverLookOf(unsigned n) {
+    DriverLook d{};
+    d.skin = kSkins[n % std::size(kSkins)];
+    d.trousers = kTrousers[(n / 2) % std::size(kTrousers)];
+    d.hatColour = kHatColours[(n / 3) % std::size(kHatColours)];
+    d.hairColour = n % 2 ? 0x3A2616 : 0xC89A50;
+    d.beardColour = n % 2 ? 0x5A3A22 : 0xB0A090;
+    d.hat = static_cast<DriverLook::Hat>((n / 4) % 5);
+    d.beard = n % 3 == 1;
+    d.glasses = n % 7 == 3;
+    d.build = n % 4;
+    return d;
+}
+
+namespace {
+
 // The seated driver on the forklift, in metres about the hips: body shape, skin, trousers, hat,
 // beard and glasses by number, the work clothes by the material.
 Model driver(unsigned n) {
     Build b;
+    const DriverLook look = DriverLookOf(n);
     const float widths[] = {0.9f, 1.0f, 1.18f, 1.05f};
     const float heights[] = {1.05f, 1.0f, 0.98f, 0.88f};
-    const float w = widths[n % 4], h = heights[n % 4];
-    const std::uint32_t skin = kSkins[n % std::size(kSkins)], legs = kTrousers[(n / 2) % std::size(kTrousers)];
+    const float w = widths[look.build], h = heights[look.build];
+    const std::uint32_t skin = look.skin, legs = look.trousers;
     b.box({-0.11f * w, 0.04f, 0.18f}, {0.16f * w, 0.16f, 0.44f}, legs);
     b.box({0.11f * w, 0.04f, 0.18f}, {0.16f * w, 0.16f, 0.44f}, legs);
     b.box({-0.11f * w, -0.24f, 0.4f}, {0.14f, 0.5f, 0.14f}, legs);
@@ -94,24 +113,22 @@ Model driver(unsigned n) {
     b.box({-0.05f, head + 0.03f, 0.165f}, {0.04f, 0.04f, 0.02f}, kBlack);
     b.box({0.05f, head + 0.03f, 0.165f}, {0.04f, 0.04f, 0.02f}, kBlack);
     b.box({0, head - 0.06f, 0.16f}, {0.07f, 0.015f, 0.02f}, 0x8A3A30);  // mouth
-    if (n % 3 == 1) b.box({0, head - 0.08f, 0.13f}, {0.2f, 0.09f, 0.08f}, n % 2 ? 0x5A3A22 : 0xB0A090);  // beard
-    if (n % 7 == 3) b.box({0, head + 0.03f, 0.17f}, {0.2f, 0.05f, 0.02f}, 0x202020);                     // glasses
-    const std::uint32_t hat = kHatColours[(n / 3) % std::size(kHatColours)];
-    switch ((n / 4) % 5) {
-        case 0: b.add(P::Sphere, {0, head + 0.07f, 0.04f}, {0.3f, 0.2f, 0.3f}, 0xF2C230); break;  // hard hat
-        case 1:  // cap, peak to the back
+    if (look.beard) b.box({0, head - 0.08f, 0.13f}, {0.2f, 0.09f, 0.08f}, look.beardColour);
+    if (look.glasses) b.box({0, head + 0.03f, 0.17f}, {0.2f, 0.05f, 0.02f}, 0x202020);
+    const std::uint32_t hat = look.hatColour;
+    switch (look.hat) {
+        case DriverLook::HardHat: b.add(P::Sphere, {0, head + 0.07f, 0.04f}, {0.3f, 0.2f, 0.3f}, 0xF2C230); break;
+        case DriverLook::Cap:  // peak to the back
             b.cyl({0, head + 0.1f, 0.04f}, {0.27f, 0.08f, 0.27f}, hat);
             b.box({0, head + 0.07f, -0.14f}, {0.2f, 0.02f, 0.14f}, hat, 0.8f);
             break;
-        case 2: b.add(P::Sphere, {0, head + 0.08f, 0.03f}, {0.28f, 0.2f, 0.28f}, hat); break;  // beanie
-        case 3:  // top hat
+        case DriverLook::Beanie: b.add(P::Sphere, {0, head + 0.08f, 0.03f}, {0.28f, 0.2f, 0.28f}, hat); break;
+        case DriverLook::TopHat:
             b.cyl({0, head + 0.11f, 0.04f}, {0.34f, 0.02f, 0.34f}, 0x202020);
             b.cyl({0, head + 0.22f, 0.04f}, {0.22f, 0.22f, 0.22f}, 0x202020);
             b.cyl({0, head + 0.14f, 0.04f}, {0.225f, 0.04f, 0.225f}, hat);
             break;
-        default:  // hair only
-            b.add(P::Sphere, {0, head + 0.05f, 0.0f}, {0.27f, 0.2f, 0.27f}, n % 2 ? 0x3A2616 : 0xC89A50);
-            break;
+        case DriverLook::Hair: b.add(P::Sphere, {0, head + 0.05f, 0.0f}, {0.27f, 0.2f, 0.27f}, look.hairColour); break;
     }
     return b.m;
 }

@@ -46,6 +46,16 @@ struct Model {
     bool standing = false;  // y from 0 to 1 instead of -0.5 to 0.5
 };
 
+// How driver N looks, shared by the driver's model and the garage's face of it.
+struct DriverLook {
+    enum Hat : std::uint8_t { HardHat, Cap, Beanie, TopHat, Hair };
+    std::uint32_t skin, trousers, hatColour, hairColour, beardColour;  // 0xRRGGBB
+    Hat hat;
+    bool beard, glasses;
+    unsigned build;  // 0 slim, 1 average, 2 broad, 3 short
+};
+DriverLook DriverLookOf(unsigned n);
+
 // The model of a mesh name; null for the primitives themselves and for names without a look. A
 // primitive can have a model for one material ("plane" with "delivery_marking" is a painted bay).
 const Model* ModelOf(std::string_view mesh, std::string_view material = {});

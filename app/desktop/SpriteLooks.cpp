@@ -80,7 +80,15 @@ const Table& table() {
         {"challenge_easy", {S::Circle, kGreen, kWhite, Y::Star, 0.5f, false}},
         {"challenge_hard", {S::Circle, kOrange, kWhite, Y::Star, 0.5f, false}},
         {"challenge_locked", {S::Circle, kGrey, kWhite, Y::Lock, 0.5f, false}},
+        // The winter levels' challenges: their pictures are drawn over the circle (ItemPictures).
+        {"challenge_snowball", {S::Circle, 0xFF3C7FC0, kWhite, Y::None, 0.5f, false}},
+        {"challenge_nutcracker", {S::Circle, 0xFFB3262E, kWhite, Y::None, 0.5f, false}},
+        {"challenge_xmas_letters", {S::Circle, 0xFF1F7A3F, kWhite, Y::None, 0.5f, false}},
         {"coin_grey", {S::Circle, 0xFF5E646C, 0xFF8A9098, Y::Star, 0.5f, true}},
+        {"coin_red", {S::Circle, 0xFFC23B30, 0xFFFFD0C8, Y::Star, 0.5f, true}},
+        {"coin_violet", {S::Circle, 0xFF7A4FC0, 0xFFE6D8FF, Y::Star, 0.5f, true}},
+        {"coin_survival", {S::Circle, 0xFF2FA5B0, 0xFFD8FAFF, Y::Star, 0.5f, true}},
+        {"box_survival", {S::Rounded, 0xFF2FA5B0, 0xFFD8FAFF, Y::Box, 0.15f, true}},
         {"coin_gold", {S::Circle, kGold, 0xFFFFF3C4, Y::Star, 0.5f, true}},
         {"box_grey", {S::Rounded, 0xFF5E646C, 0xFF8A9098, Y::Box, 0.15f, true}},
         {"box_gold", {S::Rounded, kGold, 0xFFFFF3C4, Y::Box, 0.15f, true}},
@@ -92,6 +100,7 @@ const Table& table() {
         // Menus and the garage
         {"dim_background", {S::Rect, 0xB0000000, kWhite, Y::None, 0, false}},
         {"currency_yellow", {S::Circle, kGold, 0xFFFFF3C4, Y::Coin, 0.5f, true}},
+        {"currency_grey", {S::Circle, 0xFF5E646C, 0xFF8A9098, Y::Coin, 0.5f, true}},  // a price the player cannot pay
         {"new_item", {S::Pill, kRed, kWhite, Y::Star, 0.5f, false}},
         {"price_can_buy", {S::Pill, kGreen, kWhite, Y::None, 0.5f, false}},
         {"price_cant_buy", {S::Pill, kGrey, kWhite, Y::None, 0.5f, false}},

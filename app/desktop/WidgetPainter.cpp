@@ -9,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "ItemPictures.h"
 #include "SceneRenderer.h"
 #include "SpriteLooks.h"
 #include "TextMetrics.h"
@@ -518,6 +519,8 @@ void WidgetPainter::paintSprite(ImDrawList& dl, const Widget& w, float height) {
             }
             break;
     }
+    // The garage's items have pictures of their own; every other sprite its symbol.
+    if (b.angle == 0 && PaintItemPicture(dl, sprite.spriteName, f.c, f.s, tint.a)) return;
     if (look.symbol != SpriteSymbol::None)
         drawSymbol(dl, look.symbol, f, argbToIm(look.symbolColor, 1, 1, 1, tint.a));
 }

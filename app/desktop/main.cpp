@@ -9,6 +9,7 @@
 #include "AgentPictures.h"
 #include "CommandLine.h"
 #include "DesktopApp.h"
+#include "MissingLooks.h"
 #include "platform/scene/SceneFile.h"
 
 using namespace trovanix;
@@ -49,6 +50,10 @@ int main(int argc, char** argv) {
     program.add_option("--frames", options.frames,
                        "Draw this many frames and exit (each advances the game by one 0.02 s physics step)");
     program.add_option("--screenshot", options.screenshot, "With --frames N: write the last frame to FILE as a PNG");
+    bool missingLooks = false;
+    program.add_flag("--missing-looks", missingLooks,
+                     "List every mesh, material and sprite name the content uses that the window has no look of its own for "
+                     "(one line each, with the first file using it), then exit: nothing listed is exit 0, anything is exit 1");
 
     CLI::App* play = program.add_subcommand("play", "Start a level as the menu starts it");
     play->add_option("LEVEL", options.level, "A level id (1..80 career, ...) or a level scene name")->required();
@@ -66,6 +71,16 @@ int main(int argc, char** argv) {
         program.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app::parseFailure(program, e, "trovanix-desktop");
+    }
+    if (missingLooks) {
+        try {
+            const auto missing = MissingLooks(context.contentDir());
+            for (const std::string& line : missing) std::cout << line << '\n';
+            return missing.empty() ? 0 : 1;
+        } catch (const std::exception& e) {
+            std::cerr << "trovanix-desktop: --missing-looks: " << e.what() << '\n';
+            return 1;
+        }
     }
     options.sound = !noSound;
     std::smatch m;
