@@ -108,19 +108,34 @@ def label(name, position, text="", key=None, width=300):
     return {"name": name, "position": position, "components": [widget("Label", width, 40, 4, **fields)]}
 
 
+# The previews stand in the garage's own corner of the world, on a layer only the preview camera
+# draws; the camera draws them into a picture the screen shows in its preview frame.
+PREVIEW_LAYER = 8
+PREVIEW_AT = [0, -2000, 0]
+
+
+def look(name, mesh, position, material="paint_0", size=(1, 1, 1), active=True):
+    o = {"name": name}
+    if not active:
+        o["active"] = False
+    o["position"] = position
+    o["components"] = [{"type": "Renderer", "mesh": mesh, "size": list(size), "material": material, "layer": PREVIEW_LAYER}]
+    return o
+
+
 def forklift_preview():
-    part = lambda name, size, position: {"name": name, "position": position,
-                                          "components": [{"type": "Renderer", "mesh": "box", "size": size, "material": "paint_0"}]}
-    item = lambda name, position: {"name": name, "active": False, "position": position,
-                                   "components": [{"type": "Renderer", "mesh": "box", "size": [0.3, 0.3, 0.3], "material": "paint_0"}]}
     base = "GarageScreen/ForkliftPreview"
-    slot1 = [item(f"Slot1_{i}", [0, 2.4, 0.2 * i]) for i in range(4)]
-    slots = {s: [item(f"Slot{s}_{i}", [0.6, 1.5 + 0.2 * s, -0.4 + 0.2 * i]) for i in range(4)] for s in (2, 3, 4)}
-    exhausts = [item(f"Exhaust{i}", [-0.5, 2.1, -0.8]) for i in range(4)]
+    # The extras and exhausts where the level's forklift carries them.
+    slot_at = {1: [0, 2.31, -0.35], 2: [0.62, 1.0, -0.6], 3: [0, 1.35, -1.45], 4: [0, 2.45, 0.95]}
+    slot1 = [look(f"Slot1_{i}", f"extra_{i}", slot_at[1], active=False) for i in range(4)]
+    slots = {s: [look(f"Slot{s}_{i}", f"extra_{4 * (s - 1) + i}", slot_at[s], active=False) for i in range(4)] for s in (2, 3, 4)}
+    exhausts = [look(f"Exhaust{i}", f"exhaust_{i}", [-0.45, 1.3, -1.05], active=False) for i in range(4)]
+    wheels = [look(f"Wheel{i}", "truck_wheel", [x, y, z], "tyre", (0.24, 2 * y, 2 * y))
+              for i, (x, y, z) in enumerate([(-0.5, 0.3, 0.55), (0.5, 0.3, 0.55), (-0.45, 0.23, -0.85), (0.45, 0.23, -0.85)])]
     return {
-        "name": "ForkliftPreview", "active": False, "position": [500, -50, 0], "scale": [120, 120, 120],
-        "children": [part("Body", [1.2, 1.2, 2.2], [0, 0.8, 0]), part("Mast", [1.0, 2.4, 0.15], [0, 1.4, 1.2]),
-                     part("Forks", [0.9, 0.08, 1.0], [0, 0.2, 1.8])] + slot1 + slots[2] + slots[3] + slots[4] + exhausts + [
+        "name": "ForkliftPreview", "active": False, "position": PREVIEW_AT,
+        "children": [look("Body", "forklift_body", [0, 0, 0]), look("Mast", "forklift_mast", [0, 1.25, 0.95]),
+                     look("Forks", "forklift_carriage", [0, 0, 0])] + wheels + slot1 + slots[2] + slots[3] + slots[4] + exhausts + [
             {"name": "Customization", "components": [{
                 "type": "CustomizationComponent",
                 "_specialsSlot1_1": [f"{base}/Slot1_0"], "_specialsSlot1_2": [f"{base}/Slot1_1"],
@@ -136,16 +151,30 @@ def forklift_preview():
 
 
 def driver_preview():
-    models = [{"name": f"Driver{n}", "active": n == 0, "position": [0, 0.9, 0],
-               "components": [{"type": "Renderer", "mesh": "cylinder", "size": [0.5, 1.8, 0.5], "material": f"driver_{n}"}]}
-              for n in range(count("drivers"))]
+    # Seated as on the forklift: the model's origin is the hips, on a stool.
+    models = [look(f"Driver{n}", f"driver_{n}", [0, 1.0, 0], f"driver_{n}", active=n == 0) for n in range(count("drivers"))]
+    stool = look("Stool", "cylinder", [0, 0.47, -0.05], "steel", (0.5, 0.94, 0.5))
     return {
-        "name": "DriverPreview", "position": [500, -50, 0], "scale": [120, 120, 120],
+        "name": "DriverPreview", "position": PREVIEW_AT,
         "components": [{"type": "Animator", "controller": "driver_preview"},
                        {"type": "CustomizationComponent", "_isHuman": True, "_lockedMaterial": "locked",
                         "_humanModels": [f"GarageScreen/DriverPreview/Driver{n}" for n in range(count("drivers"))]}],
-        "children": models,
+        "children": models + [stool],
     }
+
+
+def preview_picture():
+    """The camera over the previews and the frame that shows its picture."""
+    x, y, z = PREVIEW_AT
+    return [
+        {"name": "PreviewCamera", "position": [x + 3.9, y + 2.5, z + 4.3], "rotation": [15, 229, 0],
+         "components": [{"type": "Camera", "fieldOfView": 42, "nearClipPlane": 0.3, "farClipPlane": 40, "depth": -10,
+                         "cullingMask": 1 << PREVIEW_LAYER, "clearFlags": 1, "backgroundColor": [0.34, 0.4, 0.47, 1],
+                         "targetTexture": "GarageScreen/PreviewPicture"}]},
+        {"name": "PreviewPicture", "position": [500, -50, 0],
+         "components": [{"type": "RenderTexture", "width": 480, "height": 480},
+                        widget("RawImage", 480, 480, 1, texture="GarageScreen/PreviewPicture")]},
+    ]
 
 
 def screen():
@@ -166,6 +195,7 @@ def screen():
             *[grid(key, name, handler, i) for i, (key, name, handler) in enumerate(CATEGORIES)],
             driver_preview(),
             forklift_preview(),
+            *preview_picture(),
             {"name": "OthersCustomization", "active": False},
             {"name": "OtherModels", "children": [{"name": f"OtherModel{i}", "active": i == 0} for i in range(4)]},
             {"name": "Buttons", "children": [
