@@ -22,7 +22,6 @@ constexpr float kWallRefreshSeconds = 0.15f;
 constexpr double kZoomGestureSeconds = 0.08;
 constexpr float kWheelNotch = 120;
 constexpr float kIsoPitch = 30, kTopPitch = 90;
-constexpr float kDefaultCameraDistance = 2.5f;
 
 void show(GameObject* o, bool on) {
     if (o && o->activeSelf() != on) o->SetActive(on);
@@ -46,7 +45,7 @@ void UICameraRotateDrag::Awake() {
     if (!targetCamera) targetCamera = Camera::main(engine());
     if (targetCamera && targetCamera->orthographic) {
         const Preferences& prefs = engine().prefs();
-        targetZoom = prefs.HasKey("cameraDistance") ? prefs.GetFloat("cameraDistance") : kDefaultCameraDistance;
+        targetZoom = prefs.HasKey("cameraDistance") ? prefs.GetFloat("cameraDistance") : defaultCameraSize;
     }
 }
 
@@ -582,6 +581,7 @@ TROVANIX_REGISTER_COMPONENT(UICameraRotateDrag) {
     fields.add("CameraSize", &C::CameraSize);
     fields.add("minimumCameraSize", &C::minimumCameraSize);
     fields.add("maximumCameraSize", &C::maximumCameraSize);
+    fields.add("defaultCameraSize", &C::defaultCameraSize);
     fields.add("pinchZoomSpeed", &C::pinchZoomSpeed);
     fields.add("mouseWheelZoomSpeed", &C::mouseWheelZoomSpeed);
     fields.add("zoomSmoothTime", &C::zoomSmoothTime);

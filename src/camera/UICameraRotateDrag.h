@@ -54,6 +54,9 @@ public:
     float dragDeadzonePx = 2.5f;
     float CameraSize = -1;  // fixed orthographic size; negative: none
     float minimumCameraSize = 2, maximumCameraSize = 5;
+    // The orthographic size a level starts at while no zoom of the player's is stored (a level's
+    // rig sets it with its limits, so its first view shows the forklift and the next pallet).
+    float defaultCameraSize = 2.5f;
     float pinchZoomSpeed = 0.02f;     // size per pixel of finger distance change
     float mouseWheelZoomSpeed = 5;    // size per notch
     float zoomSmoothTime = 0.15f;

@@ -167,16 +167,18 @@ TEST_F(Level1Cameras, ForksCameraFillsTheOverlayAndTheRearViewTakesOverInFirstPe
 
 TEST_F(Level1Cameras, PreferencesAndButtonsSurviveARestartOfTheLevel) {
     closeStartPopup();
-    EXPECT_NEAR(Camera::main(*e)->orthographicSize, 2.5f, 1e-3f) << "no stored distance: 2.5";
+    // The level's rig sets its own default and limits, wider than the component's 2.5 in 2..5.
+    EXPECT_NEAR(Camera::main(*e)->orthographicSize, rig->defaultCameraSize, 1e-3f) << "no stored distance: the rig's default";
+    EXPECT_GT(rig->defaultCameraSize, 2.5f);
     tap("ForksCameraButton");
-    // Zoom out with the wheel, as a player does.
-    for (int i = 0; i < 3; ++i) {
+    // Zoom out with the wheel, as a player does, up to the rig's widest.
+    for (int i = 0; i < 8; ++i) {
         e->input().mouse.scrollDelta = -60;  // half a notch: 2.5 size units
         run(0.02);
     }
     run(1.0);
     const float zoom = Camera::main(*e)->orthographicSize;
-    EXPECT_NEAR(zoom, 5, 1e-2f);
+    EXPECT_NEAR(zoom, rig->maximumCameraSize, 1e-2f);
     modes->SaveTemporaryElements();
     EXPECT_FLOAT_EQ(e->prefs().GetFloat("cameraDistance"), zoom);
 

@@ -104,7 +104,8 @@ TEST_F(OrbitCameraTest, DragsAreIgnoredWhileAControlIsTouchedOrCameraControlIsLo
 }
 
 TEST_F(OrbitCameraTest, WheelPinchAndGamepadZoomAreClampedAndSmoothed) {
-    load();
+    // The component's own limits and default (the levels' rig sets wider ones).
+    load(R"({"minimumCameraSize": 2, "maximumCameraSize": 5, "defaultCameraSize": 2.5})");
     EXPECT_FLOAT_EQ(rig->zoomTarget(), 2.5f) << "no cameraDistance preference: 2.5";
     e->input().mouse.scrollDelta = 120;  // a notch away from the player: zoom in by 5, clamped
     frame();
