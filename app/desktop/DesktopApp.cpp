@@ -1,5 +1,6 @@
 #include "DesktopApp.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -52,6 +53,9 @@ DesktopApp::DesktopApp(app::AppContext& context, const DesktopOptions& options) 
 
     UISystem& ui = UISystem::of(*engine_);
     ui.screenSize = {static_cast<float>(window_->width()), static_cast<float>(window_->height())};
+    // The main camera draws the whole window: its aspect is the window's (a 4:3 window gets the
+    // menu's fit-to-width layout when the menu is made).
+    engine_->device().cameraAspect = ui.screenSize.x / std::max(1.0f, ui.screenSize.y);
     // Widgets anchored over scene objects follow them through the view being drawn.
     if (!ui.worldToScreen) {
         const SceneRenderer* scene = scene_.get();
@@ -119,8 +123,11 @@ bool DesktopApp::frame(double dt) {
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) quit_ = true;
         else if (e.type == SDL_WINDOWEVENT) {
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window_->refreshSize();
-            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                window_->refreshSize();
+                engine_->device().cameraAspect =
+                    static_cast<float>(window_->width()) / static_cast<float>(std::max(1, window_->height()));
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 input_->releaseKeys();
                 engine_->SendApplicationFocus(false);
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine_->SendApplicationFocus(true);

@@ -177,18 +177,28 @@ TROVANIX_REGISTER_COMPONENT(HumanAnimatedBase) {
 
 void GaitRootMotion::Awake() {
     if (!_animator) _animator = gameObject().GetComponentInChildren<Animator>(true);
+    walker_ = gameObject().GetComponent<HumanAnimatedBase>();
 }
 
 float GaitRootMotion::speed() const {
-    if (!_animator) return 0;
+    if (!_animator || (walker_ && walker_->stopped())) return 0;
     const float speeds[] = {walkingSpeed, carryingSpeed, carryingSpeed, silentSpeed,
                             runningSpeed, scaredSpeed,   joggingSpeed};
     for (std::size_t i = 0; i < std::size(HumanAnimatedBase::kGaits); ++i)
         if (_animator->GetBool(HumanAnimatedBase::kGaits[i])) return speeds[i];
+    if (triggeredGait_ >= 0 && _animator->changeCount() == triggeredAtChange_)
+        return speeds[static_cast<std::size_t>(triggeredGait_)];
     return 0;
 }
 
 void GaitRootMotion::Update() {
+    // A gait fired as a trigger is taken up by the animation, as a state machine's transition does.
+    if (_animator)
+        for (std::size_t i = 0; i < std::size(HumanAnimatedBase::kGaits); ++i)
+            if (_animator->ConsumeTrigger(HumanAnimatedBase::kGaits[i])) {
+                triggeredGait_ = static_cast<int>(i);
+                triggeredAtChange_ = _animator->changeCount();
+            }
     const float v = speed();
     if (v == 0) return;
     Transform& t = transform();

@@ -70,6 +70,7 @@ public:
     void ContinueWalking();
     void WalkToCurrentPoint();
     void Deactivate() { _stopped = true; }
+    bool stopped() const { return _stopped; }
     GameObject& body() const;
 
 private:
@@ -81,7 +82,9 @@ private:
 };
 
 // Moves a person forward at the speed of the gait its animator plays: what the walking clips'
-// own motion does. Speeds in metres per second.
+// own motion does. A gait set as a boolean plays while it is set; a gait fired as a trigger (a
+// random walk or run) plays until the animator's parameters next change. A stopped walker on this
+// object keeps its pose and moves no more. Speeds in metres per second.
 class GaitRootMotion : public Component {
     TROVANIX_COMPONENT(GaitRootMotion)
 public:
@@ -97,6 +100,11 @@ public:
     void Update() override;
     // The speed of the gait played now (0 while none is).
     float speed() const;
+
+private:
+    const HumanAnimatedBase* walker_ = nullptr;
+    int triggeredGait_ = -1;  // index into HumanAnimatedBase::kGaits of a gait fired as a trigger
+    std::uint64_t triggeredAtChange_ = 0;
 };
 
 }  // namespace trovanix

@@ -168,3 +168,22 @@ TEST(Walker, TheGaitsMotionWalksItRoundALoop) {
     const Vector3 p = rig.object("Person").transform().position();
     EXPECT_NEAR(p.y, 0, 1e-4f) << "it keeps its height";
 }
+
+TEST(Walker, ARandomWalkOrRunMovesItOnAndAStoppedWalkerMovesNoMore) {
+    // Every waypoint sends it on with a random gait (a trigger, not a held boolean).
+    const int random = walkPoint::RandomWalkRun;
+    LevelRig rig(walkerScene({{0, 0, random}, {8, 0, random}, {8, 8, random}, {0, 8, random}}, true, false, true));
+    auto& w = rig.component<HumanAnimatedBase>("Person");
+    std::vector<int> seen{w._currentWaypoint};
+    for (int i = 0; i < 3000 && seen.size() < 6; ++i) {
+        rig.run(0.01);
+        if (w._currentWaypoint != seen.back()) seen.push_back(w._currentWaypoint);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 0, 1})) << "it keeps going round on random gaits";
+
+    GameObject& person = rig.object("Person");
+    w.Deactivate();
+    const Vector3 at = person.transform().position();
+    rig.run(1);
+    EXPECT_EQ(person.transform().position(), at) << "a stopped walker stays where it is";
+}
