@@ -135,8 +135,9 @@ std::vector<std::string> reachProblems(Engine& engine, const bot::LevelMap& map)
     }
     for (const bot::CollectibleInfo& c : map.collectibles) {
         if (reaches(c.at)) continue;
-        problems.push_back(c.poster ? std::string("the safety poster cannot be reached")
-                                    : "letter " + (c.item ? c.item->_collectibleName : std::string("?")) + " cannot be reached");
+        problems.push_back(c.nutcracker ? std::string("a nutcracker cannot be reached")
+                           : c.poster   ? std::string("the safety poster cannot be reached")
+                                        : "letter " + (c.item ? c.item->_collectibleName : std::string("?")) + " cannot be reached");
     }
     (void)engine;
     return problems;
@@ -325,6 +326,7 @@ void judgeLevel(ordered_json& L, Figures& fig) {
         L["unearned"] = unearned;
         fig.unearned += static_cast<int>(unearned.size());
         fig.skillOnly += static_cast<int>(skill.size());
+        ok = ok && unearned.empty();
     }
     L["ok"] = ok;
     fig.failed += !ok;
@@ -377,7 +379,7 @@ int report(std::vector<ordered_json>& byLevel, bool json, int jobs, double wall,
                 return out;
             };
             if (L.contains("unearned") && !L["unearned"].empty())
-                std::printf("%-12s no difficulty earned %s\n", level.c_str(), names(L["unearned"]).c_str());
+                std::printf("%-12s FAILED: no difficulty earned %s\n", level.c_str(), names(L["unearned"]).c_str());
             if (L.contains("skill_only"))
                 std::printf("%-12s left to a person's skill: %s\n", level.c_str(), names(L["skill_only"]).c_str());
         }

@@ -18,6 +18,7 @@ its own look (materials, floor size) and adds one mechanic; the tenth level of a
 every mechanic met so far.
 """
 
+import copy
 import json
 import random
 import sys
@@ -40,6 +41,10 @@ WAREHOUSES = [
 ]
 
 LAYOUTS = ("open", "aisles", "islands", "pillars", "zigzag")
+
+# Walk point gaits and gestures (the walker's behaviour and idle-break numbers).
+WALK, CARRY, CARRY_BIG_BOX, JOG = 2, 3, 4, 8
+GESTURES = (2, 3, 6, 7, 9)  # wave, look around, arm stretching, arm gesture, pointing
 
 # The special warehouse's five sets of twelve: scene prefix, look, floor size, the mechanic of
 # the set (the ids are in src/core/LevelIds.h).
@@ -167,6 +172,66 @@ def delivery_point(i, x, z, rot):
     }
 
 
+# ---- The camera's wall groups ---------------------------------------------------------------
+
+WALL_SIDES = ("WallNorth", "WallEast", "WallSouth", "WallWest")
+# Per view quadrant (the camera's yaw), the walls drawn in full; the others, between the camera
+# and the floor, are drawn as a low rim so the floor stays in sight.
+QUADRANT_FULL = {
+    "Walls45": ("WallNorth", "WallEast"),     # yaw 0..90: the camera stands south-west
+    "Walls135": ("WallSouth", "WallEast"),    # 90..180: north-west
+    "Walls225": ("WallSouth", "WallWest"),    # 180..270: north-east
+    "Walls315": ("WallNorth", "WallWest"),    # 270..360: south-east
+}
+RIM_HEIGHT = 0.4
+
+
+def with_camera_walls(objects):
+    """Moves the look of the warehouse's four walls into the camera's wall groups and returns the
+    objects with the groups added: a group per view quadrant ("Walls45" .. "Walls315"), "WallsTop"
+    (from above: a rim all round), "WallsBase" (first person: every wall in full) and
+    "PlayerOutsideState" (the forklift outside: every wall in full). The walls keep their
+    colliders, so nothing about driving changes. A camera trigger ("CameraInTrigger") over the
+    forklift's start tells the camera the forklift is inside from the first step. Levels without
+    the four walls are returned as they are; the objects given are not changed."""
+    objects = copy.deepcopy(objects)
+    warehouse = next((o for o in objects if o.get("name") == "Warehouse"), None)
+    if warehouse is None:
+        return objects
+    walls = {c["name"]: c for c in warehouse.get("children", []) if c.get("name") in WALL_SIDES}
+    if len(walls) != 4:
+        return objects
+    looks = {}
+    for name, wall in walls.items():
+        renderer = next((c for c in wall["components"] if c["type"] == "Renderer"), None)
+        if renderer is None:
+            return objects  # already moved
+        looks[name] = (wall["position"], renderer["size"], renderer["material"])
+        wall["components"] = [c for c in wall["components"] if c["type"] != "Renderer"]
+
+    def piece(name, full):
+        (x, y, z), (sx, sy, sz), material = looks[name]
+        height = sy if full else RIM_HEIGHT
+        bottom = y - sy / 2
+        return {"name": name, "position": vec(x, bottom + height / 2, z),
+                "components": [{"type": "Renderer", "mesh": "box", "size": vec(sx, height, sz), "material": material}]}
+
+    def group(group_name, full):
+        return {"name": group_name, "active": False, "children": [piece(n, n in full) for n in WALL_SIDES]}
+
+    groups = [group(g, full) for g, full in QUADRANT_FULL.items()]
+    groups += [group("WallsTop", ()), group("WallsBase", WALL_SIDES), group("PlayerOutsideState", WALL_SIDES)]
+    out = list(objects)
+    at = out.index(warehouse) + 1
+    out[at:at] = [{"name": "CameraWalls", "children": groups}]
+    forklift = next((o for o in objects if o.get("name") == "Forklift"), None)
+    if forklift is not None:
+        fx, _, fz = forklift.get("position", [0, 0, 0])
+        out.insert(at + 1, {"template": "CameraInTrigger", "name": "InsideAtStart", "position": vec(fx, 0, fz),
+                            "overrides": {"BoxCollider": {"size": [4, 3, 4]}}})
+    return out
+
+
 def build(level_id, layout, size, seed, pallets, mechanics):
     rng = random.Random(seed)
     wname, (floor_m, wall_m, rack_m), w, title = look_of(level_id)
@@ -202,10 +267,11 @@ def build(level_id, layout, size, seed, pallets, mechanics):
     def outside_keep(x, z, hx, hz):
         return all(abs(x - cx) >= hx + chx or abs(z - cz) >= hz + chz for cx, cz, chx, chz in keep)
 
-    def place(hx, hz, room=2.0, tries=60, x_range=(zone_l, zone_r), z_range=None):
+    def place(hx, hz, room=2.0, tries=60, x_range=(zone_l, zone_r), z_range=None, rand=None):
+        rand = rand or rng
         z_range = z_range or (-hd + 2, hd - 2)
         for _ in range(tries):
-            x, z = rng.uniform(*x_range), rng.uniform(*z_range)
+            x, z = rand.uniform(*x_range), rand.uniform(*z_range)
             if clear_of(x, z, hx, hz, room) and outside_keep(x, z, hx, hz):
                 solids.append((x, z, hx, hz))
                 return x, z
@@ -293,10 +359,6 @@ def build(level_id, layout, size, seed, pallets, mechanics):
         o = prop("BigDoor", "Door", 0.3, 2.0)
         if o:
             obstacles.append(o)
-    if "snowball" in mechanics:
-        o = prop("SnowBall", "SnowBall", 0.5, 0.5, 0.5)
-        if o:
-            obstacles.append(o)
     objects.append({"name": "Obstacles", "children": obstacles})
 
     if "walkers" in mechanics:
@@ -304,8 +366,15 @@ def build(level_id, layout, size, seed, pallets, mechanics):
         zwalk = hd - 2.2
         path = {"name": "WalkPath", "children": []}
         refs = []
+        # At each end the worker waits, makes a gesture and walks on in another gait.
+        habits = random.Random(seed * 7 + 1)
         for k, x in enumerate((zone_l + 1, zone_r - 1)):
-            path["children"].append({"template": "WalkPoint", "name": f"P{k}", "position": vec(x, 0, zwalk)})
+            gait = habits.choice((WALK, CARRY, CARRY_BIG_BOX, JOG)) if k else WALK
+            point = {"template": "WalkPoint", "name": f"P{k}", "position": vec(x, 0, zwalk),
+                     "overrides": {"walkPoint": {"_walkPointBehaviourChangeTo": gait,
+                                                 "_walkPointidleBreak": habits.choice(GESTURES),
+                                                 "_walkPointWaitTime": habits.choice((1.5, 2, 3))}}}
+            path["children"].append(point)
             refs.append(f"WalkPath/P{k}")
         solids.append((zone_c, zwalk, zone_w / 2, 0.5))
         objects.append(path)
@@ -334,11 +403,108 @@ def build(level_id, layout, size, seed, pallets, mechanics):
     rng.shuffle(corners)
     poster = next((c for c in corners if clear_of(c[0], c[1], 0.6, 0.6, 2.2, wall=3.5)), corners[0])
     collectibles.append({"template": "SafetyPoster", "name": "SafetyPoster", "position": vec(poster[0], 1, poster[1])})
+    solids.append((poster[0], poster[1], 0.6, 0.6))
     objects.append({"name": "Collectibles", "children": collectibles})
 
     barrier = place(0.15, 1.5, room=2.2) or (zone_c, 0)
     objects.append({"name": "HardObstacles", "children": [
         box("Barrier", (barrier[0], 0.5, barrier[1]), (0.3, 1, 3), "barrier_striped")]})
+
+    # What each warehouse adds besides its mechanic, placed last and from a random stream of its
+    # own so that the layout above stays as it was.
+    extra = random.Random(seed * 7 + 2)
+    winter = level_id.startswith("winter_")
+    features = []
+
+    def feature(template, name, hx, hz, y=0, rotation=None, room=2.0, offset=(0, 0), **more):
+        at = place(hx, hz, room=room, rand=extra)
+        if at is None:
+            return None
+        o = {"template": template, "name": name, "position": vec(at[0] + offset[0], y, at[1] + offset[1])}
+        if rotation is not None:
+            o["rotation"] = [0, rotation, 0]
+        o.update(more)
+        features.append(o)
+        return o
+
+    if winter:
+        # Snow ground over the whole floor (the snowball grows three times as fast on it), the
+        # snowball and the nutcrackers to crack (they crack at a touch: drive through them).
+        features.append({"name": "SnowGround", "tag": "Snow", "position": [0, 0.05, 0], "components": [
+            {"type": "BoxCollider", "isTrigger": True, "size": vec(W - 1, 0.1, D - 1)}]})
+        if not feature("SnowBall", "SnowBall", 0.5, 0.5, 0.5, room=2.5):
+            features.append({"template": "SnowBall", "name": "SnowBall", "position": vec(zone_c, 0.5, -hd + 3)})
+        for k in range(2 if int(level_id.split("_")[1]) < 6 else 3):
+            feature("Nutcracker", f"Nutcracker{k}", 0.25, 0.25, room=2.2,
+                    overrides={"BoxCollider": {"isTrigger": True}})
+    if "doors" in mechanics:
+        # A lorry backed up to the dock, and the dock apron past the door counts as outside.
+        feature("Truck", "Truck", 3.75, 1.2, rotation=90, room=2.2)
+        door = next((o for o in obstacles if o.get("name") == "Door"), None)
+        if door:
+            dx, _, dz = door["position"]
+            features.append({"template": "CameraOutTrigger", "name": "ToTheApron", "position": vec(dx + 1.2, 0, dz),
+                             "rotation": [0, 90, 0], "overrides": {"BoxCollider": {"size": [4, 3, 0.6]}}})
+            features.append({"template": "CameraInTrigger", "name": "BackInside", "position": vec(dx - 1.2, 0, dz),
+                             "rotation": [0, 90, 0], "overrides": {"BoxCollider": {"size": [4, 3, 0.6]}}})
+    if "conveyors" in mechanics:
+        # Rollers feed a pallet onto the belt, and the belt carries it to its end.
+        cx, cz = zone_c, -hd + 1.0
+        features.append({"template": "TransmissionRoller", "name": "FeedRollers", "position": vec(cx - 4.8, 0, cz),
+                         "rotation": [0, 90, 0]})
+        solids.append((cx - 4.8, cz, 0.8, 0.6))
+        rider = pallet(0, cx - 4.6, cz, 90, 150)
+        rider["name"] = "RidingPallet"
+        rider["position"] = vec(cx - 4.6, 0.5, cz)
+        rider["components"].append({"type": "ConveyorHelper"})
+        features.append(rider)
+        # A board over the belt showing the pallets of the day, one after another.
+        features.append({"name": "PalletBoard", "position": vec(cx, 2.4, -hd + 0.05),
+                         "components": [{"type": "rotationPalletsVideo", "_timeOut": 2.5}],
+                         "children": [{"name": f"Slide{k}", "active": k == 0, "components": [
+                             {"type": "Renderer", "mesh": "plane", "size": [2, 1, 1.2], "material": m}]}
+                             for k, m in enumerate(("cardboard_boxes", "pallet_wood", "delivery_marking"))]})
+    if "scales" in mechanics:
+        # A plate that lifts a barrier arm while something heavy stands on it.
+        feature("PressurePlate", "PlateAndArm", 3.4, 0.9, room=2.0, offset=(-2.5, 0))
+    if "walkers" in mechanics:
+        # A security gate the loads pass through; its lamp flashes as something goes in.
+        gate = feature("SecurityGate", "SecurityGate", 1.5, 0.5, room=2.2)
+        if gate:
+            gx, _, gz = gate["position"]
+            features.append({"name": "GateLamp", "position": vec(gx - 1.8, 2.4, gz), "components": [
+                {"type": "BoxCollider", "isTrigger": True, "center": [1.8, -1.2, 0], "size": [3, 2.4, 1]},
+                {"type": "Renderer", "mesh": "sphere", "size": [0.25, 0.25, 0.25], "material": "lamp_green"},
+                {"type": "Animator", "controller": "lamp", "parameters": ["Flash"]},
+                {"type": "AnimationTrigger", "_animator": "GateLamp", "_animationToPlay": "Flash"}]})
+    if "reversed" in mechanics:
+        # A shuttle carries a pallet along the south wall once, on a kerbed track.
+        tx0, tx1, tz = zone_l + 1.5, zone_r - 1.5, -hd + 2.1
+        mid, half = (tx0 + tx1) / 2, (tx1 - tx0) / 2
+        free = all(abs(tz - sz) > shz + 0.8 or abs(sx - mid) > shx + half + 0.8 for sx, sz, shx, shz in solids)
+        if "conveyors" not in mechanics and free:
+            solids.append(((tx0 + tx1) / 2, tz, (tx1 - tx0) / 2 + 0.8, 0.8))
+            features.append(box("ShuttleTrack", ((tx0 + tx1) / 2, 0.06, tz), (tx1 - tx0 + 1.6, 0.12, 1.5), "barrier_striped"))
+            features.append({"template": "MovingPallet", "name": "Shuttle", "position": vec(tx0, 0.12, tz),
+                             "overrides": {"PalletMoverBase": {"_waypoints": [vec(tx0, 0.12, tz), vec(tx1, 0.12, tz)]},
+                                           "movingPallet": {"speed": 0.6}},
+                             "children": [
+                                 {"name": "Deck", "position": [0, 0.13, 0], "components": [
+                                     {"type": "Renderer", "mesh": "box", "size": [1.2, 0.26, 1.0], "material": "pallet_wood"}]},
+                                 {"name": "Load", "position": [0, 0.6, 0], "components": [
+                                     {"type": "Renderer", "mesh": "box", "size": [1.0, 0.7, 0.9], "material": "cardboard_boxes"}]}]})
+    if "hazards" in mechanics:
+        # A wet-floor sign that stops swaying once something knocks it.
+        sign = feature("Cone", "WetFloorSign", 0.3, 0.3, room=1.8)
+        if sign:
+            sign["components"] = [
+                {"type": "Animator", "controller": "sign", "parameters": ["stopped"]},
+                {"type": "StopAnimatingOnCollision", "_animator": "Obstacles/WetFloorSign"}]
+            features.remove(sign)
+            obstacles.append(sign)
+            easy_hide.append("Obstacles/WetFloorSign")
+    if features:
+        objects.append({"name": "Features", "children": features})
 
     weights = [rng.randrange(120, 400, 10) for _ in range(pallets)]
     objects.append({"name": "Pallets", "children": [pallet(i, x, z, 90, weights[i]) for i, (x, z) in enumerate(spots_p)]})
@@ -362,7 +528,10 @@ def build(level_id, layout, size, seed, pallets, mechanics):
     # challenge allows that, Normal's twice it (the level manager doubles it).
     carry = sum(abs(dx - px) + abs(dz - pz) for (px, pz), (dx, dz) in
                 zip(spots_p, spots_d * pallets if reversed_mode else spots_d))
-    good = 20 + 14 * pallets + carry / 1.6 + (12 if narrow else 0)
+    # Each mechanic past the first costs a little time too (a door to wait for, a scale to stop
+    # on, a walker to let by).
+    good = 26 + 16 * pallets + carry / 1.4 + (12 if narrow else 0) + 6 * max(0, len(mechanics) - 1) + \
+        (6 if set(mechanics) & {"doors", "scales", "walkers", "hazards", "conveyors"} else 0)
     manager = {
         "type": "LevelManager",
         "_easyModeToHide": easy_hide,
@@ -378,12 +547,21 @@ def build(level_id, layout, size, seed, pallets, mechanics):
         "_experienceForFinishing": round(1.0 + 0.25 * w + 0.05 * pallets, 2),
     }
     objects.append({"name": "LevelManager", "components": [manager]})
+    objects = with_camera_walls(objects)
 
     mech = ", ".join(mechanics) if mechanics else "none"
     desc = (f"{title}: a {W} x {D} m floor, layout '{layout}', "
             f"{pallets} pallets, mechanics: {mech}. Generated by scripts/content/levels.py (seed {seed}); "
             f"edit the table there, not this file.")
-    return {"description": desc, "objects": objects}
+    return {"description": desc, "skillChallenges": skill_challenges(winter), "objects": objects}
+
+
+def skill_challenges(winter):
+    """The challenges of a career or special level that only a person's skill earns: the hard
+    letters time and the hard time (and with it the Extreme challenge) are a good driver's pace;
+    in a winter level the snowball's two sizes ask for a ball rolled a long way on snow."""
+    pace = ["hard_letters", "hard_time", "extreme"]
+    return ["time"] + pace if winter else pace
 
 
 def write_or_check(tool, outputs, check):

@@ -40,6 +40,8 @@ def build(row):
     for o in level["objects"]:
         if o.get("name") == "LevelManager":
             o["components"][0].update(fields)
+    # Their summaries record no challenges of a career level.
+    level.pop("skillChallenges", None)
     level["description"] = level["description"].replace("scripts/content/levels.py", "scripts/content/mode_levels.py")
     return level
 

@@ -563,8 +563,19 @@ def outputs():
     return files
 
 
+def with_camera_walls(doc):
+    """A scene with the camera's wall groups (as the career generator builds them); templates pass as they are."""
+    if "objects" not in doc:
+        return doc
+    import importlib.util
+    spec = importlib.util.spec_from_file_location("levels", Path(__file__).resolve().parent / "levels.py")
+    levels = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(levels)
+    return dict(doc, objects=levels.with_camera_walls(doc["objects"]))
+
+
 def render(doc):
-    return json.dumps(doc, indent=1) + "\n"
+    return json.dumps(with_camera_walls(doc), indent=1) + "\n"
 
 
 def main(argv):

@@ -296,6 +296,13 @@ int DrivingBot::nextPallet() {
 }
 
 bool DrivingBot::wanted(const CollectibleInfo& c) const {
+    // Nutcrackers until two are cracked (the challenge counts two; a third does nothing).
+    if (c.nutcracker) {
+        if (c.nutcracker->_cracked || !c.nutcracker->gameObject().activeInHierarchy()) return false;
+        int cracked = 0;
+        for (const CollectibleInfo& o : map_.collectibles) cracked += o.nutcracker && o.nutcracker->_cracked;
+        return cracked < 2;
+    }
     if (!c.item || c.item->_collected || !c.item->gameObject().activeInHierarchy()) return false;
     // A shown poster is one the level still asks for (it hides itself otherwise).
     if (c.poster) return true;

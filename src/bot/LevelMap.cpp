@@ -214,7 +214,11 @@ bool LevelMap::read(Engine& engine) {
     finishVolume = finish ? finish->GetComponent<BoxCollider>() : nullptr;
     collectibles.clear();
     for (CollectibleObject* c : engine.FindObjectsOfType<CollectibleObject>())
-        collectibles.push_back({c, c->_thisIsSafetyPoster, flat(c->transform().position())});
+        collectibles.push_back({c, c->_thisIsSafetyPoster, flat(c->transform().position()), nullptr});
+    for (Nutcracker* n : engine.FindObjectsOfType<Nutcracker>()) {
+        const Collider* c = n->gameObject().GetComponent<Collider>();
+        if (c && c->isTrigger) collectibles.push_back({nullptr, false, flat(n->transform().position()), n});
+    }
 
     // ---- Floor and obstacles --------------------------------------------------------------
     Extent floor;

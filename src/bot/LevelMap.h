@@ -16,6 +16,7 @@ class Engine;
 class Forklift_Controller;
 class GameObject;
 class LevelManager;
+class Nutcracker;
 class paletaDolna;
 class palletBase;
 class Scene;
@@ -56,11 +57,12 @@ struct PalletInfo {
     float height() const;  // world height of the body's origin
 };
 
-// A letter or the safety poster on the floor, to be driven through.
+// A letter, the safety poster or a winter level's nutcracker on the floor, to be driven through.
 struct CollectibleInfo {
-    CollectibleObject* item = nullptr;
+    CollectibleObject* item = nullptr;  // none for a nutcracker
     bool poster = false;
     P2 at;  // where it stands
+    Nutcracker* nutcracker = nullptr;
 };
 
 struct Obstacle {
@@ -105,7 +107,7 @@ public:
     float minX = 0, minZ = 0, maxX = 0, maxZ = 0;
     std::vector<Obstacle> obstacles;
     // The letters and the poster the level shows (those hidden at its start are not listed), in
-    // scene order.
+    // scene order, then the nutcrackers that crack at a touch (their collider a trigger).
     std::vector<CollectibleInfo> collectibles;
 
     // Poses of the moving obstacles brought up to date.

@@ -59,6 +59,9 @@ TEST(LevelsCheck, GeneratedAndHandMadeLevelsPassOnNormal) {
         // The bot drives through the letters, so the letters challenge is earned.
         EXPECT_NE(std::find(run["challenges"].begin(), run["challenges"].end(), "letters"), run["challenges"].end());
     }
+    // In a winter level the third line is the nutcrackers': the bot drives through two of them.
+    const auto& winter = j["levels"][2]["runs"][0]["challenges"];
+    EXPECT_NE(std::find(winter.begin(), winter.end(), "crashes"), winter.end()) << winter;
     EXPECT_EQ(j["summary"]["failed"], 0);
     EXPECT_EQ(j["summary"]["normal_runs"], 2);  // career levels only
 }
@@ -96,4 +99,44 @@ TEST(LevelsCheck, BadArguments) {
         EXPECT_EQ(r.status, 2) << args[2] << " " << r.err;
         EXPECT_NE(r.err.find("trovanix: "), std::string::npos) << r.err;
     }
+}
+
+// A challenge no difficulty earns fails the level unless the level's data leaves it to a person's
+// skill; the report says which difficulty earned which challenge.
+TEST(LevelsCheck, AChallengeNoDifficultyEarnsFailsUnlessTheLevelLeavesItToSkill) {
+    ContentCopy content;
+    nlohmann::json level = readJson(content.scene("1"));
+    // Without its poster, level 1's poster challenge cannot be earned.
+    for (auto& o : level["objects"])
+        if (o.value("name", "") == "Collectibles") {
+            auto& items = o["children"];
+            items.erase(std::remove_if(items.begin(), items.end(),
+                                       [](const nlohmann::json& c) { return c.value("name", "") == "SafetyPoster"; }),
+                        items.end());
+        }
+    std::ofstream(content.scene("1")) << level.dump();
+    auto r = runProgram({"levels", "check", "1", "--difficulty", "normal,easy", "--json"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    const auto& L = j["levels"][0];
+    EXPECT_FALSE(L["ok"].get<bool>());
+    EXPECT_EQ(L["unearned"], nlohmann::json::array({"poster"}));
+    EXPECT_EQ(L["challenges"]["letters"], nlohmann::json::array({"normal", "easy"}));
+    EXPECT_EQ(L["challenges"]["time"], nlohmann::json::array({"normal"}));
+    // Only Hard and Extreme can earn these: not in play on Normal and Easy, so not unearned.
+    EXPECT_TRUE(L["challenges"]["crashes"].empty());
+    EXPECT_EQ(j["summary"]["unearned_challenges"], 1);
+
+    level["skillChallenges"].push_back("poster");
+    std::ofstream(content.scene("1")) << level.dump();
+    r = runProgram({"levels", "check", "1", "--difficulty", "normal"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("left to a person's skill: hard_letters, hard_time, extreme, poster"), std::string::npos) << r.out;
+
+    // The list is checked when the scene loads.
+    level["skillChallenges"] = {"poster", 3};
+    std::ofstream(content.scene("1")) << level.dump();
+    r = runProgram({"levels", "check", "1", "--difficulty", "normal"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("\"skillChallenges\" must be a list of challenge names"), std::string::npos) << r.out;
 }

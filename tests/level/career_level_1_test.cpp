@@ -9,6 +9,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Renderer.h"
 
 using namespace trovanix;
 using namespace trovanix::testing;
@@ -94,7 +95,7 @@ TEST(CareerLevel1, LoadsWithItsInterfaceAndAWarehouseAForkliftCanDrive) {
     EXPECT_TRUE(level.e->IsSceneLoaded("Ingame_UI"));
     EXPECT_FALSE(level.e->Find("Finish")) << "the parking zone waits for the deliveries";
     EXPECT_FALSE(level.e->Find("HardObstacles")) << "Normal difficulty";
-    EXPECT_FLOAT_EQ(lm._finishInTimeEasyChallenge, 90);
+    EXPECT_FLOAT_EQ(lm._finishInTimeEasyChallenge, 2 * 70);  // twice the hard time
 
     // Everything stands on the floor inside the walls, and each pallet set down on its own point has
     // its probe inside the point's volume.
@@ -150,4 +151,41 @@ TEST(CareerLevel1, BothPalletsDeliveredThenParkedEndsTheLevel) {
     level.run(0.05);
     EXPECT_EQ(session.summaries, 1);
     EXPECT_TRUE(finish->findChild("ParkingZone")->GetComponent<Animator>()->GetBool("Delivered"));
+}
+
+// The camera's wall groups: the forklift starts in the level's inside trigger, so the camera shows
+// the group of its view quadrant (the near walls as a rim) instead of the outside state, and every
+// wall keeps its collider whichever group is shown.
+TEST(CareerLevel1, TheCameraShowsTheWallGroupOfItsQuadrantOnceTheForkliftIsInside) {
+    Level1 level;
+    GameObject& groups = *level.e->Find("CameraWalls");
+    GameObject* outside = groups.findChild("PlayerOutsideState");
+    const char* quadrants[] = {"Walls45", "Walls135", "Walls225", "Walls315"};
+    for (const char* q : quadrants) ASSERT_NE(groups.findChild(q), nullptr) << q;
+    ASSERT_NE(outside, nullptr);
+    const auto shown = [&] {
+        int n = 0;
+        for (const char* q : quadrants) n += groups.findChild(q)->activeSelf();
+        return n;
+    };
+    // Outside until told otherwise: every wall in full.
+    EXPECT_TRUE(outside->activeSelf());
+    EXPECT_EQ(shown(), 0);
+
+    Collider& inside = *level.e->Find("InsideAtStart")->GetComponent<Collider>();
+    ASSERT_TRUE(inside.isTrigger);
+    ASSERT_TRUE(level.physics->enterTrigger(inside, *level.chassis));
+    level.run(0.1);
+    EXPECT_FALSE(outside->activeSelf());
+    EXPECT_EQ(shown(), 1);
+    for (const char* wall : {"Warehouse/WallNorth", "Warehouse/WallSouth", "Warehouse/WallEast", "Warehouse/WallWest"}) {
+        EXPECT_NE(level.e->Find(wall)->GetComponent<BoxCollider>(), nullptr) << wall;
+        EXPECT_EQ(level.e->Find(wall)->GetComponent<Renderer>(), nullptr) << wall << ": drawn by the groups";
+    }
+    // In each quadrant group two walls stand in full and two are a rim.
+    for (const char* q : quadrants) {
+        int full = 0;
+        for (const Renderer* r : groups.findChild(q)->GetComponentsInChildren<Renderer>(true)) full += r->size.y > 2;
+        EXPECT_EQ(full, 2) << q;
+    }
 }
