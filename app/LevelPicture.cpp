@@ -224,6 +224,8 @@ Kind kindOf(const Collider& c, const GameObject* forkliftRoot, float y0, float y
     if (hasInParents<BigDoor>(o) || hasInParents<Mechanism>(o) || hasInParents<PressurePlate>(o) ||
         hasInParents<TransmissionRoller>(o) || hasInParents<SecurityCheckBase>(o))
         return Kind::Mechanism;
+    // A conveyor's frame stands beside its belt, under one parent.
+    if (o.parent() && o.parent()->GetComponentInChildren<ConveyorBelt>()) return Kind::Conveyor;
     if (o.CompareTag("WallColliders")) return Kind::Wall;
     const Rigidbody* rb = c.attachedRigidbody();
     if (rb && !rb->isKinematic) return Kind::Prop;
@@ -285,7 +287,6 @@ LevelPicture DrawLevelPicture(Engine& engine) {
         switch (s.kind) {
             case Kind::Zone: cv.fill(s.f, kZone, 0.35f), cv.outline(s.f, kZone, 1); break;
             case Kind::Hazard: cv.fill(s.f, kHazard, 0.45f), cv.outline(s.f, kHazard, 2); break;
-            case Kind::Conveyor: cv.fill(s.f, kConveyor, 0.7f); break;
             case Kind::Checkpoint: cv.fill(s.f, kCheckpoint, 0.5f), cv.outline(s.f, kCheckpoint, 2); break;
             case Kind::Point: cv.outline(s.f, kPoint, 3); break;
             default: break;
@@ -297,6 +298,7 @@ LevelPicture DrawLevelPicture(Engine& engine) {
             case Kind::Rack: cv.fill(s.f, kRack); break;
             case Kind::Prop: cv.fill(s.f, kProp); break;
             case Kind::Mechanism: cv.fill(s.f, kMechanism); break;
+            case Kind::Conveyor: cv.fill(s.f, kConveyor); break;
             case Kind::Walker: cv.fill(s.f, kWalker); break;
             case Kind::Pallet: cv.fill(s.f, kPallet); break;
             default: break;

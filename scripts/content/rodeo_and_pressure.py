@@ -25,6 +25,7 @@ schedules grow over the ten levels: more drops a round, more rounds, more pallet
 
 import importlib.util
 import json
+import math
 import sys
 from pathlib import Path
 
@@ -35,6 +36,7 @@ _spec.loader.exec_module(levels)
 
 SCENES = levels.SCENES
 box, vec, pallet, marker, delivery_point = levels.box, levels.vec, levels.pallet, levels.marker, levels.delivery_point
+with_camera_walls = levels.with_camera_walls
 
 LOOKS = {
     "depot": ("warehouse_floor", "warehouse_wall", "rack_steel"),
@@ -94,8 +96,8 @@ PRESSURE = {
             loot=3),
     6: dict(look="market", size=(44, 32), count=1, spawns=[(0, 5), (4, 0), (0, -5)], schedule=[4, 4, 3],
             times=[60, 58, 58], loot=2, pillars=[(-15, 11), (-15, -11)]),
-    7: dict(look="depot", size=(44, 32), count=3, spawns=[(2, 6), (2, 0), (2, -6)], schedule=[2, 2],
-            times=[185, 185], loot=2),
+    7: dict(look="depot", size=(44, 32), count=3, spawns=[(2, 6), (2, 0), (2, -6)], schedule=[2, 3],
+            times=[150, 150], loot=2),
     8: dict(look="cold", size=(46, 34), count=3, spawns=[(3, 6), (3, 0), (3, -6)], schedule=[1, 2, 1],
             times=[185, 185, 185], loot=3),
     9: dict(look="docks", size=(46, 34), count=1, spawns=[(1, 5), (5, 0), (1, -5)], schedule=[4, 4, 4],
@@ -181,6 +183,74 @@ def goal_volume(name, x, z, sx, sz, tag=None, material="finish_zone"):
     return o
 
 
+def _segment_distance(p, a, b):
+    ax, az = a
+    bx, bz = b
+    dx, dz = bx - ax, bz - az
+    t = 0 if dx == dz == 0 else max(0, min(1, ((p[0] - ax) * dx + (p[1] - az) * dz) / (dx * dx + dz * dz)))
+    return math.hypot(p[0] - ax - t * dx, p[1] - az - t * dz)
+
+
+def free_spots(size, layout, room=3.0):
+    """Floor points (a 1 m grid) well clear of what a rodeo or pressure level holds: the start, the
+    pallets and points, pins, the ball's line to the goal, zones, racks, pedestrians and their
+    walkway, cones, bays, drop zones and pillars."""
+    W, D = size
+    hw, hd = W / 2, D / 2
+    near = [((-hw + 5, 0), 4.5)]
+    for key in ("pallets", "points"):
+        near += [((x, z), room) for x, z, _ in layout.get(key, [])]
+    near += [((x, z), room) for x, z in layout.get("pins", [])]
+    near += [((x, z), 4.0) for x, z in layout.get("lanes", [layout["lane"]] if "lane" in layout else [])]
+    near += [((x, z), 4.5) for x, z in layout.get("zones", [])]
+    near += [((x, z), 4.0) for x, z in layout.get("standing", [])]
+    near += [((x, z), 2.0) for x, z in layout.get("cones", []) + layout.get("pillars", [])]
+    near += [((x, z), room) for x, z in layout.get("bays", []) + layout.get("spawns", [])]
+    out = []
+    for ix in range(int(-hw + 3), int(hw - 2)):
+        for iz in range(int(-hd + 3), int(hd - 2)):
+            p = (float(ix), float(iz))
+            if any(math.dist(p, c) < r for c, r in near):
+                continue
+            if any(abs(p[0] - x) < sx / 2 + 2 and abs(p[1] - z) < sz / 2 + 2 for x, z, sx, sz in layout.get("racks", [])):
+                continue
+            if "walkway" in layout and abs(p[1] - layout["walkway"]) < 3.5:
+                continue
+            if "ball" in layout and _segment_distance(p, layout["ball"], (layout["goal"][0] + 3, layout["goal"][1])) < 3.5:
+                continue
+            if "parking" in layout:
+                x0, z0, x1, z1 = layout["parking"]
+                if x0 - 2 < p[0] < x1 + 2 and z0 - 2 < p[1] < z1 + 2:
+                    continue
+            out.append(p)
+    return out
+
+
+def spread(spots, size, count, lean=(1, -1, 1, -1)):
+    """`count` of the spots, one per equal strip of the floor from west to east, each the one
+    nearest its strip's middle at a quarter of the floor's depth to the north or south in turn."""
+    W, D = size
+    chosen = []
+    for k in range(count):
+        x0 = -W / 2 + k * W / count
+        strip = [p for p in spots if x0 <= p[0] < x0 + W / count and all(math.dist(p, q) >= 4 for q in chosen)]
+        if not strip:
+            continue
+        target = (x0 + W / count / 2, lean[k % len(lean)] * D / 4)
+        chosen.append(min(strip, key=lambda p: (math.dist(p, target), p)))
+    return chosen
+
+
+def rodeo_letters(size, layout):
+    """The four letters, spread over the floor clear of the task and its hazards."""
+    spots = spread(free_spots(size, layout), size, 4)
+    if len(spots) < 4:
+        raise ValueError(f"rodeo level: room for {len(spots)} letters of 4")
+    return {"name": "Collectibles", "children": [
+        {"template": "Letter", "name": f"Letter{name}", "position": vec(x, 1, z),
+         "overrides": {"CollectibleObject": {"_collectibleName": name}}} for name, (x, z) in zip("FORK", spots)]}
+
+
 def rodeo(n):
     s = RODEO[n]
     size = s["size"]
@@ -215,14 +285,19 @@ def rodeo(n):
         gx, gz = s["goal"]
         objects.append({"template": "Basketball", "name": "Basketball", "position": vec(bx, 0.6, bz)})
         objects.append(goal_volume("BallGoal", gx, gz, 3, 4, tag="RodeoFinishTrigger", material="delivery_marking"))
+        # A bin beside the goal: a ball pushed wide rolls into it and slows down.
+        objects.append(box("TrashBin", (gx, 0.5, gz + 3.2), (0.8, 1, 0.8), "rack_green", tag="RodeoTrash"))
         objects += [{"name": "Pallets"}, {"name": "Markers"}, {"name": "DeliveryPoints"}]
         manager["_isBasketball"] = True
         what = "push the ball into the goal without it touching a wall"
+    objects.append(rodeo_letters(size, s))
     objects.append({"name": "RodeoLevelManager", "components": [manager]})
+    objects = with_camera_walls(objects)
     extras = [k for k in ("standing", "walkway", "zones", "cones", "racks") if k in s]
     desc = (f"Rodeo level {n} ({s['kind']}): {what} as fast as you can ({s['best']} s for the full score) on a "
             f"{size[0]} x {size[1]} m floor; " + (f"with {', '.join(extras)}. " if extras else "nothing else in the way. ") +
             "Generated by scripts/content/rodeo_and_pressure.py; edit the table there, not this file.")
+    desc += " The letters F, O, R, K stand about the floor."
     return {"description": desc, "objects": objects}
 
 
@@ -295,6 +370,13 @@ def pressure(n):
                        "components": [{"type": "Renderer", "mesh": "plane", "size": [1.4, 1, 1.2],
                                        "material": "delivery_marking"}]}]}
         for k, (x, z) in enumerate(bays)]})
+    # Crates about the floor, clear of the bays, the drop zones and the parking corner: knocking one
+    # counts a crash.
+    keep = dict(bays=bays, spawns=spawns, pillars=s.get("pillars", []),
+                parking=(-hw + 5 - 1.75, -hd + 5 - 2.5, -hw + 5 + 1.75, -hd + 5 + 2.5))
+    crates = spread(free_spots(size, keep, room=2.6), size, 3, lean=(1, -1, 1))
+    objects.append({"name": "Obstacles", "children": [
+        {"template": "CrashableCrate", "name": f"Crate{k}", "position": vec(x, 0.5, z)} for k, (x, z) in enumerate(crates)]})
     objects += [{"name": "DroppedPallets"}, {"name": "Pallets"}]
     objects.append({
         "name": "Finish", "active": False, "position": vec(-hw + 5, 0, -hd + 5),
@@ -312,11 +394,12 @@ def pressure(n):
          "_spawnPositions": [f"SpawnPositions/Spawn{k}" for k in range(len(spawns))], "_spawnCount": s["count"],
          "_deliverySchedule": s["schedule"], "_deliverySpawnTime": s["times"], "_lootPalletChance": s["loot"],
          "_droppedPalletsParent": "DroppedPallets"}]})
+    objects = with_camera_walls(objects)
     rounds = len(s["schedule"])
     desc = (f"Pallet pressure {n}: {total} pallets drop in {rounds} rounds ({'+'.join(map(str, s['schedule']))} drops of "
             f"{s['count']}) onto {len(spawns)} drop zones on a {W} x {D} m floor. Clear every landed pallet to a storage "
-            f"bay along the north and south walls before the next drop; never touch a falling pallet. After the last "
-            f"round park in the south-west corner. Generated by scripts/content/rodeo_and_pressure.py; edit the table "
+            f"bay along the north and south walls before the next drop; never touch a falling pallet, and mind the "
+            f"crates (a knocked one counts a crash). After the last round park in the south-west corner. Generated by scripts/content/rodeo_and_pressure.py; edit the table "
             f"there, not this file.")
     return {"description": desc, "objects": objects}
 

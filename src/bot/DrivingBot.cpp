@@ -106,6 +106,7 @@ void DrivingBot::buildGrid(int exclude) {
         const bool brushed = static_cast<std::size_t>(p.index) < brushed_.size() && brushed_[static_cast<std::size_t>(p.index)];
         planner_.addObstacle(p.footprint(), brushed ? 0.6f : 0.0f);
     }
+    for (const Footprint& f : blockedSpots_) planner_.addObstacle(f);
     planner_.finishObstacles();
 }
 
@@ -296,6 +297,7 @@ int DrivingBot::nextPallet() {
 }
 
 bool DrivingBot::wanted(const CollectibleInfo& c) const {
+    if (!collectsItems) return false;
     // Nutcrackers until two are cracked (the challenge counts two; a third does nothing).
     if (c.nutcracker) {
         if (c.nutcracker->_cracked || !c.nutcracker->gameObject().activeInHierarchy()) return false;
@@ -389,6 +391,20 @@ void DrivingBot::startUnstick() {
     if (++unsticks_ > 12) return giveUp("the forklift is stuck");
     const bool wasReversing = follower_.active() && follower_.route().reverse;
     const P2 axle = map_.axlePoint();
+    // Stuck on the open floor, something the map does not hold stands where the forklift was
+    // heading: planned around from now on. (Into a pallet or onto a point, contact is expected.)
+    if (phase_ == Phase::ToPallet || phase_ == Phase::ToCollectible || phase_ == Phase::ToPoint || phase_ == Phase::ToFinish) {
+        const VehicleShape& v = map_.shape;
+        const float reach = wasReversing ? v.frontAxleZ - v.rearZ : v.forkTipZ - v.frontAxleZ;
+        Footprint f;
+        f.center = axle + map_.forward() * ((wasReversing ? -1.0f : 1.0f) * (reach + 0.3f));
+        f.axisX = rightOf(map_.forward());
+        f.axisZ = map_.forward();
+        f.halfX = v.halfWidth;
+        f.halfZ = 0.3f;
+        blockedSpots_.push_back(f);
+        note("stuck on the way: the spot ahead is planned around");
+    }
     Route& r = scratchRoute_;
     r.points.assign({axle, axle + map_.forward() * (wasReversing ? 1.2f : -1.5f)});
     r.reverse = !wasReversing;
@@ -766,6 +782,7 @@ ControlState DrivingBot::step(Steering steering) {
             const PalletInfo& p = map_.pallets[static_cast<std::size_t>(pallet_)];
             forks(carryHeight, out);
             if (p.body && p.body->_picked) {
+                liftsFailed_ = 0;
                 const P2 c = p.center() - map_.axlePoint();
                 carriedOffset_ = {side(map_.forward(), c), dot(c, map_.forward())};
                 if (planPoint(pallet_, plan_)) {
@@ -777,7 +794,14 @@ ControlState DrivingBot::step(Steering steering) {
                     giveUp("no way to the delivery point of pallet " + std::to_string(pallet_));
                 }
             } else if (stepInPhase_ > seconds(5.0)) {
-                // Lifted but not taken: set it down, back off and try again.
+                // Lifted but not taken: set it down, back off and try again; twice on one side
+                // (the forks push the pallet along instead of entering), from another side.
+                if (++liftsFailed_ >= 2) {
+                    liftsFailed_ = 0;
+                    failedSides(failedPalletSides_, pallet_) |= static_cast<std::uint8_t>(1u << side_);
+                    ++approachesFailed_;
+                    note("the pallet was not taken twice from this side: another side next");
+                }
                 enter(Phase::Lower);
                 resume_ = Phase::Retreat;
             }

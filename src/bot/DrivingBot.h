@@ -54,6 +54,10 @@ public:
     // is formatted.
     std::function<void(const std::string&)> trace;
 
+    // Drives through the letters, the poster and nutcrackers the level still asks for (a rodeo run,
+    // scored on its time alone, leaves them).
+    bool collectsItems = true;
+
     // Tuning.
     float cruiseSpeed = 3.0f;     // m/s on open floor
     float approachSpeed = 1.0f;   // m/s on the straight runs into a pallet or a point
@@ -165,6 +169,9 @@ private:
     P2 watchPoint_;
     std::uint64_t watchStep_ = 0;
     int unsticks_ = 0;
+    int liftsFailed_ = 0;  // lifts in a row that did not take the pallet
+    // Where the forklift got stuck on the open floor: something the map does not hold.
+    std::vector<Footprint> blockedSpots_;
     // Throttle and steering memory.
     bool pressing_ = false;
     float buttonRamp_ = 0;   // the controller's ramp of the held arrow button (+ right)

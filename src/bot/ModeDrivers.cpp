@@ -35,6 +35,8 @@ public:
     RodeoDriver(Engine& engine, std::function<void(const std::string&)> trace)
         : engine_(engine), trace_(std::move(trace)), bot_(std::make_unique<DrivingBot>(engine)) {
         bot_->trace = trace_;
+        // A rodeo run is scored on its time: the letters are left to a person.
+        bot_->collectsItems = false;
     }
 
     ControlState step(Steering steering) override {
@@ -75,6 +77,7 @@ private:
         goals_ = driveTo(target, passThrough);
         bot_ = std::make_unique<DrivingBot>(engine_);
         bot_->trace = trace_;
+        bot_->collectsItems = false;
         bot_->setGoals(&goals_);
         note(what);
     }

@@ -18,7 +18,7 @@ TEST(ModeLevelsProgram, TheBotFinishesPalletPressureAndRodeoAlikeForOneSeed) {
         const char* profileLine;
     } levels[] = {{"pp_1", 8, "Pallet pressure stars: "}, {"r_1", 2, "Rodeo stars: "},
                   // Three drops a round from three zones; the ball pushed into its goal; the pins.
-                  {"pp_7", 12, "Pallet pressure stars: "}, {"r_5", 1, "Rodeo stars: "}, {"r_3", 5, "Rodeo stars: "}};
+                  {"pp_7", 15, "Pallet pressure stars: "}, {"r_5", 1, "Rodeo stars: "}, {"r_3", 5, "Rodeo stars: "}};
     for (const Level& level : levels) {
         std::string first;
         for (int run = 0; run < 2; ++run) {
