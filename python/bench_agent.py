@@ -7,6 +7,11 @@ summed over the games (a step of N frames counts N).
 
     TROVANIX_PROGRAM=build/release/trovanix \\
     TROVANIX_DESKTOP_PROGRAM=build/release/app/desktop/trovanix-desktop python3 python/bench_agent.py
+
+With --scaling: how near to linear TrovanixVectorEnv scales from one game to eight (random discrete
+actions on level 1, vector observations, 5 frames a step), in lock-step from one process and with a
+worker process a game: environment steps per second, medians of three runs, and the ratio of
+eight games' rate to eight times one game's. Needs numpy (python3-numpy).
 """
 import os
 import statistics
@@ -47,7 +52,37 @@ def run(games, frames_per_step, picture=None, picture_format="rgb"):
             c.close()
 
 
+def vector_rate(games, asynchronous, steps=300, frame_skip=5):
+    """Environment steps per second of a vector of games under random actions."""
+    import numpy as np
+    from trovanix_env import TrovanixVectorEnv
+    vec = TrovanixVectorEnv(num_envs=games, asynchronous=asynchronous, level="1", actions="discrete",
+                            frame_skip=frame_skip, max_seconds=3600)
+    try:
+        vec.reset(seed=1)
+        rng = np.random.default_rng(1)
+        vec.step(rng.integers(0, 9, games))  # every worker warmed up
+        start_time = time.perf_counter()
+        for _ in range(steps):
+            vec.step(rng.integers(0, 9, games))
+        return games * steps / (time.perf_counter() - start_time)
+    finally:
+        vec.close()
+
+
+def scaling(games=8, runs=3):
+    print("%-44s %12s %12s %9s" % ("vector env (level 1, 5 frames a step)", "1 game", "%d games" % games, "scaling"))
+    for asynchronous in (False, True):
+        one = statistics.median(vector_rate(1, asynchronous) for _ in range(runs))
+        many = statistics.median(vector_rate(games, asynchronous) for _ in range(runs))
+        label = "asynchronous (a worker process a game)" if asynchronous else "lock-step from one process"
+        print("%-44s %10.0f/s %10.0f/s %9.2f" % (label, one, many, many / (games * one)), flush=True)
+
+
 def main():
+    if "--scaling" in sys.argv[1:]:
+        scaling()
+        return
     try:
         find_program(pictures=True)
         pictures = True

@@ -26,7 +26,8 @@ def main():
     gymnasium = os.environ.get("TROVANIX_GYMNASIUM", "none")
     root = tempfile.mkdtemp(prefix="trovanix-venv-")
     try:
-        venv.create(root, with_pip=gymnasium != "none")
+        # With the system's packages: Debian's numpy (python3-numpy, from scripts/setup) is seen.
+        venv.create(root, with_pip=gymnasium != "none", system_site_packages=True)
         python = os.path.join(root, "bin", "python")
         pip = [python, "-m", "pip", "--disable-pip-version-check", "--no-input", "-q"]
         build = os.path.join(root, "package")

@@ -26,8 +26,9 @@ class Protocol(unittest.TestCase):
         requests, answers = [], []
         with AgentClient() as agent:
             def ask(request, check=True, replay_as=None):
-                requests.append(replay_as or request)
-                agent.send(request)
+                # Replayed with the id the client gave it: the answer echoes it.
+                request_id = agent.send(request)
+                requests.append(dict(replay_as or request, id=request_id))
                 line = agent.receive_line()
                 answers.append(line)
                 answer = json.loads(line)
@@ -51,10 +52,10 @@ class Protocol(unittest.TestCase):
                     answer = ask({"op": "step", "frames": 10})
                     continue
                 # The bot chooses; the request that replays it names the controls it chose.
-                agent.send({"op": "step", "frames": 1, "driver": "bot"})
+                request_id = agent.send({"op": "step", "frames": 1, "driver": "bot"})
                 line = agent.receive_line()
                 answer = json.loads(line)
-                requests.append({"op": "step", "frames": 1, "controls": answer["controls"]})
+                requests.append({"op": "step", "frames": 1, "controls": answer["controls"], "id": request_id})
                 answers.append(line)
                 rewards += answer["reward"]
                 steps += 1

@@ -1,16 +1,24 @@
 """Action and observation spaces: Gymnasium's when it is installed, else small stand-ins with the
-same use (shape, low, high, n, contains, sample, seed) over plain lists (pictures: bytes of RGB rows)."""
+same use (shape, dtype, low, high, n, contains, sample, seed) and the same values: numpy arrays
+when numpy is installed (Debian's python3-numpy), else plain lists (pictures: bytes of RGB rows)."""
 import math
 import random
 
 try:  # pragma: no cover - depends on the environment
-    import gymnasium as _gym
     import numpy as _np
 except ImportError:  # pragma: no cover
-    _gym = None
     _np = None
+try:  # pragma: no cover - depends on the environment
+    import gymnasium as _gym
+except ImportError:  # pragma: no cover
+    _gym = None
 
-HAVE_GYMNASIUM = _gym is not None
+HAVE_NUMPY = _np is not None
+HAVE_GYMNASIUM = _gym is not None and HAVE_NUMPY
+
+
+def _finite(v):
+    return isinstance(v, (int, float)) and not isinstance(v, bool) and math.isfinite(v)
 
 
 class _Space:
@@ -26,33 +34,40 @@ class Box(_Space):
     def __init__(self, low, high, shape):
         super().__init__()
         self.shape = tuple(shape)
+        self.dtype = _np.float32 if HAVE_NUMPY else float
         size = math.prod(self.shape)
-        self.low = [float(low)] * size if not isinstance(low, (list, tuple)) else [float(v) for v in low]
-        self.high = [float(high)] * size if not isinstance(high, (list, tuple)) else [float(v) for v in high]
+        self.low = [float(low)] * size
+        self.high = [float(high)] * size
 
     def sample(self):
-        return [self._rng.uniform(lo, hi) for lo, hi in zip(self.low, self.high)]
+        # Unbounded entries sample from a unit normal, as Gymnasium does.
+        values = [self._rng.uniform(lo, hi) if math.isfinite(lo) and math.isfinite(hi) else self._rng.gauss(0, 1)
+                  for lo, hi in zip(self.low, self.high)]
+        return vector(values, self.shape)
 
     def contains(self, x):
-        values = list(x)
+        values = list(_np.asarray(x, dtype=float).reshape(-1)) if HAVE_NUMPY else list(x)
+        if HAVE_NUMPY and tuple(_np.shape(x)) != self.shape:
+            return False
         return len(values) == len(self.low) and all(
-            isinstance(v, (int, float)) and lo <= v <= hi for v, lo, hi in zip(values, self.low, self.high))
+            _finite(float(v)) and lo <= v <= hi for v, lo, hi in zip(values, self.low, self.high))
 
 
 class Discrete(_Space):
     def __init__(self, n):
         super().__init__()
         self.n = n
+        self.shape = ()
 
     def sample(self):
         return self._rng.randrange(self.n)
 
     def contains(self, x):
-        return isinstance(x, int) and 0 <= x < self.n
+        return is_whole(x) and 0 <= int(x) < self.n
 
 
 class Image(_Space):
-    """Pictures as raw RGB rows (bytes), top row first: shape (height, width, 3)."""
+    """Pictures as raw RGB rows, top row first: shape (height, width, 3)."""
 
     def __init__(self, height, width):
         super().__init__()
@@ -60,10 +75,12 @@ class Image(_Space):
         self.low, self.high = 0, 255
 
     def sample(self):
-        return bytes(self._rng.randrange(256) for _ in range(self.shape[0] * self.shape[1] * 3))
+        return picture(bytes(self._rng.randrange(256) for _ in range(math.prod(self.shape))), *self.shape[:2])
 
     def contains(self, x):
-        return isinstance(x, (bytes, bytearray)) and len(x) == self.shape[0] * self.shape[1] * 3
+        if HAVE_NUMPY:
+            return tuple(_np.shape(x)) == self.shape
+        return isinstance(x, (bytes, bytearray)) and len(x) == math.prod(self.shape)
 
 
 class Dict(_Space):
@@ -77,6 +94,16 @@ class Dict(_Space):
     def contains(self, x):
         return isinstance(x, dict) and x.keys() == self.spaces.keys() and all(
             s.contains(x[k]) for k, s in self.spaces.items())
+
+
+def is_whole(x):
+    """A whole number as a discrete action is: an int or a numpy integer, never a bool, a float or
+    a text."""
+    if isinstance(x, bool) or (HAVE_NUMPY and isinstance(x, _np.bool_)):
+        return False
+    if isinstance(x, int):
+        return True
+    return HAVE_NUMPY and isinstance(x, _np.integer)
 
 
 def box(low, high, shape):
@@ -101,13 +128,14 @@ def image(height, width):
 
 def picture(rgb, height, width):
     """A picture observation in the space's own type, from raw RGB rows."""
-    if HAVE_GYMNASIUM:
+    if HAVE_NUMPY:
         return _np.frombuffer(rgb, dtype=_np.uint8).reshape(height, width, 3).copy()
     return bytes(rgb)
 
 
-def vector(values):
+def vector(values, shape=None):
     """A vector observation in the space's own type."""
-    if HAVE_GYMNASIUM:
-        return _np.asarray(values, dtype=_np.float32)
+    if HAVE_NUMPY:
+        array = _np.asarray(values, dtype=_np.float32)
+        return array.reshape(shape) if shape is not None else array
     return [float(v) for v in values]
