@@ -291,3 +291,34 @@ TEST_F(TemplateTest, TemplatesByNameAreCopiesThatReferToThemselves) {
     EXPECT_NE(&cart, left);
     EXPECT_THROW(e->InstantiateTemplate("Nope"), SceneLoadError);
 }
+
+TEST_F(TemplateTest, ATemplatePlacedOnceIsBuiltInPlaceAndACopyAtRunTimeStillFindsIt) {
+    write("templates/Cart.json", R"({"name": "Cart", "components": [{"type": "Linked", "target": "Cart/Wheel", "peer": "Wheel"}],
+      "children": [{"name": "Wheel", "components": [{"type": "Linked", "label": "wheel"}]}]})");
+    write("templates/Crate.json", R"({"name": "Crate", "children": [{"name": "Lid"}]})");
+    write("scenes/yard.json", R"({"objects": [
+        {"name": "Post"},
+        {"name": "Shed", "children": [{"template": "Cart", "name": "Only", "overrides": {"Linked": {"markers": ["Post"]}},
+                                       "children": [{"name": "Load"}]}]},
+        {"template": "Crate", "name": "A"}, {"template": "Crate", "name": "B"}
+      ]})");
+    e->LoadScene("yard");
+    Scene& scene = *e->activeScene();
+    // Placed once: no prototype is kept for it; placed twice: both copies come from one.
+    EXPECT_EQ(scene.templates().find("Cart"), nullptr);
+    EXPECT_NE(scene.templates().find("Crate"), nullptr);
+    GameObject* only = e->Find("Shed/Only");
+    ASSERT_NE(only, nullptr);
+    EXPECT_EQ(only->GetComponent<Linked>()->target, only->findChild("Wheel"));
+    EXPECT_EQ(only->GetComponent<Linked>()->peer, only->findChild("Wheel")->GetComponent<Linked>());
+    EXPECT_EQ(only->GetComponent<Linked>()->markers, (std::vector<GameObject*>{e->Find("Post")}));
+    EXPECT_NE(only->findChild("Load"), nullptr);
+    EXPECT_NE(e->Find("A/Lid"), nullptr);
+    EXPECT_NE(e->Find("B/Lid"), nullptr);
+    // Every object once: the post, the shed, the cart's two and the entry's child, two crates of two.
+    EXPECT_EQ(scene.objects().size(), 9u);
+
+    GameObject& cart = e->InstantiateTemplate("Cart");
+    EXPECT_EQ(cart.GetComponent<Linked>()->target, cart.findChild("Wheel"));
+    EXPECT_TRUE(cart.GetComponent<Linked>()->markers.empty()) << "the scene's override stays with its entry";
+}

@@ -59,7 +59,8 @@ private:
 };
 
 // Templates built once, in a scene of their own that never wakes, and copied for every use
-// (Engine::Instantiate): a scene file's own templates and those of data/templates/ it used.
+// (Engine::Instantiate): a scene file's own templates and those of data/templates/ it used more
+// than once (one it places once is built in place) or that were copied at run time.
 class TemplateStore {
 public:
     explicit TemplateStore(Engine& engine);

@@ -1,5 +1,8 @@
 #include "platform/scene/SceneFile.h"
 
+#include <map>
+#include <set>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -337,7 +340,18 @@ struct LoadState {
     std::string ownSource;               // the scene file, for messages about its templates
     std::vector<std::string> building;   // templates being built, outermost first
     std::size_t objects = 0;             // objects made by this load
+    std::set<std::string> placedOnce;    // templates of files the scene file places exactly once
 };
+
+// Counts the uses of each template in a list of entries and their children.
+void countTemplateUses(const Json& entries, std::map<std::string, int>& uses) {
+    if (!entries.is_array()) return;
+    for (const Json& e : entries) {
+        if (!e.is_object()) continue;
+        if (auto t = e.find("template"); t != e.end() && t->is_string()) ++uses[t->get<std::string>()];
+        if (auto kids = e.find("children"); kids != e.end()) countTemplateUses(*kids, uses);
+    }
+}
 
 class Builder final : public FieldContext {
 public:
@@ -374,13 +388,18 @@ public:
         if (auto t = entry.find("template"); t != entry.end()) {
             if (!t->is_string()) fail(where, "\"template\" must be a text");
             const std::string name = t->get<std::string>();
-            GameObject& prototype = templatePrototype(name, where);
-            const HierarchySize size = MeasureHierarchy(prototype);
-            if (depth - 1 + size.depth > kMaxObjectDepth)
-                fail(where, "template '" + name + "' nests objects deeper than " + std::to_string(kMaxObjectDepth) +
-                                " levels");
-            countObjects(size.objects, where);
-            made = &CopyHierarchy(prototype, scene_, parent);
+            if (auto once = state_.placedOnce.find(name); once != state_.placedOnce.end() && state_.building.empty()) {
+                state_.placedOnce.erase(once);
+                made = &placeTemplate(name, parent, where, depth);
+            } else {
+                GameObject& prototype = templatePrototype(name, where);
+                const HierarchySize size = MeasureHierarchy(prototype);
+                if (depth - 1 + size.depth > kMaxObjectDepth)
+                    fail(where, "template '" + name + "' nests objects deeper than " + std::to_string(kMaxObjectDepth) +
+                                    " levels");
+                countObjects(size.objects, where);
+                made = &CopyHierarchy(prototype, scene_, parent);
+            }
         } else {
             auto nameIt = entry.find("name");
             if (!(nameIt == entry.end() && fallbackName) &&
@@ -511,6 +530,25 @@ public:
         return prototype;
     }
 
+    // A template the scene file places once is built where it goes, with no prototype: the
+    // prototype would live as long as the scene only to be copied once. The main menu's screens
+    // (1.3 MB of templates) were built twice so; a copy made at run time builds its prototype then.
+    GameObject& placeTemplate(const std::string& name, GameObject* parent, const std::string& where, std::size_t depth) {
+        std::filesystem::path file;
+        const Json body = readTemplateFile(name, where, file);
+        state_.building.push_back(name);
+        Builder builder(state_, scene_, file.string());
+        GameObject* built = nullptr;
+        try {
+            built = &builder.buildTemplateUnder(body, name, parent, depth);
+        } catch (const SceneLoadError& e) {
+            if (std::string_view(e.what()).starts_with(state_.ownSource)) throw;
+            fail(where, e.what());
+        }
+        state_.building.pop_back();
+        return *built;
+    }
+
 private:
     struct NullContext final : FieldContext {
         void defer(std::function<void()>) override {}
@@ -524,8 +562,12 @@ private:
     };
 
     GameObject& buildTemplate(const Json& body, const std::string& name) {
+        return buildTemplateUnder(body, name, nullptr, 1);
+    }
+    // The template's objects under `parent`, its root at `depth`; its references resolve inside it.
+    GameObject& buildTemplateUnder(const Json& body, const std::string& name, GameObject* parent, std::size_t depth) {
         if (!body.is_object()) fail("template '" + name + "'", "a template is one object");
-        GameObject& root = buildObject(body, nullptr, "template '" + name + "'", 1, &name);
+        GameObject& root = buildObject(body, parent, "template '" + name + "'", depth, &name);
         scope_ = &root;
         resolveAll();
         return root;
@@ -669,7 +711,12 @@ void loadDocument(Engine& engine_, Scene& scene, const Json& doc, const std::str
     }
     auto objects = doc.find("objects");
     if (objects == doc.end() || !objects->is_array()) throw SceneLoadError(source + ": a scene needs an \"objects\" list");
-    LoadState state{engine_, scene.templates(), templates, source, {}, 0};
+    LoadState state{engine_, scene.templates(), templates, source, {}, 0, {}};
+    std::map<std::string, int> uses;
+    countTemplateUses(*objects, uses);
+    for (const auto& [name, count] : uses)
+        if (count == 1 && !(templates && templates->contains(name)) && !scene.templates().find(name))
+            state.placedOnce.insert(name);
     Builder builder(state, scene, source);
     // The scene's own templates are built whether used or not, so that a copy made at run time
     // (Engine::InstantiateTemplate) finds them.
@@ -683,7 +730,7 @@ void loadDocument(Engine& engine_, Scene& scene, const Json& doc, const std::str
 }  // namespace
 
 const GameObject& SceneFileLoader::prototype(Scene& scene, std::string_view name) {
-    LoadState state{engine_, scene.templates(), nullptr, scene.name(), {}, 0};
+    LoadState state{engine_, scene.templates(), nullptr, scene.name(), {}, 0, {}};
     Builder builder(state, scene, scene.name());
     const std::string n(name);
     return builder.templatePrototype(n, "template '" + n + "'");
