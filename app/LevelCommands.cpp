@@ -580,7 +580,21 @@ int runMap(AppContext& context, const MapArgs& args) {
     const auto difficulty = bot::DifficultyFromName(args.difficulty);
     if (!difficulty) throw UsageError("--difficulty: '" + args.difficulty + "' is not one of normal, hard, easy, zen, extreme");
     if (!(args.maxSeconds > 0)) throw UsageError("--max-seconds must be above 0");
-    auto engine = context.makeEngine();
+    // The level as a first-time player meets it (everything shown), in a data folder of its own,
+    // so that a route driven leaves no progress in the player's.
+    char base[] = "/tmp/trovanix-map-XXXXXX";
+    if (!mkdtemp(base)) throw std::runtime_error("cannot make a temporary folder for the run");
+    struct Cleanup {
+        std::filesystem::path dir;
+        ~Cleanup() {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        }
+    } cleanup{base};
+    AppContext fresh = context;
+    fresh.options.dataDir = (cleanup.dir / "data").string();
+    fresh.options.cloudDir = (cleanup.dir / "cloud").string();
+    auto engine = fresh.makeEngine();
     bot::PlayOptions options;
     options.scene = level.scene;
     options.levelId = level.id;

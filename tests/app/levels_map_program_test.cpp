@@ -90,8 +90,11 @@ TEST(LevelsMap, DrawsWallsPalletsAndTheFloorWhereTheLevelHasThem) {
 TEST(LevelsMap, TheRouteRunsFromTheForkliftsStartAndBadArgumentsAreRefused) {
     TempDir dir;
     const auto file = dir.path() / "route.png";
-    auto r = runProgram({"levels", "map", "1", "--png", file.string(), "--route"});
+    const auto data = dir.path() / "data";
+    auto r = runProgram({"--data-dir", data.string(), "levels", "map", "1", "--png", file.string(), "--route"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
+    // The route was driven on a profile of its own: the player's data folder holds no save.
+    EXPECT_FALSE(std::filesystem::exists(data / "trovanix.dat"));
     EXPECT_NE(r.out.find("finished"), std::string::npos) << r.out;
     double x0 = 0, z0 = 0;
     ASSERT_TRUE(corner(r.out, x0, z0)) << r.out;
