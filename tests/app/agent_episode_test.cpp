@@ -17,6 +17,9 @@
 
 #include "AppContext.h"
 #include "agent/AgentSession.h"
+#include "bot/LevelRun.h"
+#include "Commands.h"
+#include "platform/scene/Engine.h"
 #include "support/TestEngine.h"
 
 namespace trovanix::app {
@@ -38,6 +41,21 @@ struct Session {
     }
     Json ask(const Json& request) { return Json::parse(line(request)); }
 };
+
+// The level as `trovanix play` plays it on a fresh profile: its timer and deliveries.
+bot::PlaySummary playCommand(const std::string& level) {
+    testing::TempDir data;
+    AppContext context;
+    context.options.logLevel = "error";
+    context.options.dataDir = (data.path() / "data").string();
+    context.options.cloudDir = (data.path() / "cloud").string();
+    bot::PlayOptions options;
+    resolveLevel(level, context.contentDir(), options.scene, options.levelId);
+    options.maxSeconds = 900;
+    auto engine = context.makeEngine();
+    AppContext::signInToGameServices(*engine);
+    return bot::PlayLevel(*engine, options);
+}
 
 // The reward table's defaults applied to an ended level's figures.
 double tableReturn(const Json& answer, bool survival) {
@@ -72,6 +90,11 @@ TEST(AgentEpisode, EveryKindOfLevelEndsWithThePlayDriverAndItsRewardsAddUpToTheT
         EXPECT_DOUBLE_EQ(sum, answer["episode"]["return"].get<double>());
         EXPECT_DOUBLE_EQ(sum, tableReturn(answer, std::string(levelName) == "pp_1"));
         EXPECT_EQ(answer["episode"]["length"], steps);
+        // The same driver as the play command's: the same run, to the level timer's last frame.
+        const bot::PlaySummary played = playCommand(levelName);
+        EXPECT_TRUE(played.finished) << played.stopReason;
+        EXPECT_EQ(level["timer"].get<float>(), played.time);
+        EXPECT_EQ(level["delivered"].get<int>(), played.delivered);
         // After the end a step earns nothing and the episode stays ended.
         const Json after = s.ask({{"op", "step"}, {"frames", 5}});
         EXPECT_EQ(after["reward"], 0.0);
