@@ -367,6 +367,7 @@ Model doorWing() {
 
 Model arrowDown() {
     Build b;
+    b.m.ringOnFloor = true;
     b.add(P::Cone, {0, -0.2f, 0}, {1.0f, 0.6f, 1.0f}, 0, 1, {180, 0, 0});
     b.cyl({0, 0.3f, 0}, {0.42f, 0.5f, 0.42f});
     return b.m;

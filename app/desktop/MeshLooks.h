@@ -44,6 +44,8 @@ struct ModelPart {
 struct Model {
     std::vector<ModelPart> parts;
     bool standing = false;  // y from 0 to 1 instead of -0.5 to 0.5
+    // A ring on the floor straight below, in the model's colour: where a pointer points.
+    bool ringOnFloor = false;
 };
 
 // How driver N looks, shared by the driver's model and the garage's face of it.

@@ -506,6 +506,14 @@ void SceneRenderer::collect(Engine& engine) {
         return std::find(roots.begin(), roots.end(), rootOf(&c.gameObject())) != roots.end();
     };
     if (!ownLooks_.empty()) std::erase_if(parts_, [&](const Part& p) { return in(ownLooks_, *p.collider); });
+    // Nor is the collider of an object whose child draws it as a model (a pedestrian's body).
+    if (!plain_)
+        std::erase_if(parts_, [&](const Part& p) {
+            for (const GameObject* child : p.collider->gameObject().children())
+                for (const Renderer* r : child->GetComponents<Renderer>())
+                    if (ModelOf(r->mesh)) return true;
+            return false;
+        });
     if (!ownWheels.empty()) std::erase_if(wheels_, [&](const WheelCollider* w) { return in(ownWheels, *w); });
     // Pictures of textures no camera draws into any more are let go.
     for (std::size_t i = 0; i < targets_.size();) {
@@ -584,6 +592,11 @@ void SceneRenderer::addModel(const Model& model, const Renderer& r, Color tint, 
         const Color c = part.rgb == 0 || locked ? times(tint, part.shade) : Color(rgb(part.rgb).r, rgb(part.rgb).g, rgb(part.rgb).b, tint.a);
         add(static_cast<Shape>(part.shape), r.layer, {world.x, world.y, world.z}, {q.x, q.y, q.z, q.w},
             {scale.x, scale.y, scale.z}, c);
+    }
+    if (model.ringOnFloor) {
+        // Seen from across the floor: a wide painted ring and a pale disc under the pointer.
+        add(kRing, r.layer, {origin.x, 0.012f, origin.z}, Quaternion::identity(), {2.0f, 0.02f, 2.0f}, tint);
+        add(kPlane, r.layer, {origin.x, 0.008f, origin.z}, Quaternion::identity(), {1.3f, 1, 1.3f}, times(tint, 0.75f));
     }
 }
 

@@ -105,6 +105,12 @@ TEST(DesktopLooks, TheLevelsForkliftWearsThePaintAndDriverTheProfileEquipped) {
     EXPECT_EQ(rig.engine().Find("Forklift/Body/Paintwork")->GetComponent<Renderer>()->material, "paint_3");
     EXPECT_TRUE(rig.active("Forklift/Body/Cab/Driver/Models/Driver7"));
     EXPECT_FALSE(rig.active("Forklift/Body/Cab/Driver/Models/Driver0"));
+    if (std::getenv("TROVANIX_LOOK_PICTURES")) {
+        ASSERT_TRUE(rig.framesUntil([&] { return rig.active("StartButton"); }, 200));
+        rig.click(rig.centreOf("StartButton"));
+        rig.frames(250);
+        keepPicture(rig, "level1_equipped.png");
+    }
 }
 
 }  // namespace trovanix::testing
