@@ -430,6 +430,7 @@ def settings():
         switch("Sensitivity", "UI_Settings_Sensitivity", 600, 120, "ToggleSensitivity", "High", "Normal"),
         switch("InvertY", "UI_Settings_InvertY", -300, -130, "ToggleInvertYAxis"),
         switch("SkipParking", "UI_Settings_SkipParking", 300, -130, "ToggleSkipParking"),
+        switch("ChaseCamera", "UI_Settings_ChaseCamera", 0, -300, "ToggleChaseCamera"),
         button(view, "Button_SettingsPreviousPage", (700, -470), "SettingsPageToggle",
                children=[label("Label", None, "UI_Settings_PreviousPage", width=200, depth=4)]),
     ])
@@ -445,6 +446,7 @@ def settings():
         "_musicOnIcon": f"{p1}/Button_Music/On", "_musicOffIcon": f"{p1}/Button_Music/Off",
         "_invertOnIcon": f"{p2}/Button_InvertY/On", "_invertOffIcon": f"{p2}/Button_InvertY/Off",
         "_skipParkingOnIcon": f"{p2}/Button_SkipParking/On", "_skipParkingOffIcon": f"{p2}/Button_SkipParking/Off",
+        "_chaseCameraOnIcon": f"{p2}/Button_ChaseCamera/On", "_chaseCameraOffIcon": f"{p2}/Button_ChaseCamera/Off",
         "_wheelIcon": f"{p2}/Button_Controls/Wheel", "_buttonsIcon": f"{p2}/Button_Controls/Buttons",
         "_gamepadIcon": f"{p2}/Button_Controls/Gamepad",
         "_sensitivityNormalIcon": f"{p2}/Button_Sensitivity/Normal",

@@ -1,5 +1,7 @@
 #include "camera/AuxiliaryCameras.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <string_view>
 
@@ -59,6 +61,28 @@ void CameraTrigger::OnTriggerEnter(Collider& other) {
 
 void CameraTrigger::OnTriggerExit(Collider& other) {
     if (_cameraScript && liftsTheFollowPoint(other)) _cameraScript->SetFollowModifier({0, 0, 0}, false);
+}
+
+void ChaseCamera::place(float blend) {
+    if (!target) return;
+    const Transform& t = target->transform();
+    Vector3 heading = t.forward();
+    heading.y = 0;
+    heading = heading.sqrMagnitude() > 1e-6f ? heading.normalized() : Vector3{0, 0, 1};
+    const Vector3 desired = t.position() - heading * distance + Vector3{0, height, 0};
+    Transform& me = transform();
+    me.setPosition(Vector3::lerp(me.position(), desired, blend));
+    me.LookAt(t.position() + Vector3{0, lookHeight, 0});
+}
+
+void ChaseCamera::LateUpdate() { place(1.0f - std::exp(-followRate * engine().time().deltaTime())); }
+
+TROVANIX_REGISTER_COMPONENT(ChaseCamera) {
+    fields.add("target", &ChaseCamera::target);
+    fields.add("distance", &ChaseCamera::distance);
+    fields.add("height", &ChaseCamera::height);
+    fields.add("lookHeight", &ChaseCamera::lookHeight);
+    fields.add("followRate", &ChaseCamera::followRate);
 }
 
 TROVANIX_REGISTER_COMPONENT(CameraTrigger) { fields.add("_cameraScript", &CameraTrigger::_cameraScript); }

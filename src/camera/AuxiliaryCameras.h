@@ -27,6 +27,25 @@ public:
     void LateUpdate() override;
 };
 
+// A view from behind and above its target (the forklift's body) that follows the target's heading
+// with a little lag, and starts right behind it whenever its object is shown: the camera cycle's
+// chase view.
+class ChaseCamera : public Component {
+    TROVANIX_COMPONENT(ChaseCamera)
+public:
+    GameObject* target = nullptr;
+    float distance = 4.2f;    // behind the target, metres
+    float height = 2.7f;      // above its origin
+    float lookHeight = 1.0f;  // the point looked at, above the target's origin
+    float followRate = 4.0f;  // the share of the remaining way covered per second (exponential)
+
+    void OnEnable() override { place(1); }
+    void LateUpdate() override;
+
+private:
+    void place(float blend);
+};
+
 // A trigger zone: a forklift or pallet inside lifts the orbit camera's follow point by 0.5 and
 // moves it 2 forward in the target's frame.
 class CameraTrigger : public Component {

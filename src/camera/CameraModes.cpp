@@ -5,6 +5,7 @@
 #include "camera/UICameraRotateDrag.h"
 #include "core/AppStart.h"
 #include "core/LevelIds.h"
+#include "core/Settings.h"
 #include "profile/PlayerDataManager.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderTexture.h"
@@ -40,6 +41,8 @@ void CameraModes::findViews() {
     if (GameObject* f = findAnywhere(e, "CameraForks")) _cameraForks = f;
     if (!_headCamera) _headCamera = findAnywhere(e, "HeadCamera");
     if (!_headCameraRear) _headCameraRear = findAnywhere(e, "HeadCameraRear");
+    _chaseCamera = findAnywhere(e, "ChaseCamera");
+    _wornDriver = findAnywhere(e, "Forklift/Body/Cab/Driver/Models");
     aimIntoOverlay(_cameraForks);
     aimIntoOverlay(_headCameraRear);
 }
@@ -55,7 +58,7 @@ void CameraModes::playClick() {
 }
 
 bool CameraModes::driverVisible() const {
-    if (_currentDriverModel) return _currentDriverModel->activeSelf();
+    if (const GameObject* driver = driverModel()) return driver->activeSelf();
     return !(_cameraScript && _cameraScript->FppCamera());  // no model: visible unless in first person
 }
 
@@ -67,14 +70,38 @@ void CameraModes::ToggleCamerasWidget() {
     findViews();
     playClick();
     if (!_cameraScript) return;
-    if (_cameraScript->FppCamera()) SetCameraIso();
-    else if (_cameraScript->TopCamera()) SetCameraFPP();
+    if (chaseShown()) SetCameraIso();
+    else if (_cameraScript->FppCamera()) {
+        if (chaseOffered() && _chaseCamera) SetCameraChase();
+        else SetCameraIso();
+    } else if (_cameraScript->TopCamera()) SetCameraFPP();
     else SetCameraTop();
+}
+
+bool CameraModes::chaseShown() const { return _chaseCamera && _chaseCamera->activeSelf(); }
+
+bool CameraModes::chaseOffered() const {
+    const PlayerDataManager* profile = engine().FindObjectOfType<PlayerDataManager>();
+    return profile && profile->GetPlayerSettings(settings::kChaseCamera) == 1;
+}
+
+void CameraModes::SetCameraChase() {
+    findViews();
+    playClick();
+    // The orbit camera goes back to its isometric view underneath; the chase camera draws over it.
+    if (_cameraScript) _cameraScript->SetIsoViewKeepYawSmooth();
+    if (!forksCameraOn()) show(_mirrorOverlay, false);
+    show(_headCamera, false);
+    show(_headCameraRear, false);
+    ShowDriver();
+    show(_handIconInFPPView, false);
+    show(_chaseCamera, true);
 }
 
 void CameraModes::SetCameraTop() {
     findViews();
     playClick();
+    show(_chaseCamera, false);
     if (_cameraScript) _cameraScript->SetTopViewKeepYawSmooth();
     if (!forksCameraOn()) show(_mirrorOverlay, false);
     show(_headCamera, false);
@@ -86,6 +113,7 @@ void CameraModes::SetCameraTop() {
 void CameraModes::SetCameraFPP() {
     findViews();
     playClick();
+    show(_chaseCamera, false);
     if (_cameraScript) _cameraScript->SetFppView();
     show(_headCamera, true);
     HideDriver();
@@ -99,6 +127,7 @@ void CameraModes::SetCameraFPP() {
 void CameraModes::SetCameraIso() {
     findViews();
     playClick();
+    show(_chaseCamera, false);
     if (_cameraScript) _cameraScript->SetIsoViewKeepYawSmooth();
     if (!forksCameraOn() && !_forksCameraWasOn) show(_mirrorOverlay, false);
     if (_forksCameraWasOn) {
@@ -159,8 +188,8 @@ void CameraModes::DisableForksCamera() {
     }
 }
 
-void CameraModes::ShowDriver() { show(_currentDriverModel, true); }
-void CameraModes::HideDriver() { show(_currentDriverModel, false); }
+void CameraModes::ShowDriver() { show(driverModel(), true); }
+void CameraModes::HideDriver() { show(driverModel(), false); }
 
 // ---- Preferences ----------------------------------------------------------------------------
 
@@ -200,6 +229,7 @@ TROVANIX_REGISTER_HANDLERS(CameraModes) {
     handlers.add("SetCameraTop", &CameraModes::SetCameraTop);
     handlers.add("SetCameraFPP", &CameraModes::SetCameraFPP);
     handlers.add("SetCameraIso", &CameraModes::SetCameraIso);
+    handlers.add("SetCameraChase", &CameraModes::SetCameraChase);
     handlers.add("ToggleForksCamera", &CameraModes::ToggleForksCamera);
     handlers.add("EnableForksCamera", &CameraModes::EnableForksCamera);
     handlers.add("DisableForksCamera", &CameraModes::DisableForksCamera);

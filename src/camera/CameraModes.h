@@ -1,6 +1,8 @@
 #pragma once
 // The level's view modes and the picture-in-picture overlay, switched from the in-level interface:
-// the player cycles isometric orbit → top-down → first person (from the driver's seat) → isometric;
+// the player cycles isometric orbit → top-down → first person (from the driver's seat) → isometric,
+// with the chase view from behind the forklift ("ChaseCamera") after first person while the profile's
+// chase camera setting is on (off by default);
 // the forks camera shows in the overlay while it is on, and in first person with the forks camera
 // off the overlay shows the rear view. The forks camera choice and the zoom are kept between levels
 // in the preferences "cameraForks" and "cameraDistance". It sits on "UI Root" of the interface; the
@@ -34,6 +36,8 @@ public:
     void SetCameraTop();
     void SetCameraFPP();
     void SetCameraIso();
+    void SetCameraChase();
+    bool chaseShown() const;
     void ToggleForksCamera();
     void EnableForksCamera();
     void DisableForksCamera();
@@ -64,6 +68,10 @@ private:
     GameObject* _cameraForks = nullptr;
     GameObject* _headCamera = nullptr;
     GameObject* _headCameraRear = nullptr;
+    GameObject* _chaseCamera = nullptr;
+    GameObject* _wornDriver = nullptr;  // the forklift's driver models, found with the views
+    GameObject* driverModel() const { return _currentDriverModel ? _currentDriverModel : _wornDriver; }
+    bool chaseOffered() const;
     bool _forksCameraWasOn = false;
     bool _forksCameraStillLocked = true;
     std::uint64_t _foundAt = 0;

@@ -20,6 +20,7 @@ inline constexpr int kSteeringSensitivity = 17;  // 0 normal, 1 high
 inline constexpr int kFrameRateLimit = 18;     // 0 30, 1 60, 2 100, 3 120, 4 144 frames a second
 inline constexpr int kSkipParking = 20;        // 0 off, 1 on
 inline constexpr int kInvertVerticalAxis = 21;  // 0 off, 1 on
+inline constexpr int kChaseCamera = 22;        // 0 off, 1 on: the chase view joins the camera cycle
 
 // Values of kControlScheme.
 inline constexpr int kSchemeWheel = 0;

@@ -42,6 +42,8 @@ void MenuSettings::Widgets::describeFields(FieldTable<Widgets>& f) {
     f.add("_invertOffIcon", &Widgets::_invertOffIcon);
     f.add("_skipParkingOnIcon", &Widgets::_skipParkingOnIcon);
     f.add("_skipParkingOffIcon", &Widgets::_skipParkingOffIcon);
+    f.add("_chaseCameraOnIcon", &Widgets::_chaseCameraOnIcon);
+    f.add("_chaseCameraOffIcon", &Widgets::_chaseCameraOffIcon);
     f.add("_wheelIcon", &Widgets::_wheelIcon);
     f.add("_buttonsIcon", &Widgets::_buttonsIcon);
     f.add("_gamepadIcon", &Widgets::_gamepadIcon);
@@ -71,6 +73,7 @@ void MenuSettings::describeHandlers(PartHandlerTable<MenuSettings>& h) {
     h.add("ToggleMusic", &MenuSettings::ToggleMusic);
     h.add("ToggleInvertYAxis", &MenuSettings::ToggleInvertYAxis);
     h.add("ToggleSkipParking", &MenuSettings::ToggleSkipParking);
+    h.add("ToggleChaseCamera", &MenuSettings::ToggleChaseCamera);
     h.add("ToggleDifficultyLeft", &MenuSettings::ToggleDifficultyLeft);
     h.add("ToggleDifficultyRight", &MenuSettings::ToggleDifficultyRight);
 }
@@ -122,6 +125,7 @@ void MenuSettings::refreshIcons() {
     };
     pair(w_->_invertOnIcon, w_->_invertOffIcon, get(kInvertVerticalAxis) != 0);
     pair(w_->_skipParkingOnIcon, w_->_skipParkingOffIcon, get(kSkipParking) != 0);
+    pair(w_->_chaseCameraOnIcon, w_->_chaseCameraOffIcon, get(kChaseCamera) != 0);
     pair(w_->_soundOnIcon, w_->_soundOffIcon, get(kSoundEffects) != 0);
     pair(w_->_musicOnIcon, w_->_musicOffIcon, get(kMusic) != 0);
     const int scheme = get(kControlScheme);
@@ -300,6 +304,7 @@ void MenuSettings::flip(int index) {
 
 void MenuSettings::ToggleInvertYAxis() { flip(kInvertVerticalAxis); }
 void MenuSettings::ToggleSkipParking() { flip(kSkipParking); }
+void MenuSettings::ToggleChaseCamera() { flip(kChaseCamera); }
 
 void MenuSettings::stepDifficulty(int direction) {
     clickSound();

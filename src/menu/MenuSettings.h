@@ -34,6 +34,8 @@ public:
         GameObject* _invertOffIcon = nullptr;
         GameObject* _skipParkingOnIcon = nullptr;
         GameObject* _skipParkingOffIcon = nullptr;
+        GameObject* _chaseCameraOnIcon = nullptr;
+        GameObject* _chaseCameraOffIcon = nullptr;
         GameObject* _wheelIcon = nullptr;
         GameObject* _buttonsIcon = nullptr;
         GameObject* _gamepadIcon = nullptr;
@@ -74,6 +76,7 @@ public:
     void ToggleMusic();
     void ToggleInvertYAxis();
     void ToggleSkipParking();
+    void ToggleChaseCamera();
     void ToggleDifficultyLeft() { stepDifficulty(-1); }
     void ToggleDifficultyRight() { stepDifficulty(+1); }
     // The gamepad's look on the screen (the menu's gamepad check calls it).

@@ -109,6 +109,38 @@ TEST_F(Level1Cameras, TheCameraButtonCyclesTopFirstPersonAndIsometric) {
     EXPECT_FALSE(shown("HandIconInFPPView"));
 }
 
+TEST_F(Level1Cameras, TheChaseViewJoinsTheCycleAfterFirstPersonOnlyWhileItsSettingIsOn) {
+    closeStartPopup();
+    // Off, as a profile starts: isometric, top-down, first person and back, no chase view.
+    for (int i = 0; i < 3; ++i) {
+        tap("CameraButton");
+        run(0.5);
+        EXPECT_FALSE(shown("ChaseCamera"));
+    }
+    EXPECT_TRUE(rig->IsoCamera());
+    PlayerDataManager::Instance(*e)->ChangePlayerSettings(settings::kChaseCamera, 1);
+    tap("CameraButton");  // top-down
+    run(0.5);
+    tap("CameraButton");  // first person
+    run(0.5);
+    EXPECT_TRUE(shown("HeadCamera"));
+    tap("CameraButton");  // the chase view
+    run(0.5);
+    ASSERT_TRUE(shown("ChaseCamera"));
+    EXPECT_FALSE(shown("HeadCamera"));
+    // Behind the forklift and above it, looking at it.
+    const Transform& body = find("Forklift/Body").transform();
+    const Transform& chase = find("Forklift/ChaseCamera").transform();
+    const Vector3 offset = chase.position() - body.position();
+    EXPECT_LT(Vector3::dot(offset, body.forward()), -3.5f);
+    EXPECT_GT(offset.y, 2.0f);
+    EXPECT_GT(Vector3::dot(chase.forward(), body.forward()), 0.5f);
+    tap("CameraButton");  // back to isometric
+    run(0.5);
+    EXPECT_FALSE(shown("ChaseCamera"));
+    EXPECT_TRUE(rig->IsoCamera());
+}
+
 TEST_F(Level1Cameras, ForksCameraFillsTheOverlayAndTheRearViewTakesOverInFirstPerson) {
     EXPECT_TRUE(modes->forksCameraLocked());
     modes->ToggleForksCamera();

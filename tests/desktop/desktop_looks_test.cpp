@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "InputBridge.h"
 #include "SceneRenderer.h"
 #include "Window.h"
 #include "desktop_rig.h"
+#include "core/Settings.h"
 #include "garage/CustomizationComponent.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Renderer.h"
@@ -111,6 +113,24 @@ TEST(DesktopLooks, TheLevelsForkliftWearsThePaintAndDriverTheProfileEquipped) {
         rig.frames(250);
         keepPicture(rig, "level1_equipped.png");
     }
+}
+
+TEST(DesktopLooks, WithItsSettingOnTheCameraButtonReachesTheChaseViewBehindTheForklift) {
+    DesktopRig rig("");
+    ASSERT_TRUE(rig.framesUntil([&] { return rig.engine().IsSceneLoaded("0"); }, 600));
+    rig.engine().LoadScene("1");
+    ASSERT_TRUE(rig.framesUntil([&] { return rig.active("StartButton"); }, 300));
+    PlayerDataManager::Instance(rig.engine())->ChangePlayerSettings(settings::kChaseCamera, 1);
+    rig.click(rig.centreOf("StartButton"));
+    ASSERT_TRUE(rig.framesUntil([&] { return rig.app().input().driving(); }, 300));
+    ASSERT_TRUE(rig.framesUntil([&] { return rig.active("CameraButton"); }, 600));
+    for (int i = 0; i < 3; ++i) {  // top-down, first person, chase
+        rig.click(rig.centreOf("CameraButton"));
+        rig.frames(30);
+    }
+    EXPECT_TRUE(rig.active("Forklift/ChaseCamera"));
+    rig.frames(60);
+    keepPicture(rig, "chase_view.png");
 }
 
 }  // namespace trovanix::testing
