@@ -433,9 +433,10 @@ void MenuCareer::stepDifficulty(int direction) {
     if (next == kExtreme) isExtremeDifficultyAvailableForThisLevel();
     if (menu().screens()._SettingsScreen && menu().screens()._SettingsScreen->activeSelf()) menu()._settingsAreDirty = true;
     SetChallengesToDifficulty();
-    // The start panel follows the selected level's lock under the new difficulty (with none
-    // selected there is nothing to start, so no start panel).
-    refreshStartPanel();
+    // The start panel comes up with the step; a selected level then keeps it only while the new
+    // difficulty leaves it open (with none selected its start button starts nothing).
+    if (_selectedLevel == -1) show(w_->_levelsStartButton, true);
+    else refreshStartPanel();
 }
 
 void MenuCareer::SetDifficultyRight() { stepDifficulty(+1); }

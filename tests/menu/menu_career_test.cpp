@@ -220,3 +220,14 @@ TEST_F(CareerTest, AStartWithNoLevelSelectedDoesNothingAndAMissingSceneBringsThe
     EXPECT_EQ(screen(), "_warehouseScreens[1]");
     EXPECT_GE(logged("The level \"13\" could not be loaded"), 1u);
 }
+
+TEST_F(CareerTest, ADifficultyArrowWithNoLevelSelectedShowsTheStartPanelWhoseStartStartsNothing) {
+    openWarehouse0();
+    ASSERT_FALSE(startPanel());
+    press(kPanel + "Button_DifficultyRight");
+    EXPECT_TRUE(startPanel());
+    clickStartButton();
+    run(0.1);
+    EXPECT_TRUE(loads.empty());
+    EXPECT_EQ(e->activeSceneName(), "mainMenu");
+}
