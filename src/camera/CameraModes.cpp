@@ -29,6 +29,9 @@ GameObject* findAnywhere(Engine& engine, std::string_view name) {
 
 void CameraModes::Start() {
     findViews();
+    if (!_currentDriverModel)
+        for (const DriverModelHolder* holder : engine().FindObjectsOfType<DriverModelHolder>(true))
+            if ((_currentDriverModel = holder->currentDriverModel())) break;
     if (_renderTexture) _renderTexture->Release();  // the last level's picture is gone
 }
 

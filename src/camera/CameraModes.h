@@ -19,6 +19,14 @@ namespace trovanix {
 class RenderTexture;
 class UICameraRotateDrag;
 
+// What the view modes ask of the forklift's driver (the customization that dresses it lives in a
+// room above): the model of the driver it wears now, none for a holder that wears no driver.
+class DriverModelHolder {
+public:
+    virtual ~DriverModelHolder() = default;
+    virtual GameObject* currentDriverModel() const = 0;
+};
+
 class CameraModes : public Component {
     TROVANIX_COMPONENT(CameraModes)
 public:
@@ -28,7 +36,8 @@ public:
     GameObject* _ForksCameraButton = nullptr;  // the button's normal look
     GameObject* _handIconInFPPView = nullptr;  // the one-time first-person hint
     GameObject* _talkingManagerDialogueWindow = nullptr;  // a tutorial dialogue
-    GameObject* _currentDriverModel = nullptr;  // hidden in first person
+    // Hidden in first person; none configured: the model the level's driver holder wears at start.
+    GameObject* _currentDriverModel = nullptr;
     AudioClip _clickSound;
 
     // ---- Handlers ----

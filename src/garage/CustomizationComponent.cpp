@@ -56,10 +56,12 @@ void CustomizationComponent::WearCurrent() {
 
 void CustomizationComponent::switchDriver(int id, bool locked) {
     for (auto* m : _humanModels) show(m, false);
+    shownDriver_ = nullptr;
     if (id < 0 || static_cast<std::size_t>(id) >= _humanModels.size() || !_humanModels[static_cast<std::size_t>(id)])
         return;
     GameObject& model = *_humanModels[static_cast<std::size_t>(id)];
     model.SetActive(true);
+    shownDriver_ = &model;
     engine().log().info("driver id = " + std::to_string(id));
     const auto renderers = model.GetComponentsInChildren<Renderer>(true);
     const auto& normal = driverMaterials_.size() > static_cast<std::size_t>(id)

@@ -7,11 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "camera/CameraModes.h"
 #include "platform/scene/Component.h"
 
 namespace trovanix {
 
-class CustomizationComponent : public Component {
+class CustomizationComponent : public Component, public DriverModelHolder {
     TROVANIX_COMPONENT(CustomizationComponent)
 public:
     std::vector<GameObject*> _humanModels;
@@ -24,6 +25,8 @@ public:
     std::string _lockedMaterial;
 
     void Awake() override;
+    // The driver model shown now, for a driver who is not the manager.
+    GameObject* currentDriverModel() const override { return _isHuman && !_isManager ? shownDriver_ : nullptr; }
 
     void SwitchDriver(int id);
     void SwitchDriverToLocked(int id);
@@ -46,6 +49,7 @@ private:
     void dress(GameObject* object, bool locked);
     // The normal material of every driver model's renderers, in walk order.
     std::vector<std::vector<std::string>> driverMaterials_;
+    GameObject* shownDriver_ = nullptr;
 };
 
 }  // namespace trovanix

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "camera/CameraModes.h"
 #include "garage/CustomizationComponent.h"
 #include "garage/GarageCatalogue.h"
 #include "garage/shopItem.h"
@@ -200,4 +201,25 @@ TEST(Customization, ADriverComesBackInItsOwnMaterialAfterTheLockedLook) {
     c.SwitchDriver(2);
     EXPECT_EQ(models[2]->GetComponent<Renderer>()->material, "skin_D2");
     EXPECT_TRUE(e.logSink->contains("driver id = 2"));
+}
+
+TEST(Customization, TheLevelsViewModesHideAndShowTheDriverTheForkliftWears) {
+    TestEngine e;
+    PlayerDataManager::Instance(*e)->ChangeCurrentCustomization(2, 1);
+    GameObject& holder = e->CreateObject("DriverHolder");
+    Scene& scene = *e->activeScene();
+    std::vector<GameObject*> models;
+    for (const char* name : {"D0", "D1"}) models.push_back(&scene.CreateObject(name, &holder));
+    holder.SetActive(false);
+    auto& c = holder.AddComponent<CustomizationComponent>();
+    c._humanModels = models;
+    c._isHuman = true;
+    holder.SetActive(true);
+    auto& modes = scene.CreateObject("UI Root").AddComponent<CameraModes>();
+    e->Step(0.02);  // the view modes start: they take the driver worn now
+    ASSERT_EQ(modes._currentDriverModel, models[1]);
+    modes.HideDriver();
+    EXPECT_FALSE(models[1]->activeSelf());
+    modes.ShowDriver();
+    EXPECT_TRUE(models[1]->activeSelf());
 }
