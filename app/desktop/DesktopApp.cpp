@@ -157,6 +157,7 @@ bool DesktopApp::frame(double dt) {
         engine_->Step(dt);
     }
     lap(times_.step);
+    window_->setMultisampling(engine_->device().antiAliasing > 0);
     scene_->draw(*engine_, window_->width(), window_->height());
     lap(times_.scene);
     painter_->draw(*engine_, window_->width(), window_->height(), input_->focused(), scene_.get());

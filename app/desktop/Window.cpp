@@ -19,9 +19,19 @@ Window::Window(const WindowOptions& o) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
-    if (!window_) throw WindowError(std::string("the window cannot be opened: ") + SDL_GetError());
-    context_ = SDL_GL_CreateContext(window_);
+    // A multisampled context first; a driver that has none gets a plain one.
+    for (const int samples : {o.samples, 0}) {
+        if (samples < 0 || (samples == 0 && context_)) continue;
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                                   flags);
+        if (!window_) throw WindowError(std::string("the window cannot be opened: ") + SDL_GetError());
+        context_ = SDL_GL_CreateContext(window_);
+        if (context_ || samples == 0) break;
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
     if (!context_) {
         const std::string why = SDL_GetError();
         SDL_DestroyWindow(window_);
@@ -35,7 +45,19 @@ Window::Window(const WindowOptions& o) {
                           std::to_string(epoxy_gl_version() % 10));
     }
     SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+    GLint buffers = 0, samples = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &buffers);
+    glGetIntegerv(GL_SAMPLES, &samples);
+    samples_ = buffers > 0 ? samples : 0;
     refreshSize();
+}
+
+void Window::setMultisampling(bool on) {
+    const int want = on && samples_ > 0 ? 1 : 0;
+    if (want == multisampling_) return;
+    multisampling_ = want;
+    if (want) glEnable(GL_MULTISAMPLE);
+    else glDisable(GL_MULTISAMPLE);
 }
 
 Window::~Window() {

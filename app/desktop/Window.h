@@ -22,6 +22,9 @@ struct WindowOptions {
     int height = 720;
     bool fullscreen = false;
     bool vsync = false;
+    // Samples per pixel the window's picture may be smoothed with (0: none); the game's
+    // anti-aliasing setting turns them on or off each frame (setMultisampling).
+    int samples = 2;
     std::string title = "Trovanix";
 };
 
@@ -47,11 +50,17 @@ public:
     // "offscreen", "x11", ...
     std::string videoDriver() const;
     std::string glRenderer() const;
+    // Samples per pixel the context has (0: it could not be made with any).
+    int samples() const { return samples_; }
+    // Smooths the picture with the context's samples, or draws one sample per pixel.
+    void setMultisampling(bool on);
 
 private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     int width_ = 0, height_ = 0;
+    int samples_ = 0;
+    int multisampling_ = -1;  // -1: not set yet
     bool flushEveryFrame_ = true;
 };
 

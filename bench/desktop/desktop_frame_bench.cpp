@@ -61,6 +61,9 @@ struct Level1 {
         desktop::DesktopOptions o;
         o.window.width = 1280;
         o.window.height = 720;
+        // The renderer's own cost, at one sample per pixel: the game's anti-aliasing (two samples,
+        // its default) costs about 2 to 3 times the frame's CPU more on llvmpipe, measured apart.
+        o.window.samples = 0;
         o.level = "1";
         o.sound = true;
         o.fixedFrameSeconds = 0.02;

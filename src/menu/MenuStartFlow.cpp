@@ -215,6 +215,10 @@ void MenuStartFlow::SetQualitySettings() {
     const int index = p->GetPlayerSettings(kGraphicsQuality);
     if (index >= 0 && static_cast<std::size_t>(index) < kQualityLevels.size())
         engine().device().qualityLevel = kQualityLevels[static_cast<std::size_t>(index)];
+    // Anti-aliasing: 0 two samples per pixel, 1 off; other values leave it as it is.
+    const int antiAliasing = p->GetPlayerSettings(settings::kAntiAliasing);
+    if (antiAliasing == 0) engine().device().antiAliasing = 2;
+    else if (antiAliasing == 1) engine().device().antiAliasing = 0;
 }
 
 void MenuStartFlow::UpdateDifficultyLabels() {

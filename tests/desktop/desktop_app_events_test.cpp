@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <epoxy/gl.h>
+
+#include "Window.h"
 #include "desktop_rig.h"
 #include "menu/mainMenuManager.h"
 #include "platform/scene/Engine.h"
@@ -62,6 +65,23 @@ TEST(DesktopWindowEvents, AQuitTheGameAsksForEndsTheRun) {
     EXPECT_TRUE(rig.app().frame(0.02));
     UIManager::Instance(rig.engine())->shortcuts().QuitApplication();
     EXPECT_FALSE(rig.app().frame(0.02)) << "the frame after the request is the last";
+}
+
+}  // namespace trovanix::testing
+
+namespace trovanix::testing {
+
+TEST(DesktopWindowEvents, TheAntiAliasingSettingTurnsTheWindowsSamplesOnAndOff) {
+    desktop::WindowOptions o;
+    o.width = 320;
+    o.height = 200;
+    o.samples = 2;
+    desktop::Window window(o);
+    ASSERT_GE(window.samples(), 2) << "software OpenGL makes multisampled contexts (with at least the samples asked)";
+    window.setMultisampling(true);
+    EXPECT_TRUE(glIsEnabled(GL_MULTISAMPLE));
+    window.setMultisampling(false);
+    EXPECT_FALSE(glIsEnabled(GL_MULTISAMPLE));
 }
 
 }  // namespace trovanix::testing

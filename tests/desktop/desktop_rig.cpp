@@ -44,6 +44,9 @@ DesktopRig::DesktopRig(const std::string& level, const std::string& driver, int 
     desktop::DesktopOptions o;
     o.window.width = width;
     o.window.height = height;
+    // One sample per pixel: smoothing triples a frame's cost in software OpenGL and no test here
+    // looks at edges (DesktopWindowEvents checks the multisampled context on its own).
+    o.window.samples = 0;
     o.level = level;
     o.driver = driver;
     o.fixedFrameSeconds = 0.02;

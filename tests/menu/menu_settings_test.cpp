@@ -151,3 +151,11 @@ TEST_F(SettingsTest, LeavingWithoutAChangeSavesNothingAndAGamepadSchemeWithoutAG
     press(kPage2 + "Button_Controls");  // gamepad -> buttons
     EXPECT_EQ(setting(2), 1);
 }
+
+TEST_F(MenuTest, TheMenusStartAppliesTheAntiAliasingSetting) {
+    for (const auto& [setting, samples] : {std::pair{1, 0}, std::pair{0, 2}, std::pair{7, 2}}) {
+        profile().ChangePlayerSettings(settings::kAntiAliasing, setting);
+        enterMenu(0);
+        EXPECT_EQ(e->device().antiAliasing, samples) << "setting " << setting;  // 7: left as it was
+    }
+}

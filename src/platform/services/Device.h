@@ -51,6 +51,7 @@ struct DeviceInfo {
     std::string language = "English";   // the device's system language
     float cameraAspect = 16.0f / 9.0f;  // main camera aspect ratio (width / height)
     int qualityLevel = 2;               // graphics quality level
+    int antiAliasing = 2;               // samples per pixel the picture is smoothed with (0: off)
     std::string platform = "Android";
     std::string appVersion = "1.0.0";
     std::vector<std::string> openedUrls;  // web addresses the game asked to open
