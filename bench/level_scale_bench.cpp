@@ -1,5 +1,5 @@
-// A level as large ones will be: career level 1 with 48 more pallets resting in rows (50 in all)
-// and 991 more static colliders (1,000 in all, rack posts in a hall beside the warehouse), on the
+// A level as large ones will be: career level 1 with 48 (or 198) more pallets resting in rows (50
+// or 200 in all) and 991 more static colliders (1,000 in all, rack posts in a hall beside the warehouse), on the
 // Bullet backend. The forklift stands braked (driving 0) or drives in circles (driving 1) while the
 // pallets rest. Per frame of one physics step, side by side:
 //   bullet_us          median time of Bullet's own step (its top-level profile zones)
@@ -98,9 +98,11 @@ Json vec(float x, float y, float z) { return Json::array({x, y, z}); }
 // The content folder with a scene "scale": level 1 and the added pallets and posts.
 class ScaleContent {
 public:
-    static constexpr int kPallets = 50, kStatics = 1000;
+    static constexpr int kStatics = 1000;
 
-    ScaleContent() {
+    // `totalPallets`: the level's own two and the added ones; past 50 they rest in a yard of their
+    // own west of the warehouse, on a floor of its own.
+    explicit ScaleContent(int totalPallets = 50) {
         std::string pattern = (std::filesystem::temp_directory_path() / "trovanix-scale-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
         dir_ = pattern;
@@ -116,9 +118,12 @@ public:
         // Pallets rest in four rows of twelve, clear of the delivery points and the forklift's circle.
         Json stock = {{"name", "Stock"}, {"children", Json::array()}};
         const float rows[] = {9.0f, 10.5f, 16.5f, 18.0f};
-        for (int i = 0; pallets < kPallets; ++i, ++pallets) {
+        for (int i = 0; pallets < totalPallets; ++i, ++pallets) {
+            const int yard = i - 48;
+            const Json at = i < 48 ? vec(rows[i / 12], 0, -12.1f + 2.2f * static_cast<float>(i % 12))
+                                   : vec(-32.0f - 1.5f * static_cast<float>(yard / 12), 0, -12.1f + 2.2f * static_cast<float>(yard % 12));
             Json p = {{"name", "StockPallet" + std::to_string(i)},
-                      {"position", vec(rows[i / 12], 0, -12.1f + 2.2f * static_cast<float>(i % 12))},
+                      {"position", at},
                       {"rotation", vec(0, 90, 0)},
                       {"children", Json::array({palletBody})}};
             stock["children"].push_back(p);
@@ -131,6 +136,10 @@ public:
                                          {"position", vec(x, 1.5f, z)},
                                          {"components", Json::array({{{"type", "BoxCollider"}, {"size", vec(0.1f, 3, 0.1f)}}})}});
         }
+        if (totalPallets > 50)
+            objects.push_back({{"name", "YardFloor"},
+                               {"position", vec(-45, -0.5f, 0)},
+                               {"components", Json::array({{{"type", "BoxCollider"}, {"size", vec(40, 1, 40)}}})}});
         objects.push_back(stock);
         objects.push_back(racks);
         std::ofstream out(dir_ / "scenes" / "scale.json");
@@ -167,7 +176,7 @@ private:
 
 void BM_ScaleFrame(benchmark::State& state) {
     const bool driving = state.range(0) != 0;
-    ScaleContent content;
+    ScaleContent content(static_cast<int>(state.range(1)));
     EngineOptions options;
     options.contentDir = content.dir();
     Engine engine(options);
@@ -219,7 +228,7 @@ void BM_ScaleFrame(benchmark::State& state) {
     state.counters["speed"] = forklift->body()->velocity.magnitude();
     state.SetItemsProcessed(static_cast<std::int64_t>(frames));
 }
-BENCHMARK(BM_ScaleFrame)->ArgName("driving")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScaleFrame)->ArgNames({"driving", "pallets"})->ArgsProduct({{0, 1}, {50, 200}})->Unit(benchmark::kMicrosecond);
 
 // Queries over the large level on either backend: a ray along the warehouse (the nearest hit, or
 // every hit), a sphere and a box among the pallets' rows. allocs_per_query counts operator new and
