@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <thread>
 #include <filesystem>
@@ -34,6 +35,7 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
+#include "platform/services/SavedGames.h"
 #include "platform/ui/UISystem.h"
 #include "platform/ui/Widget.h"
 #include "profile/PlayerDataManager.h"
@@ -63,6 +65,16 @@ constexpr const char* kOwnerFile = "owner.pid";
 const Json* member(const Json& request, const char* key) {
     auto it = request.find(key);
     return it == request.end() ? nullptr : &*it;
+}
+
+// A field of the request as an error answer quotes it: at most its first kQuotedBytes bytes (never
+// half a character), then how long it was.
+constexpr std::size_t kQuotedBytes = 64;
+std::string quotedStart(std::string_view text, std::size_t max = kQuotedBytes) {
+    if (text.size() <= max) return std::string(text);
+    std::size_t cut = max;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text.substr(0, cut)) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 std::string textField(const Json& request, const char* key, std::string fallback) {
@@ -103,13 +115,13 @@ bot::ControlState readControls(const Json* controls) {
         const std::string& name = it.key();
         const Json& v = it.value();
         auto flag = [&](bool& out) {
-            if (!v.is_boolean()) throw RequestError("control '" + name + "' must be true or false");
+            if (!v.is_boolean()) throw RequestError("control '" + quotedStart(name) + "' must be true or false");
             out = v.get<bool>();
         };
         auto percent = [&](std::int8_t& out, int lo) {
-            if (!v.is_number()) throw RequestError("control '" + name + "' must be a number");
+            if (!v.is_number()) throw RequestError("control '" + quotedStart(name) + "' must be a number");
             const double d = v.get<double>();
-            if (!(d >= lo && d <= 100)) throw RequestError("control '" + name + "' must be from " + std::to_string(lo) + " to 100");
+            if (!(d >= lo && d <= 100)) throw RequestError("control '" + quotedStart(name) + "' must be from " + std::to_string(lo) + " to 100");
             out = static_cast<std::int8_t>(std::lround(d));
         };
         if (name == "forward") flag(s.forward);
@@ -122,7 +134,7 @@ bot::ControlState readControls(const Json* controls) {
         else if (name == "reverse") percent(s.reverse, 0);
         else if (name == "wheel") percent(s.wheel, -100);
         else
-            throw RequestError("unknown control '" + name +
+            throw RequestError("unknown control '" + quotedStart(name) +
                                "' (forward, brake, left, right, up, down, pedal, reverse, wheel)");
     }
     return s;
@@ -159,14 +171,28 @@ std::string widgetText(const GameObject& object) {
 
 }  // namespace
 
+namespace {
+// The files the game reads from a data folder; anything else there is not the game's.
+bool isGameDataFile(const std::string& name) {
+    static const char* const kNames[] = {"trovanix.dat", "trovanix.dat.bak", "prefs.json", "trovanix_preferences",
+                                         "notifications.json", "game_services.json", "services.json"};
+    return std::any_of(std::begin(kNames), std::end(kNames), [&](const char* n) { return name == n; });
+}
+// The slots of a cloud folder: "<slot name>.slot".
+bool isCloudSlotFile(const std::string& name) {
+    return name.size() > 5 && name.ends_with(".slot") && SavedGames::IsValidSlotName(name.substr(0, name.size() - 5));
+}
+}  // namespace
+
 AgentSession::AgentSession(AppContext& context, PictureSource* pictures) : context_(context), pictures_(pictures) {
-    removeStaleFolders(fs::temp_directory_path());
+    const fs::path temp = fs::temp_directory_path();
+    removeStaleFolders(temp);
     // Every reset starts from the profile the session was started with: a copy of the data
     // folder when one is given, else none at all (a first start).
     // In the temporary folder the environment names ($TMPDIR, else /tmp).
-    std::string pattern = (fs::temp_directory_path() / (std::string(kFolderPrefix) + "XXXXXX")).string();
+    std::string pattern = (temp / (std::string(kFolderPrefix) + "XXXXXX")).string();
     if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("agent: cannot make a temporary folder in " + fs::temp_directory_path().string());
+        throw std::runtime_error("agent: cannot make a temporary folder in " + temp.string() + ": " + std::strerror(errno));
     folder_ = pattern;
     // Whose it is: a later session removes it once this process is gone.
     std::ofstream(folder_ / kOwnerFile) << ::getpid() << '\n';
@@ -176,14 +202,25 @@ AgentSession::AgentSession(AppContext& context, PictureSource* pictures) : conte
     // the player's own (--cloud-dir); the episode sees a copy of them.
     seedCloud_ = fs::path(pattern) / "start-cloud";
     cloudDir_ = fs::path(pattern) / "cloud";
-    const auto copyFiles = [](const fs::path& from, const fs::path& to) {
+    // Only the game's own files: whatever else lies in the folders is not copied.
+    const auto copyFiles = [](const fs::path& from, const fs::path& to, bool (*wanted)(const std::string&)) {
         fs::create_directories(to);
-        if (from.empty() || !fs::exists(from)) return;
+        if (from.empty() || !fs::is_directory(from)) return;
         for (const auto& entry : fs::directory_iterator(from))
-            if (entry.is_regular_file()) fs::copy_file(entry.path(), to / entry.path().filename());
+            if (wanted(entry.path().filename().string()) && entry.is_regular_file())
+                fs::copy_file(entry.path(), to / entry.path().filename());
     };
-    copyFiles(context.options.dataDir, seedData_);
-    copyFiles(context.options.cloudDir, seedCloud_);
+    try {
+        copyFiles(context.options.dataDir, seedData_, isGameDataFile);
+        copyFiles(context.options.cloudDir, seedCloud_, isCloudSlotFile);
+    } catch (const fs::filesystem_error& e) {
+        // A full temporary folder, say: the session's folder goes again.
+        std::error_code ec;
+        fs::remove_all(pattern, ec);
+        const std::string what = e.path1().empty() ? std::string() : " " + e.path1().filename().string();
+        throw std::runtime_error("agent: cannot copy" + what + " into the session's folder in " + temp.string() + ": " +
+                                 e.code().message());
+    }
 }
 
 AgentSession::~AgentSession() {
@@ -354,7 +391,7 @@ const std::string& AgentSession::handle(std::string_view line, bool& quit) {
         try {
             request = Json::parse(line);
         } catch (const Json::parse_error& e) {
-            throw RequestError(std::string("not a JSON request: ") + e.what());
+            throw RequestError("not a JSON request: " + quotedStart(e.what(), 4 * kQuotedBytes));
         }
         if (!request.is_object()) throw RequestError("a request is a JSON object with an \"op\"");
         if (const Json* given = member(request, "id")) {
@@ -439,7 +476,7 @@ void AgentSession::dispatch(const Json& request, bool& quit, JsonText& out) {
         if (image) picture(request, out);
     } else {
         throw RequestError(op.empty() ? "the request has no \"op\""
-                                      : "unknown op '" + op +
+                                      : "unknown op '" + quotedStart(op) +
                                             "' (boot, play, step, bot_action, snapshot, restore, press, widgets, observe, quit)");
     }
     // The player confirmed a quit (the menu's quit dialog): the game has ended, and so does the session.
@@ -502,7 +539,10 @@ void AgentSession::play(const Json& request, JsonText& out) {
     std::string scene;
     int id = 0;
     // Against the content the session's engines load from.
-    resolveLevel(textField(request, "level", "1"), context_.contentDir(), scene, id);
+    const std::string level = textField(request, "level", "1");
+    // No level is named by more: a longer text is refused without being quoted whole.
+    if (level.size() > kQuotedBytes) throw RequestError("'level': '" + quotedStart(level) + "' is neither a level id nor the scene name of a level");
+    resolveLevel(level, context_.contentDir(), scene, id);
     std::optional<int> difficulty;
     if (const Json* d = member(request, "difficulty")) {
         if (!d->is_string() || !(difficulty = bot::DifficultyFromName(d->get<std::string>())))
@@ -524,7 +564,7 @@ void AgentSession::play(const Json& request, JsonText& out) {
                             : it.key() == "time"    ? &rewards.time
                                                     : nullptr;
             if (!entry)
-                throw RequestError("'reward': unknown entry '" + it.key() + "' (delivery, crash, finish, parking, failure, time)");
+                throw RequestError("'reward': unknown entry '" + quotedStart(it.key()) + "' (delivery, crash, finish, parking, failure, time)");
             *entry = numberField(*table, it.key().c_str(), 0, -1e6, 1e6);
         }
     }
@@ -723,7 +763,7 @@ void AgentSession::press(const Json& request, JsonText& out) {
     const std::string path = textField(request, "widget", "");
     if (path.empty()) throw RequestError("'widget' names the object path or unique name of a widget");
     GameObject* object = findObject(e, path);
-    if (!object) throw RequestError("no object '" + path + "' in the loaded scenes");
+    if (!object) throw RequestError("no object '" + quotedStart(path) + "' in the loaded scenes");
     auto* widget = object->GetComponent<Widget>();
     if (!widget) throw RequestError("'" + path + "' is not a widget");
     if (!widget->visible()) throw RequestError("widget '" + path + "' is not shown");
