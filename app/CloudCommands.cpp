@@ -205,7 +205,11 @@ int runSync(const AppContext& context, const std::vector<std::string>& faults) {
     s.waitFor(done);
     std::cout << result.ToString() << '\n';
     s.printAvailability();
-    return s.finish(result.Success);
+    // The game keeps its local save over a cloud it cannot read, but a damaged slot is no cloud out
+    // of reach: the sync did not happen, and only an upload replaces the slot.
+    const bool damaged = SavedGames::For(*s.engine).lastProblem().damaged;
+    if (damaged) std::cout << "The cloud slot is damaged: 'cloud upload' moves it aside and replaces it\n";
+    return s.finish(result.Success && !damaged);
 }
 
 // Signs in, then runs a transfer that reports success or an error.

@@ -49,9 +49,15 @@ int runBoot(AppContext& context) {
     };
     if (!engine->AdvanceUntil(settled, 30.0)) throw std::runtime_error("the menu did not finish its start");
     std::cout << "Reached " << kMainMenuScene << " (data folder " << context.dataDir().string() << ")\n";
+    bool syncFailed = false;
     if (menu) {
         const auto& sync = menu->cloud().startupResult();
-        std::cout << "Start-up sync: " << (sync ? sync->ToString() : std::string("none")) << '\n';
+        const std::string& error = menu->cloud().startupError();
+        if (!error.empty()) std::cout << "Start-up sync error: " << error << '\n';
+        std::cout << "Start-up sync: " << (sync ? sync->ToString() : error.empty() ? std::string("none") : "failed") << '\n';
+        // A transfer that was tried and failed (not a cloud that is out of reach, which keeps the
+        // local save as the game does) fails the boot.
+        syncFailed = (sync && sync->Action == CloudSyncAction::Failed) || (!sync && !error.empty());
         if (menu->startFlow().tutorialMissing())
             std::cout << "First start: the tutorial level \"" << kTutorialScene << "\" is not in the content; the menu opened instead\n";
         if (menu->review().prompting()) std::cout << "Opened the review prompt over the home screen\n";
@@ -63,7 +69,7 @@ int runBoot(AppContext& context) {
     engine->Advance(0.1);
     engine->Quit();
     if (const auto unsaved = unsavedProgress(*engine)) throw std::runtime_error(*unsaved);
-    return 0;
+    return syncFailed ? 1 : 0;
 }
 
 void addCommands(CLI::App& program, AppContext& context, int& status) {

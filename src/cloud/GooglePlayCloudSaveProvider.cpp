@@ -11,6 +11,17 @@ namespace trovanix {
 
 namespace {
 std::string statusName(SavedGameRequestStatus status) { return std::string(toString(status)); }
+
+// A failed request's text: the status, and the slot file's reason when it was the cause (a full
+// disk, a cloud folder that is a file); a damaged slot is said as such, so that it is not taken
+// for cloud storage that is switched off.
+std::string failure(const char* request, SavedGameRequestStatus status, const SavedGames& saved) {
+    const SavedGames::Problem& problem = saved.lastProblem();
+    if (problem.damaged) return "Cloud " + problem.text;
+    std::string text = std::string(request) + " failed: " + statusName(status);
+    if (!problem.text.empty()) text += " (" + problem.text + ")";
+    return text;
+}
 }  // namespace
 
 GooglePlayCloudSaveProvider::GooglePlayCloudSaveProvider(Engine& engine) : engine_(engine) {}
@@ -86,13 +97,13 @@ void GooglePlayCloudSaveProvider::LoadBytes(BytesCallback onSuccess, ErrorCallba
                    guarded([this, &saved, onSuccess, fail](SavedGameRequestStatus status,
                                                            std::optional<SavedGameMetadata> slot) {
                        if (status != SavedGameRequestStatus::Success || !slot) {
-                           fail("OpenSnapshotForRead failed: " + statusName(status));
+                           fail(failure("OpenSnapshotForRead", status, saved));
                            return;
                        }
                        try {
-                           saved.ReadBinaryData(*slot, guarded([onSuccess, fail](SavedGameRequestStatus readStatus, Bytes data) {
+                           saved.ReadBinaryData(*slot, guarded([&saved, onSuccess, fail](SavedGameRequestStatus readStatus, Bytes data) {
                                if (readStatus != SavedGameRequestStatus::Success) {
-                                   fail("ReadBinaryData failed: " + statusName(readStatus));
+                                   fail(failure("ReadBinaryData", readStatus, saved));
                                    return;
                                }
                                if (onSuccess) onSuccess(data);
@@ -126,7 +137,7 @@ void GooglePlayCloudSaveProvider::SaveBytes(const Bytes& data, const std::string
                    guarded([this, &saved, data, description, onSuccess, fail](SavedGameRequestStatus status,
                                                                               std::optional<SavedGameMetadata> slot) {
                        if (status != SavedGameRequestStatus::Success || !slot) {
-                           fail("OpenSnapshotForWrite failed: " + statusName(status));
+                           fail(failure("OpenSnapshotForWrite", status, saved));
                            return;
                        }
                        // Played time is the time since the app started, so a conflict between two
@@ -137,10 +148,10 @@ void GooglePlayCloudSaveProvider::SaveBytes(const Bytes& data, const std::string
                            static_cast<std::int64_t>(engine_.time().realtimeSinceStartup() * 1000.0));
                        try {
                            saved.CommitUpdate(*slot, std::move(update), data,
-                                              guarded([onSuccess, fail](SavedGameRequestStatus commitStatus,
-                                                                        std::optional<SavedGameMetadata>) {
+                                              guarded([&saved, onSuccess, fail](SavedGameRequestStatus commitStatus,
+                                                                                std::optional<SavedGameMetadata>) {
                                                   if (commitStatus != SavedGameRequestStatus::Success) {
-                                                      fail("CommitUpdate failed: " + statusName(commitStatus));
+                                                      fail(failure("CommitUpdate", commitStatus, saved));
                                                       return;
                                                   }
                                                   if (onSuccess) onSuccess();

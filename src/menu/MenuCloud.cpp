@@ -57,17 +57,20 @@ Routine MenuCloud::ResolveAdroidStartupFlow(std::function<void(bool goToTutorial
     struct Wait {
         bool ended = false;
         std::optional<CloudSyncResult> result;
+        std::string error;
     };
     auto wait = std::make_shared<Wait>();
     if (CloudSaveManager* manager = cloud()) {
+        // A failed sync reports its error and then its result: both are kept.
         manager->TryStartupSyncOnce(
             [wait](const CloudSyncResult& r) {
-                if (wait->ended) return;
+                if (wait->result) return;
                 wait->result = r;
                 wait->ended = true;
             },
             [wait, &log](const std::string& error) {
                 log.warning("Startup sync issue: " + error);
+                if (wait->error.empty()) wait->error = error;
                 wait->ended = true;
             });
     } else {
@@ -75,6 +78,7 @@ Routine MenuCloud::ResolveAdroidStartupFlow(std::function<void(bool goToTutorial
     }
     while (!wait->ended) co_await trovanix::Wait::nextFrame();
     startupResult_ = wait->result;
+    startupError_ = wait->error;
     log.info("ResolveStartupFlow result: " + (wait->result ? wait->result->ToString() : std::string("null")));
     PlayerDataManager* p = profile();
     const bool tutorial = p && p->_justCreatedFirstSave;

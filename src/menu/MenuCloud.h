@@ -39,6 +39,8 @@ public:
     // tutorial goes first (the profile was created on this start and no cloud save replaced it).
     Routine ResolveAdroidStartupFlow(std::function<void(bool goToTutorial)> done);
     const std::optional<CloudSyncResult>& startupResult() const { return startupResult_; }
+    // The error the start-up sync reported on the way, if any.
+    const std::string& startupError() const { return startupError_; }
 
     // ---- Handlers ------------------------------------------------------------------------
     void OnSyncButtonPressed();
@@ -71,6 +73,7 @@ private:
     std::weak_ptr<int> alive() const { return life_; }
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
     std::optional<CloudSyncResult> startupResult_;
+    std::string startupError_;
 };
 
 }  // namespace trovanix

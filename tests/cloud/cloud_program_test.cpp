@@ -125,8 +125,16 @@ TEST_F(CloudProgramTest, UploadReplacesADamagedSlotWhichSyncLeavesAlone) {
     const std::filesystem::path slot = std::filesystem::path(cloudDir) / "main_save.slot";
     { std::ofstream(slot) << "trovanix-slot 1\n{\"description\":\"d\",\"playedTimeMs\":1e300,\"version\":1,\"length\":0}\n"; }
     auto r = sync(deviceA);
-    EXPECT_TRUE(has(r, "Action=KeptLocal")) << r.out;
+    // Kept local, but not a success: the slot is damaged, not out of reach, and the sync says so.
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    const std::string damage = "Cloud slot file '" + slot.string() + "' is damaged: 'playedTimeMs' is not a whole number";
+    EXPECT_TRUE(has(r, "Error: " + damage + "\n")) << r.out;
+    EXPECT_TRUE(has(r, "Action=KeptLocal, Message=Cloud load failed. Kept local save. Error: " + damage)) << r.out;
+    EXPECT_TRUE(has(r, "The cloud slot is damaged: 'cloud upload' moves it aside and replaces it")) << r.out;
     EXPECT_THROW(SavedGames(cloudDir).peekMetadata("main_save"), SlotDamagedError) << "a sync does not replace it";
+    r = runProgram({"cloud", "download", "--data-dir", deviceA.string(), "--cloud-dir", cloudDir});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(has(r, "Success=False, Action=Failed, Message=" + damage)) << r.out;
 
     r = runProgram({"cloud", "upload", "--data-dir", deviceA.string(), "--cloud-dir", cloudDir});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -137,6 +145,34 @@ TEST_F(CloudProgramTest, UploadReplacesADamagedSlotWhichSyncLeavesAlone) {
     EXPECT_EQ(meta->version, 1);
     std::string reason;
     EXPECT_TRUE(IsSaveBytesValid(*SavedGames(cloudDir).peekData("main_save"), reason, gameSecret())) << reason;
+}
+
+// Every command (the boot's start-up sync too) says what failed and why, with the path.
+TEST_F(CloudProgramTest, ACloudFolderThatIsAFileIsSaidToBeOneByEveryCommand) {
+    writeSave(deviceA, 300, 3);
+    { std::ofstream(cloudDir) << "not a folder"; }
+    const std::string cause = "(the cloud folder '" + cloudDir + "' is a file, not a folder)";
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"cloud", "status"}, "Cloud slot: the cloud folder '" + cloudDir + "' is a file, not a folder\n"},
+        {{"cloud", "status"}, "Error: OpenSnapshotForRead failed: InternalError " + cause + "\n"},
+        {{"cloud", "sync"}, "Error: OpenSnapshotForRead failed: InternalError " + cause + "\n"},
+        {{"cloud", "upload"}, "Success=False, Action=Failed, Message=the cloud folder '" + cloudDir + "' is a file, not a folder\n"},
+        {{"cloud", "download"}, "Message=OpenSnapshotForRead failed: InternalError " + cause + "\n"},
+        {{}, "Start-up sync error: OpenSnapshotForRead failed: InternalError " + cause + "\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--data-dir", deviceA.string(), "--cloud-dir", cloudDir});
+        const auto r = runProgram(args);
+        EXPECT_TRUE(has(r, c.out)) << (c.args.empty() ? "boot" : c.args[1]) << ": " << r.out << r.err;
+        if (!c.args.empty() && c.args[1] != "sync") {
+            EXPECT_EQ(r.status, 1) << c.args[1];
+        }
+    }
 }
 
 TEST_F(CloudProgramTest, AnImportThatCannotBeSavedLocallyIsAFailure) {

@@ -211,13 +211,54 @@ TEST_F(SavedGamesTest, ChosenFailuresAndDamagedSlots) {
     EXPECT_EQ(status, S::InternalError);
     EXPECT_THROW(c.slots->peekData("main_save"), SlotFileError);
 
-    // A folder that cannot be created fails the commit.
+    EXPECT_TRUE(c.slots->lastProblem().damaged);
+    EXPECT_EQ(c.slots->lastProblem().text, "slot file '" + (folder / "main_save.slot").string() +
+                                               "' is damaged: no metadata");
+}
+
+// A request that fails because of the slot file or its folder keeps the reason, naming the path.
+TEST_F(SavedGamesTest, AFolderThatIsAFileIsSaidToBeOne) {
     testing::TempDir other;
-    { std::ofstream(other.path() / "file") << "x"; }
-    Client blocked(other.path() / "file" / "cloud");
-    auto s2 = blocked.open("main_save");
-    ASSERT_TRUE(s2);
-    EXPECT_EQ(blocked.commit(*s2, "x", milliseconds(1)), S::InternalError);
+    const auto file = other.path() / "file";
+    { std::ofstream(file) << "x"; }
+    struct Case {
+        std::filesystem::path folder;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {file, "the cloud folder '" + file.string() + "' is a file, not a folder"},
+        {file / "cloud", "the cloud folder '" + (file / "cloud").string() + "' cannot be made: '" + file.string() + "' is a file"},
+    };
+    for (const Case& k : cases) {
+        Client blocked(k.folder);
+        S status{};
+        EXPECT_FALSE(blocked.open("main_save", &status));
+        EXPECT_EQ(status, S::InternalError);
+        EXPECT_EQ(blocked.slots->lastProblem().text, k.problem);
+        EXPECT_FALSE(blocked.slots->lastProblem().damaged);
+        EXPECT_THROW(blocked.slots->peekMetadata("main_save"), SlotFileError);
+    }
+    // A request that succeeds clears it.
+    Client c(folder);
+    ASSERT_TRUE(c.open("main_save"));
+    EXPECT_TRUE(c.slots->lastProblem().text.empty());
+}
+
+// Temporaries of uploads killed before their rename go once they are older than any upload takes;
+// a younger one may be another device's upload in flight and stays.
+TEST_F(SavedGamesTest, AStaleTemporaryOfAKilledUploadIsRemovedByTheNextCommit) {
+    Client c(folder);
+    auto slot = c.open("main_save");
+    ASSERT_TRUE(slot);
+    ASSERT_EQ(c.commit(*slot, "first", milliseconds(1)), S::Success);
+    const auto stale = folder / "main_save.slot.tmp-0123456789abcdef", fresh = folder / "main_save.slot.tmp-fedcba9876543210";
+    for (const auto& p : {stale, fresh}) std::ofstream(p) << "half";
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    std::filesystem::last_write_time(stale, old);
+    ASSERT_EQ(c.commit(*c.open("main_save"), "second", milliseconds(2)), S::Success);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(fresh));
+    EXPECT_EQ(c.read("main_save"), "second");
 }
 
 TEST_F(SavedGamesTest, HeaderNumbersThatDoNotFitAreDamageAndOnlyAnAskedReplacementMovesItAside) {

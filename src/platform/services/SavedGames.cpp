@@ -93,13 +93,49 @@ std::int64_t wholeNumber(const nlohmann::json& j, const char* key, std::int64_t 
 }
 }  // namespace
 
+namespace {
+// A cloud folder that is a file (or anything but a folder) is said as such, not as a slot that
+// cannot be opened.
+void checkFolder(const fs::path& folder) {
+    // The nearest part of the path that exists must be a folder.
+    for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
+        std::error_code ec;
+        const fs::file_status status = fs::status(at, ec);
+        if (!fs::exists(status)) {
+            if (at == at.parent_path()) break;
+            continue;
+        }
+        if (fs::is_directory(status)) return;
+        const std::string what = fs::is_regular_file(status) ? "a file" : "no folder";
+        if (at == folder) throw SlotFileError("the cloud folder '" + folder.string() + "' is " + what + ", not a folder");
+        throw SlotFileError("the cloud folder '" + folder.string() + "' cannot be made: '" + at.string() + "' is " + what);
+    }
+}
+}  // namespace
+
+template <class Work>
+bool SavedGames::withProblemKept(Work&& work) {
+    problem_ = {};
+    try {
+        work();
+        return true;
+    } catch (const SlotDamagedError& e) {
+        problem_ = {e.what(), true};
+    } catch (const SlotFileError& e) {
+        problem_ = {e.what(), false};
+    }
+    return false;
+}
+
 std::optional<SavedGames::Slot> SavedGames::loadSlot(std::string_view name) const {
     const fs::path path = slotPath(name);
-    if (!files_.exists(path)) return std::nullopt;
+    checkFolder(folder_);
     auto damaged = [&](const std::string& why) { return SlotDamagedError("slot file '" + path.string() + "' is damaged: " + why); };
     Bytes raw;
     try {
         raw = files_.readAllBytes(path, kMaxSlotFileSize);
+    } catch (const FileMissingError&) {
+        return std::nullopt;
     } catch (const FileTooLargeError& e) {
         throw damaged(e.what());
     } catch (const FileError& e) {
@@ -158,9 +194,14 @@ void SavedGames::storeSlot(const Slot& slot) {
                                j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     Bytes raw(header.begin(), header.end());
     raw.insert(raw.end(), slot.data.begin(), slot.data.end());
+    checkFolder(folder_);
     try {
         files_.createDirectories(folder_);
-        files_.writeAllBytesAtomic(slotPath(slot.meta.name), raw);
+        // Uploads killed before their rename leave their temporaries; the folder has no writer's
+        // lock (several data folders share it), so only those too old to be in flight go.
+        const fs::path target = slotPath(slot.meta.name);
+        RemoveStaleTemporaryFiles(folder_, target.filename().string(), kStaleTemporaryAge);
+        files_.writeAllBytesAtomic(target, raw);
     } catch (const FileError& e) {
         throw SlotFileError(e.what());
     }
@@ -185,18 +226,19 @@ void SavedGames::Open(std::string name, SavedGameDataSource, SavedGameConflictSt
     post([this, name = std::move(name), strategy, done = std::move(done)] {
         using S = SavedGameRequestStatus;
         S status = faults.open;
+        problem_ = {};
         std::optional<SavedGameMetadata> meta;
-        if (status == S::Success && folder_.empty()) status = S::InternalError;
+        if (status == S::Success && folder_.empty()) {
+            status = S::InternalError;
+            problem_ = {"no cloud folder is set", false};
+        }
         if (status == S::Success && !IsValidSlotName(name)) status = S::InvalidSlotName;
-        if (status == S::Success) {
-            try {
+        if (status == S::Success && !withProblemKept([&] {
                 auto slot = loadSlot(name);
                 meta = slot ? slot->meta : SavedGameMetadata{name, "", std::chrono::milliseconds(0), 0, 0, strategy};
                 meta->strategy = strategy;
-            } catch (const SlotFileError&) {
-                status = S::InternalError;
-            }
-        }
+            }))
+            status = S::InternalError;
         if (status != S::Success || faults.openWithoutMetadata) meta.reset();
         if (done) done(status, std::move(meta));
     });
@@ -207,16 +249,17 @@ void SavedGames::ReadBinaryData(const SavedGameMetadata& slot, ReadCallback done
     post([this, name = slot.name, done = std::move(done)] {
         using S = SavedGameRequestStatus;
         S status = faults.read;
+        problem_ = {};
         Bytes data;
-        if (status == S::Success && folder_.empty()) status = S::InternalError;
-        if (status == S::Success && !IsValidSlotName(name)) status = S::InvalidSlotName;
-        if (status == S::Success) {
-            try {
-                if (auto stored = loadSlot(name)) data = std::move(stored->data);
-            } catch (const SlotFileError&) {
-                status = S::InternalError;
-            }
+        if (status == S::Success && folder_.empty()) {
+            status = S::InternalError;
+            problem_ = {"no cloud folder is set", false};
         }
+        if (status == S::Success && !IsValidSlotName(name)) status = S::InvalidSlotName;
+        if (status == S::Success && !withProblemKept([&] {
+                if (auto stored = loadSlot(name)) data = std::move(stored->data);
+            }))
+            status = S::InternalError;
         if (done) done(status, std::move(data));
     });
 }
@@ -227,12 +270,15 @@ void SavedGames::CommitUpdate(const SavedGameMetadata& slot, SavedGameMetadataUp
     post([this, opened = slot, update = std::move(update), data = std::move(data), done = std::move(done)]() mutable {
         using S = SavedGameRequestStatus;
         S status = faults.commit;
+        problem_ = {};
         std::optional<SavedGameMetadata> result;
-        if (status == S::Success && folder_.empty()) status = S::InternalError;
+        if (status == S::Success && folder_.empty()) {
+            status = S::InternalError;
+            problem_ = {"no cloud folder is set", false};
+        }
         if (status == S::Success && !IsValidSlotName(opened.name)) status = S::InvalidSlotName;
         if (status == S::Success && data.size() > kMaxSlotDataSize) status = S::QuotaExceeded;
-        if (status == S::Success) {
-            try {
+        if (status == S::Success && !withProblemKept([&] {
                 const std::optional<Slot> stored = loadSlot(opened.name);
                 Slot next;
                 next.meta = stored ? stored->meta : opened;
@@ -254,10 +300,8 @@ void SavedGames::CommitUpdate(const SavedGameMetadata& slot, SavedGameMetadataUp
                     storeSlot(next);
                     result = next.meta;
                 }
-            } catch (const SlotFileError&) {
-                status = S::InternalError;
-            }
-        }
+            }))
+            status = S::InternalError;
         if (status != S::Success) result.reset();
         if (done) done(status, std::move(result));
     });

@@ -126,6 +126,20 @@ public:
 
     void bindCompletions(MainThreadQueue& queue) { queue_ = &queue; }
 
+    // Why the request completed last failed, when the slot file or its folder was the cause (the
+    // status alone says InternalError): a text naming the file and the system's reason, and
+    // whether the slot was damaged rather than unreadable. Empty after a request that succeeded or
+    // failed for another reason. Read it in the request's completion.
+    struct Problem {
+        std::string text;
+        bool damaged = false;
+    };
+    const Problem& lastProblem() const { return problem_; }
+
+    // Temporary slot files older than this were left by an upload that was killed: no upload
+    // takes that long.
+    static constexpr std::chrono::hours kStaleTemporaryAge{1};
+
 private:
     struct Slot {
         SavedGameMetadata meta;
@@ -135,8 +149,13 @@ private:
     void storeSlot(const Slot& slot);
     void post(std::function<void()> completion);
 
+    // Runs a request's work on the slot file, keeping why it failed.
+    template <class Work>
+    bool withProblemKept(Work&& work);
+
     std::filesystem::path folder_;
     MainThreadQueue* queue_ = nullptr;
+    Problem problem_;
     LocalFileSystem files_;
 };
 

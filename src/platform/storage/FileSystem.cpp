@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <random>
 #include <fcntl.h>
@@ -91,7 +92,7 @@ void FileSystem::writeAllBytesAtomic(const fs::path& path, const Bytes& bytes, S
     }
 }
 
-std::size_t RemoveStaleTemporaryFiles(const fs::path& folder, std::string_view prefix) {
+std::size_t RemoveStaleTemporaryFiles(const fs::path& folder, std::string_view prefix, std::chrono::seconds minimumAge) {
     std::size_t removed = 0;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -100,6 +101,11 @@ std::size_t RemoveStaleTemporaryFiles(const fs::path& folder, std::string_view p
         std::error_code kind;
         // A folder at such a name is nobody's temporary file; a link is removed itself, never followed.
         if (it->symlink_status(kind).type() == fs::file_type::directory) continue;
+        if (minimumAge.count() > 0) {
+            struct stat info {};
+            if (::lstat(it->path().c_str(), &info) != 0) continue;
+            if (std::time(nullptr) - info.st_mtime < minimumAge.count()) continue;
+        }
         std::error_code gone;
         if (fs::remove(it->path(), gone)) ++removed;
     }
@@ -129,7 +135,7 @@ void readRegularFileInto(const fs::path& path, std::size_t maxBytes, Out& out) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
-        if (err == ENOENT || err == ENOTDIR) throw FileMissingError(describe("cannot open", path, err));
+        if (err == ENOENT) throw FileMissingError(describe("cannot open", path, err));
         throw FileError(describe("cannot open", path, err));
     }
     struct Closer {

@@ -2,6 +2,7 @@
 // Whole-file access in the persistent-data directory. Every operation that fails throws
 // FileError with a message naming the path; tests derive from LocalFileSystem to inject failures.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -93,7 +94,10 @@ public:
 // their rename left in `folder`, only those whose name starts with `prefix` when it is given.
 // Call it only while holding the folder's writer's lock. Returns how many were removed; failures
 // to remove are skipped.
-std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& folder, std::string_view prefix = {});
+// With `minimumAge`, only those last changed at least that long ago: for a folder without a
+// writer's lock, where a younger one may be another process's write in flight.
+std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& folder, std::string_view prefix = {},
+                                      std::chrono::seconds minimumAge = std::chrono::seconds(0));
 
 class LocalFileSystem : public FileSystem {
 public:
