@@ -56,11 +56,13 @@ bool GarageScreen::Attach() {
     }
     profile_ = PlayerDataManager::Instance(engine);
     const auto file = engine.options().contentDir / "config" / "garage_items.json";
+    bool loaded = true;
     try {
         catalogue_ = GarageCatalogue::load(file);
     } catch (const ConfigError& e) {
         engine.log().error(e.what());
         catalogue_ = GarageCatalogue{};
+        loaded = false;
     }
     rules_ = std::make_unique<GarageRules>(*profile_, *catalogue_);
     // The item table is the truth about prices; a tile it does not know is never for sale.
@@ -72,7 +74,8 @@ bool GarageScreen::Attach() {
                 tile->_BuyForLetters = item->currency == GarageCurrency::Letters;
             } else {
                 tile->_price = kNotForSalePrice;
-                engine.log().warning("Garage tile " + tile->gameObject().path() + " is not in " + file.string());
+                // Without the table no tile is in it: the one error above says why.
+                if (loaded) engine.log().warning("Garage tile " + tile->gameObject().path() + " is not in " + file.string());
             }
         }
     }

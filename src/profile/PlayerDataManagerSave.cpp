@@ -14,6 +14,8 @@
 #include "profile/CloudSaveHooks.h"
 #include "core/Settings.h"
 #include "profile/PlayerDataManager.h"
+
+#include <sys/stat.h>
 #include "services/AdvertService.h"
 #include "services/mobileNotifications.h"
 
@@ -111,6 +113,14 @@ void PlayerDataManager::LoadUserData() {
     // player's save into one whose cash is reset on the next load.
     if (!loadSaveSecret()) return;
     Log& log = engine().log();
+    // Something at a save's path that is no file (a folder, a FIFO) holds no save: it is taken as
+    // none, and said to be what it is.
+    for (const fs::path& p : {GetPreferredSaveFilePath(), GetLegacySaveFilePath()}) {
+        struct stat info {};
+        if (::stat(p.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            log.warning("The save file '" + p.string() + "' is " + DescribeFileType(info.st_mode) +
+                        ", not a regular file: it holds no save");
+    }
     const std::optional<fs::path> existing = GetExistingSaveFilePath();
     if (!existing) {
         createFreshProfile();

@@ -105,6 +105,21 @@ TEST(Preferences, AnUnreadableFileIsReportedIgnoredAndKeptAsABrokenCopy) {
     EXPECT_EQ(Preferences(fs, log, file).GetInt("x"), 1);
 }
 
+TEST(Preferences, AFifoAtTheFileIsSaidToBeOneAndNotWaitedOn) {
+    TestEngine probe;
+    const auto file = probe.dir.path() / "prefs.json";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    LocalFileSystem fs;
+    Log log;
+    auto sink = std::make_shared<CapturingSink>();
+    log.addSink(sink);
+    Preferences prefs(fs, log, file);
+    ASSERT_EQ(sink->entries().size(), 1u);
+    EXPECT_EQ(sink->entries()[0].text, "Preferences file '" + file.string() + "' is unreadable and was ignored: cannot read '" +
+                                           file.string() + "': it is a FIFO, not a regular file");
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".broken_1"));
+}
+
 TEST(Preferences, AnEntryThatDoesNotFitItsTypeCostsOnlyThatEntry) {
     TestEngine probe;
     const auto file = probe.dir.path() / "prefs.json";

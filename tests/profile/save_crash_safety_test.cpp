@@ -2,6 +2,7 @@
 // its backup) always holds a whole, loadable record.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <random>
@@ -408,6 +409,19 @@ TEST(SaveWriteFailures, AMainFileThatCannotBeReadIsNeitherRestoredNorWrittenOver
     EXPECT_EQ(readFile(folder.preferred), main);
     EXPECT_EQ(readFile(folder.backup), backup);
     EXPECT_FALSE(fs::exists(folder.legacy));
+}
+
+// A FIFO where the save should be holds no save: it is said to be one, and the fresh profile's save
+// takes its place (a folder there fails that save, as above).
+TEST(SaveWriteFailures, ASaveThatIsAFifoIsSaidToBeOne) {
+    SaveFolder folder;
+    ASSERT_EQ(::mkfifo(folder.preferred.c_str(), 0600), 0);
+    Launch game(folder.data);
+    PlayerDataManager& pdm = game.start();
+    EXPECT_TRUE(game.log().contains(LogLevel::Warning, "The save file '" + folder.preferred.string() +
+                                                           "' is a FIFO, not a regular file: it holds no save"));
+    EXPECT_TRUE(pdm.SaveUserData());
+    EXPECT_TRUE(fs::is_regular_file(folder.preferred));
 }
 
 TEST(SaveWriteFailures, AnImportWhoseSaveFailsKeepsTheProfileTheFilesHold) {

@@ -26,9 +26,14 @@ constexpr int kMaxBrokenCopies = 100;
 }  // namespace
 
 void Preferences::load() {
-    if (file_.empty() || !files_.exists(file_)) return;
+    if (file_.empty()) return;
     try {
-        Bytes bytes = files_.readAllBytes(file_, kMaxPreferencesFileSize);
+        Bytes bytes;
+        try {
+            bytes = files_.readAllBytes(file_, kMaxPreferencesFileSize);
+        } catch (const FileMissingError&) {
+            return;  // a first start
+        }
         json doc;
         try {
             doc = json::parse(bytes.begin(), bytes.end());
