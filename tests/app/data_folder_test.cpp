@@ -174,6 +174,29 @@ TEST(DataFolder, LookingCreatesNothingAndAWriterClearsTheTemporariesOfKilledRuns
     EXPECT_EQ(files.readAllBytes(outside), Bytes{3});
 }
 
+// A preferences file cut short (pending rewards in it) is reported by every command; a look keeps
+// it as it is, a writer keeps a broken copy before its save replaces it.
+TEST(DataFolder, ACutShortPreferencesFileIsReportedAndKeptAsABrokenCopyByAWriter) {
+    TempDir dir;
+    const fs::path data = dir.path() / "data";
+    ASSERT_EQ(runProgram({"--data-dir", data.string()}).status, 0);
+    const std::string cut = R"({"pending_cash": {"type": "float", "value": 12)";
+    LocalFileSystem().writeAllBytes(data / "prefs.json", Bytes(cut.begin(), cut.end()));
+    const std::string unreadable = "[error] Preferences file '" + (data / "prefs.json").string() + "' is unreadable";
+    auto look = runProgram({"--data-dir", data.string(), "profile"});
+    EXPECT_EQ(look.status, 0) << look.err;
+    EXPECT_NE(look.err.find(unreadable), std::string::npos) << look.err;
+    EXPECT_FALSE(fs::exists(data / "prefs.json.broken_1")) << "a look changes nothing";
+    auto boot = runProgram({"--data-dir", data.string()});
+    EXPECT_EQ(boot.status, 0) << boot.err;
+    EXPECT_NE(boot.err.find(unreadable), std::string::npos) << boot.err;
+    EXPECT_NE(boot.err.find("[warning] Backed up broken preferences file to: " + (data / "prefs.json.broken_1").string()),
+              std::string::npos)
+        << boot.err;
+    const Bytes kept = LocalFileSystem().readAllBytes(data / "prefs.json.broken_1");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), cut);
+}
+
 // A folder named relative to the working directory has its legacy save, and that save's
 // temporaries, beside it in that directory.
 TEST(DataFolder, AWriterOnARelativeFolderClearsTheTemporariesBesideIt) {

@@ -22,8 +22,16 @@ Engine::Engine(EngineOptions options)
     // Components join and leave the per-frame lists as they are enabled and disabled: room up
     // front keeps that from reaching the heap during play.
     for (FrameList* list : {&fixedUpdaters_, &updaters_, &lateUpdaters_}) list->items.reserve(256);
-    prefs_ = std::make_unique<Preferences>(
-        *files_, log_, options_.dataDir.empty() ? std::filesystem::path() : options_.dataDir / "prefs.json");
+}
+
+// Loaded on first use, not in the constructor: by then the program has chosen the engine's files
+// (a read-only command's make no broken copy) and added its log sinks (what the load reports is
+// seen).
+Preferences& Engine::prefs() {
+    if (!prefs_)
+        prefs_ = std::make_unique<Preferences>(
+            *files_, log_, options_.dataDir.empty() ? std::filesystem::path() : options_.dataDir / "prefs.json");
+    return *prefs_;
 }
 
 Engine::~Engine() {
@@ -41,7 +49,7 @@ Engine::~Engine() {
 
 void Engine::setFileSystem(std::unique_ptr<FileSystem> files) {
     files_ = std::move(files);
-    prefs_ = std::make_unique<Preferences>(*files_, log_, prefs_->file());
+    prefs_.reset();  // read again, through the new files, when next used
 }
 
 void Engine::setClock(std::unique_ptr<Clock> clock) { clock_ = std::move(clock); }

@@ -63,7 +63,7 @@ public:
     const Time& time() const { return time_; }
     Random& random() { return random_; }
     Input& input() { return input_; }
-    Preferences& prefs() { return *prefs_; }
+    Preferences& prefs();
     FileSystem& files() { return *files_; }
     void setFileSystem(std::unique_ptr<FileSystem> files);
     DeviceInfo& device() { return device_; }
