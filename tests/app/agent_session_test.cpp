@@ -88,7 +88,7 @@ TEST(AgentSession, AnErrorQuotesAtMostTheFirstBytesOfAHugeField) {
     AppContext context;
     context.options.logLevel = "error";
     AgentSession session(context);
-    const std::string huge(1'000'000, 'z');
+    const std::string huge(60'000, 'z');  // within the longest request line
     struct Case {
         std::string request, start;
     };
@@ -107,7 +107,7 @@ TEST(AgentSession, AnErrorQuotesAtMostTheFirstBytesOfAHugeField) {
         EXPECT_EQ(why.rfind(c.start, 0), 0u) << why.substr(0, 200);
         EXPECT_LT(why.size(), 400u) << why.substr(0, 200);
         if (c.start.ends_with("zzzz")) {
-            EXPECT_NE(why.find("... (1000000 bytes)"), std::string::npos) << why.substr(0, 200);
+            EXPECT_NE(why.find("... (60000 bytes)"), std::string::npos) << why.substr(0, 200);
         }
     }
 }
