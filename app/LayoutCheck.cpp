@@ -49,6 +49,7 @@ bool empty(const UIRect& r) { return r.xMax - r.xMin <= 0.5f || r.yMax - r.yMin 
 
 struct Shown {
     const Widget* widget;
+    std::size_t order = 0;  // place among the interface's widgets (later is drawn over earlier at one depth)
     UIRect box;   // on screen, clipped to its scroll view
     UIRect ink;   // a text's ink, else the box
     bool text = false;
@@ -69,10 +70,12 @@ std::vector<Shown> shownWidgets(Engine& engine, const TextMetrics& metrics) {
     const UISystem& ui = UISystem::of(engine);
     const float screenHeight = ui.screenSize.y;
     std::string clean;
-    for (const Widget* w : ui.widgets()) {
+    const auto& all = ui.widgets();
+    for (std::size_t index = 0; index < all.size(); ++index) {
+        const Widget* w = all[index];
         if (!w->visible() || !w->root() || !drawn(*w)) continue;
         if (w->color.a <= 0.02f && !isControl(*w)) continue;
-        Shown s{w, w->screenRect(), {}, false, isControl(*w), {}, 0};
+        Shown s{w, index, w->screenRect(), {}, false, isControl(*w), {}, 0};
         for (const GameObject* p = w->gameObject().parent(); p; p = p->parent())
             if (const ScrollView* view = p->GetComponent<ScrollView>(); view && view->visible()) {
                 s.box = intersect(s.box, view->screenRect());
@@ -104,9 +107,28 @@ std::vector<Shown> shownWidgets(Engine& engine, const TextMetrics& metrics) {
 std::vector<LayoutFinding> CheckLayout(Engine& engine, std::string_view state, const LayoutScreens& screens,
                                        const TextMetrics& metrics) {
     std::vector<LayoutFinding> findings;
-    const std::vector<Shown> shown = shownWidgets(engine, metrics);
+    std::vector<Shown> shown = shownWidgets(engine, metrics);
     const UISystem& ui = UISystem::of(engine);
     const UIRect screen{0, 0, ui.screenSize.x, ui.screenSize.y};
+    const auto coversScreen = [&](const UIRect& r) {
+        return r.xMin <= 0 && r.yMin <= 0 && r.xMax >= screen.xMax && r.yMax >= screen.yMax;
+    };
+    // A popup's layer over the whole screen that takes the taps: what is drawn below it is the
+    // screen behind the popup, checked in the state without it.
+    const auto& all = ui.widgets();
+    std::size_t layer = all.size();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Widget* w = all[i];
+        if (!w->visible() || !w->raycastTarget || !w->root() || !coversScreen(w->screenRect())) continue;
+        if (layer == all.size() || w->depth >= all[layer]->depth) layer = i;
+    }
+    if (layer < all.size()) {
+        const int depth = all[layer]->depth;
+        const std::size_t order = layer;
+        std::erase_if(shown, [&](const Shown& s) {
+            return s.widget->depth < depth || (s.widget->depth == depth && s.order < order);
+        });
+    }
     auto add = [&](const char* kind, const Widget& a, const UIRect& ra, const Widget* b, const UIRect& rb, std::string detail) {
         LayoutFinding f;
         f.kind = kind;
@@ -141,8 +163,12 @@ std::vector<LayoutFinding> CheckLayout(Engine& engine, std::string_view state, c
         const Widget& w = *s.widget;
         // Off the screen: a backdrop larger than the screen on every side is meant to bleed.
         const UIRect& r = s.ink;
-        const bool backdrop = r.xMin <= 0 && r.yMin <= 0 && r.xMax >= screen.xMax && r.yMax >= screen.yMax;
-        if (!backdrop && (r.xMin < -kSlack || r.yMin < -kSlack || r.xMax > screen.xMax + kSlack || r.yMax > screen.yMax + kSlack))
+        const bool backdrop = coversScreen(r);
+        // Wholly outside is a widget parked off the screen (the way these screens slide things
+        // away at rest): nothing of it is drawn; one that shows a part is cut by the edge.
+        const bool parked = r.xMax <= 0 || r.yMax <= 0 || r.xMin >= screen.xMax || r.yMin >= screen.yMax;
+        if (!backdrop && !parked &&
+            (r.xMin < -kSlack || r.yMin < -kSlack || r.xMax > screen.xMax + kSlack || r.yMax > screen.yMax + kSlack))
             add("off-screen", w, r, nullptr, {}, "the screen is " + rectText(screen));
 
         if (s.text && s.fit.width > s.boxWidth + kSlack) {
@@ -156,12 +182,7 @@ std::vector<LayoutFinding> CheckLayout(Engine& engine, std::string_view state, c
             const Vector2 c = s.box.center();
             if (screen.contains(c)) {
                 const Widget* top = ui.hitTest(c);
-                // A popup's layer over the whole screen holds the screen behind it on purpose.
-                const bool modal = top && [&] {
-                    const UIRect t = top->screenRect();
-                    return t.xMin <= 0 && t.yMin <= 0 && t.xMax >= screen.xMax && t.yMax >= screen.yMax;
-                }();
-                if (!modal && (!top || &top->gameObject() != &w.gameObject()))
+                if (!top || &top->gameObject() != &w.gameObject())
                     add("tap-blocked", w, s.box, top, top ? top->screenRect() : UIRect{},
                         top ? "a tap at its centre reaches the other" : "nothing takes a tap at its centre");
             }

@@ -1,7 +1,8 @@
 #pragma once
 // The layout check of one shown state of the interface: what a player sees laid out wrong.
 //   overlap          two visible texts or controls overlap (a text is its ink, a control its box)
-//   off-screen       a drawn widget lies wholly or partly outside the screen
+//   off-screen       a drawn widget lies partly outside the screen (one wholly outside is parked
+//                    there, as these screens put away what slides out, and is not drawn)
 //   text-too-wide    a text does not fit its box even at the smallest readable size
 //   tap-blocked      a shown, enabled control whose centre a tap cannot reach (another is on top)
 //   inactive-screen  a widget drawn from a screen that is not the active one (two screens shown)

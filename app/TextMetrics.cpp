@@ -116,19 +116,72 @@ bool TextMetrics::covers(std::string_view s) const {
     return true;
 }
 
-TextFit TextMetrics::fit(std::string_view text, float boxWidth, float boxHeight, float minimumSize) const {
-    TextFit f;
-    f.lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    const float natural = std::min(boxHeight / static_cast<float>(f.lines) * 0.62f, boxHeight * 0.9f);
-    f.size = natural;
-    f.width = width(text, f.size);
-    const float room = boxWidth * 0.96f;
-    if (f.width > room && f.width > 0) {
-        f.size = std::max(f.size * room / f.width, std::min(natural, minimumSize));
-        f.width = width(text, f.size);
+namespace {
+
+// Words of a text laid greedily into lines no wider than `room` at `size` (explicit line breaks kept).
+std::string wrapWords(const TextMetrics& m, std::string_view text, float room, float size) {
+    std::string out, line;
+    auto flush = [&] {
+        if (!out.empty()) out += '\n';
+        out += line;
+        line.clear();
+    };
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view paragraph = text.substr(start, end - start);
+        std::size_t at = 0;
+        while (at <= paragraph.size()) {
+            std::size_t space = paragraph.find(' ', at);
+            if (space == std::string_view::npos) space = paragraph.size();
+            const std::string_view word = paragraph.substr(at, space - at);
+            std::string tried = line.empty() ? std::string(word) : line + " " + std::string(word);
+            if (!line.empty() && m.width(tried, size) > room) {
+                flush();
+                line = std::string(word);
+            } else {
+                line = std::move(tried);
+            }
+            at = space + 1;
+        }
+        flush();
+        start = end + 1;
     }
-    f.height = f.size * static_cast<float>(f.lines);
-    return f;
+    return out;
+}
+
+}  // namespace
+
+TextFit TextMetrics::fit(std::string_view text, float boxWidth, float boxHeight, float minimumSize) const {
+    const float room = boxWidth * 0.96f;
+    const int given = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    auto natural = [&](int lines) { return std::min(boxHeight / static_cast<float>(lines) * 0.62f, boxHeight * 0.9f); };
+    // The text as it is, made smaller until its widest line fits.
+    auto settle = [&](std::string lines) {
+        TextFit f;
+        f.lines = 1 + static_cast<int>(std::count(lines.begin(), lines.end(), '\n'));
+        const float size = natural(f.lines);
+        f.size = size;
+        f.width = width(lines, f.size);
+        if (f.width > room && f.width > 0) {
+            f.size = std::max(f.size * room / f.width, std::min(size, minimumSize));
+            f.width = width(lines, f.size);
+        }
+        f.height = f.size * static_cast<float>(f.lines);
+        f.text = std::move(lines);
+        return f;
+    };
+    TextFit best = settle(std::string(text));
+    // Broken into more lines where that lets the text be larger.
+    if (best.width > 0 && text.find(' ') != std::string_view::npos) {
+        for (int lines = given + 1; lines <= given + 6; ++lines) {
+            TextFit f = settle(wrapWords(*this, text, room, natural(lines)));
+            if (f.size > best.size + 0.01f) best = std::move(f);
+            if (f.lines < lines) break;  // more lines were not needed: larger counts only shrink it
+        }
+    }
+    return best;
 }
 
 void CleanLabelText(std::string_view in, std::string& out, bool& strike) {

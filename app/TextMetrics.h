@@ -18,6 +18,7 @@ struct TextFit {
     float width = 0;
     float height = 0;
     int lines = 1;
+    std::string text;  // the lines as drawn ('\n' between them)
 };
 
 class TextMetrics {
@@ -45,7 +46,8 @@ public:
     // A label's text fitted to its box (pixels): the size the box's height gives (0.62 of a line's
     // share, at most 0.9 of the box), made smaller so the widest line keeps within 0.96 of the
     // box's width, but never below `minimumSize` (a text that would need less is drawn at it and
-    // runs over its box: what the checker reports).
+    // runs over its box: what the checker reports). A text too long for one line is broken at its
+    // spaces into as many lines as give it the largest size (a box's lines share its height).
     TextFit fit(std::string_view text, float boxWidth, float boxHeight, float minimumSize) const;
 
 private:

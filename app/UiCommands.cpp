@@ -221,6 +221,19 @@ std::string groupOf(const Widget& w) {
 struct Explored {
     int states = 0;
     std::vector<LayoutFinding> findings;
+    std::vector<int> alsoIn;  // per finding: how many more states show the same fault
+    std::map<std::string, std::size_t> index;
+    void add(LayoutFinding f) {
+        // The same widgets with the same fault in another state: counted, not repeated.
+        const std::string key = f.kind + "|" + f.first + "|" + f.second;
+        if (auto it = index.find(key); it != index.end()) {
+            ++alsoIn[it->second];
+            return;
+        }
+        index.emplace(key, findings.size());
+        findings.push_back(std::move(f));
+        alsoIn.push_back(0);
+    }
 };
 
 void explore(const AppContext& base, const std::filesystem::path& seed, const std::filesystem::path& work, const Aspect& aspect,
@@ -250,7 +263,7 @@ void explore(const AppContext& base, const std::filesystem::path& seed, const st
         auto found = CheckLayout(v.engine(), aspect.name + " " + name, screensOf(v.engine()), TextMetrics::Interface());
         if (args.verbose) std::cerr << "checked " << name << ": " << found.size() << " findings\n";
         ++out.states;
-        for (auto& f : found) out.findings.push_back(std::move(f));
+        for (auto& f : found) out.add(std::move(f));
     };
 
     std::deque<std::vector<std::string>> queue;
@@ -261,7 +274,7 @@ void explore(const AppContext& base, const std::filesystem::path& seed, const st
             f.kind = "unreached";
             f.state = aspect.name + " " + start.name;
             f.detail = "the state could not be reached";
-            out.findings.push_back(f);
+            out.add(f);
             return;
         }
         const std::string sig = ShownSignature(v->engine());
@@ -359,7 +372,7 @@ int runCheck(const AppContext& context, const CheckArgs& args) {
         Explored e;
         std::set<std::string> seen;
         for (const Start& s : starts()) {
-            if (!args.json) std::cerr << "ui check " << aspect.name << ": " << s.name << "...\n";
+            if (args.verbose) std::cerr << "ui check " << aspect.name << ": " << s.name << "...\n";
             explore(context, seed, work, aspect, args, s, e, seen);
         }
         total += static_cast<int>(e.findings.size());
@@ -376,8 +389,10 @@ int runCheck(const AppContext& context, const CheckArgs& args) {
             out.beginObject().field("aspect", aspect.name).field("width", aspect.width).field("height", aspect.height);
             out.field("states", e.states);
             out.key("findings").beginArray();
-            for (const auto& f : e.findings) {
-                out.beginObject().field("kind", f.kind).field("state", f.state).field("first", f.first);
+            for (std::size_t i = 0; i < e.findings.size(); ++i) {
+                const LayoutFinding& f = e.findings[i];
+                out.beginObject().field("kind", f.kind).field("state", f.state).field("more_states", e.alsoIn[i]);
+                out.field("first", f.first);
                 out.key("first_rect").beginArray().value(f.firstRect.xMin).value(f.firstRect.yMin).value(f.firstRect.xMax).value(f.firstRect.yMax).endArray();
                 if (!f.second.empty()) {
                     out.field("second", f.second);
@@ -391,7 +406,11 @@ int runCheck(const AppContext& context, const CheckArgs& args) {
         std::cout << text << '\n';
     } else {
         for (const auto& [aspect, e] : results) {
-            for (const auto& f : e.findings) std::cout << DescribeFinding(f) << '\n';
+            for (std::size_t i = 0; i < e.findings.size(); ++i) {
+                std::cout << DescribeFinding(e.findings[i]);
+                if (e.alsoIn[i] > 0) std::cout << " (and in " << e.alsoIn[i] << " more states)";
+                std::cout << '\n';
+            }
             std::cout << "ui check " << aspect.name << " (" << aspect.width << "x" << aspect.height << "): " << e.states
                       << " states, " << e.findings.size() << " findings\n";
         }

@@ -489,7 +489,7 @@ void AgentSession::dispatch(const Json& request, bool& quit, JsonText& out) {
 std::optional<PictureRequest> AgentSession::pictureRequest(const Json& request) const {
     const Json* image = member(request, "image");
     if (!image) return std::nullopt;
-    if (!image->is_object()) throw RequestError("'image' must be an object: {\"width\":W,\"height\":H,\"format\":\"png\"|\"rgb\"}");
+    if (!image->is_object()) throw RequestError("'image' must be an object: {\"width\":W,\"height\":H,\"format\":\"png\"|\"rgb\",\"ui\":true|false}");
     PictureRequest r;
     for (const char* side : {"width", "height"}) {
         const Json* v = member(*image, side);
@@ -503,6 +503,10 @@ std::optional<PictureRequest> AgentSession::pictureRequest(const Json& request) 
     const std::string format = textField(*image, "format", "png");
     if (format != "png" && format != "rgb") throw RequestError("'image': 'format' must be \"png\" or \"rgb\"");
     r.png = format == "png";
+    if (const Json* ui = member(*image, "ui")) {
+        if (!ui->is_boolean()) throw RequestError("'image': 'ui' must be true or false");
+        r.ui = ui->get<bool>();
+    }
     if (!pictures_)
         throw RequestError("this program draws no pictures: 'trovanix-desktop agent' serves the same requests with "
                            "pictures (it is built where the desktop packages are installed)");
@@ -518,7 +522,7 @@ void AgentSession::picture(const Json& request, JsonText& out) {
         throw RequestError(std::string("no picture: ") + e.what());
     }
     out.key("image").beginObject();
-    out.field("width", r.width).field("height", r.height).field("format", r.png ? "png" : "rgb");
+    out.field("width", r.width).field("height", r.height).field("format", r.png ? "png" : "rgb").field("ui", r.ui);
     out.key("data").base64(pictureBytes_);
     out.endObject();
 }

@@ -32,7 +32,8 @@
 //
 // `step` and `observe` take "image":{"width":W,"height":H,"format":"png"|"rgb"}: the answer's
 // "image" is a picture of the camera's view (base64 of a PNG, or of raw RGB rows top row first),
-// drawn by the program's PictureSource. The headless program has none and answers an error naming
+// drawn by the program's PictureSource; with "ui":true the interface (screens, popups, the head-up
+// display) is drawn over it as the window shows it. The headless program has none and answers an error naming
 // the program that draws them (trovanix-desktop agent).
 //
 // When a tap confirms the game's own quit (the menu's quit dialog), the answer carries "quit":true
@@ -94,6 +95,7 @@ inline constexpr int kVectorSize = kVectorHeader + kVectorPalletSlots * kVectorP
 struct PictureRequest {
     int width = 0, height = 0;
     bool png = true;  // else raw RGB rows, top row first
+    bool ui = false;   // the interface drawn over the view, as the window shows it
     // Counts the session's resets: a new value means a new engine (nothing drawn for the last one
     // may be kept).
     std::uint64_t episode = 0;

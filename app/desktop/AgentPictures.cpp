@@ -10,6 +10,7 @@
 
 #include "Commands.h"
 #include "SceneRenderer.h"
+#include "WidgetPainter.h"
 #include "Window.h"
 #include "platform/ui/UISystem.h"
 
@@ -28,6 +29,7 @@ void appendBytes(void* context, void* data, int size) {
 AgentPictures::AgentPictures() = default;
 
 AgentPictures::~AgentPictures() {
+    painter_.reset();
     renderer_.reset();  // its GL objects go while the context is there
     window_.reset();
 }
@@ -35,6 +37,7 @@ AgentPictures::~AgentPictures() {
 void AgentPictures::draw(Engine& engine, const app::PictureRequest& request, std::vector<std::uint8_t>& bytes) {
     const int w = request.width, h = request.height;
     if (!window_ || window_->width() != w || window_->height() != h) {
+        painter_.reset();
         renderer_.reset();
         // The software renderer's threads are chosen when the first context is made: small pictures
         // lose more to handing work between threads than they gain (and games run side by side),
@@ -61,16 +64,27 @@ void AgentPictures::draw(Engine& engine, const app::PictureRequest& request, std
     // The cameras size their views by the interface's screen: for the picture it is the picture's
     // size (as a window of that size would show the level), then the game's own again, so the
     // game never sees it change.
+    // The interface is laid out for the picture's shape too (anchors follow the screen's edges) and
+    // for the game's own again after, to the same places.
     UISystem& ui = UISystem::of(engine);
     const Vector2 screen = ui.screenSize;
-    ui.screenSize = {static_cast<float>(w), static_cast<float>(h)};
+    const Vector2 picture{static_cast<float>(w), static_cast<float>(h)};
+    const bool relayout = request.ui && (picture.x != screen.x || picture.y != screen.y);
+    ui.screenSize = picture;
     try {
+        if (relayout) ui.updateAnchors();
         renderer_->draw(engine, w, h);
+        if (request.ui) {
+            if (!painter_) painter_ = std::make_unique<WidgetPainter>(engine);
+            painter_->draw(engine, w, h, nullptr, renderer_.get());
+        }
     } catch (...) {
         ui.screenSize = screen;
+        if (relayout) ui.updateAnchors();
         throw;
     }
     ui.screenSize = screen;
+    if (relayout) ui.updateAnchors();
 
     // OpenGL's rows run bottom up; pictures run top down.
     const std::size_t row = static_cast<std::size_t>(w) * 3;

@@ -16,6 +16,7 @@
 namespace trovanix::desktop {
 
 class SceneRenderer;
+class WidgetPainter;
 class Window;
 
 class AgentPictures : public app::PictureSource {
@@ -30,6 +31,7 @@ public:
 private:
     std::unique_ptr<Window> window_;
     std::unique_ptr<SceneRenderer> renderer_;
+    std::unique_ptr<WidgetPainter> painter_;  // the interface, for pictures that ask for it
     std::vector<std::uint8_t> rows_;
     std::uint64_t episode_ = 0;
 };

@@ -192,20 +192,27 @@ bool InputBridge::modal() const {
 void InputBridge::collectReachable() {
     reachableCount_ = 0;
     UISystem& ui = UISystem::of(engine_);
+    const UIRect screen{0, 0, ui.screenSize.x, ui.screenSize.y};
     for (const Widget* w : ui.widgets()) {
         const auto* b = dynamic_cast<const Button*>(w);
         if (!b || !b->visible() || !b->isEnabled || reachableCount_ == reachable_.size()) continue;
-        const Widget* hit = ui.hitTest(b->screenCenter());
+        // Only what a player sees: the centre on the screen (a button parked off it to slide in
+        // later is not there yet).
+        const Vector2 centre = b->screenCenter();
+        if (!screen.contains(centre)) continue;
+        const Widget* hit = ui.hitTest(centre);
         if (!hit || &hit->gameObject() != &b->gameObject()) continue;
         reachable_[reachableCount_++] = b;
     }
-    // Reading order: top to bottom, then left to right.
-    std::sort(reachable_.begin(), reachable_.begin() + static_cast<std::ptrdiff_t>(reachableCount_),
-              [](const Button* a, const Button* b) {
-                  const Vector2 pa = a->screenCenter(), pb = b->screenCenter();
-                  if (std::fabs(pa.y - pb.y) > 20) return pa.y > pb.y;
-                  return pa.x < pb.x;
-              });
+    // Reading order: rows a 24th of the screen tall from the top, then left to right (the same
+    // order the layout check lists controls in).
+    const float row = std::max(1.0f, ui.screenSize.y / 24);
+    auto key = [&](const Button* b) {
+        const Vector2 c = b->screenCenter();
+        return std::pair{std::floor((ui.screenSize.y - c.y) / row), c.x};
+    };
+    std::stable_sort(reachable_.begin(), reachable_.begin() + static_cast<std::ptrdiff_t>(reachableCount_),
+                     [&](const Button* a, const Button* b) { return key(a) < key(b); });
     bool stillThere = false;
     for (std::size_t i = 0; i < reachableCount_; ++i) stillThere = stillThere || reachable_[i] == focus_;
     if (!stillThere) focus_ = nullptr;

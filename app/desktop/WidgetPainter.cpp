@@ -525,6 +525,26 @@ void WidgetPainter::paintSprite(ImDrawList& dl, const Widget& w, float height) {
         drawSymbol(dl, look.symbol, f, argbToIm(look.symbolColor, 1, 1, 1, tint.a));
 }
 
+void WidgetPainter::paintButton(ImDrawList& dl, const Widget& w, float height) {
+    const auto& button = static_cast<const Button&>(w);
+    const Box b = boxOf(w, height);
+    if (b.w() <= 0 || b.h() <= 0 || w.color.a <= 0.003f) return;
+    // The button's own colour when it has one, else the interface's button blue; darker while
+    // held, grey while it cannot be pressed.
+    const Color c = w.color;
+    const bool plain = c.r >= 0.999f && c.g >= 0.999f && c.b >= 0.999f;
+    float r = plain ? 0.184f : c.r, g = plain ? 0.447f : c.g, bl = plain ? 0.768f : c.b;
+    if (!button.isEnabled) r = g = bl = 0.42f;
+    if (button.pressed()) r *= 0.78f, g *= 0.78f, bl *= 0.78f;
+    const float a = std::clamp(c.a, 0.0f, 1.0f);
+    const float radius = std::min(b.w(), b.h()) * 0.22f;
+    // A soft shadow below, the face, a lighter rim.
+    fillRoundRect(dl, ImVec2(b.min.x, b.min.y + 4), ImVec2(b.max.x, b.max.y + 4), radius, IM_COL32(0, 0, 0, static_cast<int>(70 * a)));
+    fillRoundRect(dl, b.min, b.max, radius, ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, bl, a)));
+    dl.AddRect(ImVec2(b.min.x + 1, b.min.y + 1), ImVec2(b.max.x - 1, b.max.y - 1), IM_COL32(255, 255, 255, static_cast<int>(80 * a)),
+               radius, 0, 2.0f);
+}
+
 void WidgetPainter::paintBar(ImDrawList& dl, const Widget& w, float height) {
     const Box b = boxOf(w, height);
     if (b.w() <= 0 || b.h() <= 0 || w.color.a <= 0.003f) return;
@@ -555,7 +575,20 @@ void WidgetPainter::paintLabel(ImDrawList& dl, const Widget& w, float height) {
     const Box b = boxOf(w, height);
     if (b.w() <= 0 || b.h() <= 0) return;
     // Sized as the layout check sizes it: a text too long for its box keeps a readable size.
-    const app::TextFit fit = app::TextMetrics::Interface().fit(text_, b.w(), b.h(), app::MinimumTextSize(height));
+    // Laid out again only when the text or its box changed (the layout measures every glyph).
+    const float minimum = app::MinimumTextSize(height);
+    FittedLabel& fitted = fits_[&w];
+    if (fitted.source != text_ || fitted.width != b.w() || fitted.height != b.h() || fitted.minimum != minimum) {
+        if (fits_.size() > 4096) fits_.clear();
+        FittedLabel& f = fits_[&w];
+        f.source = text_;
+        f.width = b.w();
+        f.height = b.h();
+        f.minimum = minimum;
+        f.fit = app::TextMetrics::Interface().fit(text_, b.w(), b.h(), minimum);
+    }
+    const app::TextFit& fit = fits_[&w].fit;
+    const std::string& lines = fit.text;
     const float size = fit.size;
     if (size < 4) return;
     ImFont* font = size > 30 ? large_ : small_;
@@ -568,11 +601,11 @@ void WidgetPainter::paintLabel(ImDrawList& dl, const Widget& w, float height) {
     // Lines are centred one by one.
     std::size_t start = 0;
     float y = at.y;
-    while (start <= text_.size()) {
-        std::size_t end = text_.find('\n', start);
-        if (end == std::string::npos) end = text_.size();
-        const char* a = text_.c_str() + start;
-        const char* e = text_.c_str() + end;
+    while (start <= lines.size()) {
+        std::size_t end = lines.find('\n', start);
+        if (end == std::string::npos) end = lines.size();
+        const char* a = lines.c_str() + start;
+        const char* e = lines.c_str() + end;
         const ImVec2 lineSize = font->CalcTextSizeA(size, 1e9f, 0, a, e);
         const float x = std::round(c.x - lineSize.x * 0.5f);
         dl.PushTextureID(font->ContainerAtlas->TexID);
@@ -638,6 +671,9 @@ void WidgetPainter::draw(Engine& engine, int width, int height, const Widget* fo
                         ImVec2(1, 0), ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)));
         } else if (dynamic_cast<const ProgressBar*>(&w)) {
             if (!w.gameObject().GetComponent<Sprite>()) paintBar(dl, w, h);
+        } else if (dynamic_cast<const Button*>(&w)) {
+            // A button with no picture of its own is drawn as a button; one with a sprite is its sprite.
+            if (!w.gameObject().GetComponent<Sprite>()) paintButton(dl, w, h);
         } else {
             continue;
         }

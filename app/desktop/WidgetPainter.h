@@ -1,7 +1,7 @@
 #pragma once
 // Draws the interface from the widgets' state, over the 3D scene: every visible Sprite (its flat
 // look from SpriteLooks, tinted and faded by the widget's colour, turned with its object, a bar's
-// fill), Label (its text as the localisation table gives it, in a font covering the table's
+// fill), Button without a sprite (a rounded button in its colour), Label (its text as the localisation table gives it, in a font covering the table's
 // languages, fitted to the widget's rectangle), the value of sliders and bars, and outlines.
 // Widgets are drawn in rising depth, and in the order they joined the interface within a depth.
 // Shapes are built in Dear ImGui's draw lists and drawn by our own small OpenGL pass.
@@ -10,9 +10,11 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "GlProgram.h"
+#include "TextMetrics.h"
 
 struct ImFont;
 struct ImDrawList;
@@ -58,6 +60,7 @@ private:
     void paintSprite(ImDrawList& dl, const Widget& w, float height);
     void paintLabel(ImDrawList& dl, const Widget& w, float height);
     void paintBar(ImDrawList& dl, const Widget& w, float height);
+    void paintButton(ImDrawList& dl, const Widget& w, float height);
     void render(const ImDrawData& data, int width, int height);
 
     ImGuiContext* context_ = nullptr;
@@ -72,7 +75,14 @@ private:
     GLint projection_ = -1, texture_ = -1, rgba_ = -1, flatProjection_ = -1;
     GLuint fontTexture_ = 0, vao_ = 0, vbo_ = 0, ebo_ = 0;
     std::vector<Item> items_;
-    std::string text_;  // scratch for a label's lines
+    std::string text_;  // scratch for a label's text
+    // Each label's text as last laid out in its box.
+    struct FittedLabel {
+        std::string source;
+        float width = -1, height = -1, minimum = -1;
+        app::TextFit fit;
+    };
+    std::unordered_map<const Widget*, FittedLabel> fits_;
     std::size_t drawn_ = 0;
 };
 

@@ -88,15 +88,27 @@ def tile(grid_path, number, handler):
 
 
 def grid(key, name, handler, index):
+    """A tab's page: its tiles in a scroll view between the tabs and the advert buttons (the first
+    row's top at y 340), its own owned-count label beside the tabs, and for the tabs with a fee its
+    unlock-by-fee button beside the advert button."""
     grid_path = f"GarageScreen/{name}/Scroll/Content"
-    return {
-        "name": name, "active": index == 0, "position": [-420, 250, 0],
-        "children": [{
-            "name": "Scroll",
-            "components": [widget("ScrollView", COLUMNS * (TILE + 10), 700, 1, movement=1, content=grid_path)],
-            "children": [{"name": "Content", "children": [tile(grid_path, n, handler) for n in range(count(key))]}],
-        }],
-    }
+    children = [
+        {"name": "Scroll", "position": [0, -270, 0],
+         "components": [widget("ScrollView", COLUMNS * (TILE + 10), 740, 1, movement=1, content=grid_path)],
+         "children": [{"name": "Content", "position": [0, 285, 0],
+                       "children": [tile(grid_path, n, handler) for n in range(count(key))]}]},
+        label(f"Owned{name}", [420, 170, 0], width=320),
+    ]
+    if name in FEE_BUTTONS:
+        fee_name, fee_handler = FEE_BUTTONS[name]
+        # At (500, -220) on the screen, above the advert button; hidden until a locked tile is chosen.
+        children.append(button(fee_name, fee_handler, [920, -470, 0], "UnlockForCashLabel", active=False))
+    return {"name": name, "active": index == 0, "position": [-420, 250, 0], "children": children}
+
+
+FEE_BUTTONS = {"ForkliftTypes": ("FeeForklift", "PayCashToUnlockForklift"),
+               "Paints": ("FeePaint", "PayCashToUnlockPaint"),
+               "Others": ("FeeOther", "PayCashToUnlockOther")}
 
 
 def bar(name, position):
@@ -207,19 +219,16 @@ def screen():
                 button("AdForklift", "WatchAdToUnlockForklift", [500, -320, 0], "WatchAdToUnlock", active=False),
                 button("AdPaint", "WatchAdToUnlockPaint", [500, -320, 0], "WatchAdToUnlock", active=False),
                 button("AdOther", "WatchAdToUnlockOther", [500, -320, 0], "WatchAdToUnlock", active=False),
-                button("FeeForklift", "PayCashToUnlockForklift", [820, -320, 0], "UnlockForCashLabel"),
-                button("FeePaint", "PayCashToUnlockPaint", [820, -220, 0], "UnlockForCashLabel"),
-                button("FeeOther", "PayCashToUnlockOther", [820, -120, 0], "UnlockForCashLabel"),
                 button("AdCash", "WatchAdtoGetCash", [-800, -460, 0], "GetCashByAdLabel"),
                 button("AdLetters", "WatchAdtoGetLetters", [-480, -460, 0], "GetLettersByAdLabel"),
             ]},
-            {"name": "Counts", "children": [label(f"Owned{name}", [-420, 330, 0]) for _, name, _ in CATEGORIES]},
+            # The forklift's stats at the right, inside the screen: each label above its bars.
             {"name": "Stats", "children": [
-                label("WeightLabel", [820, 260, 0]), label("MaxSpeedLabel", [820, 200, 0]),
-                label("LiftCapacityLabel", [820, 140, 0]),
-                bar("WeightBar", [820, 230, 0]), bar("MaxSpeedBar", [820, 170, 0]), bar("LiftCapacityBar", [820, 110, 0]),
-                bar("WeightBarChange", [820, 230, 0]), bar("MaxSpeedBarChange", [820, 170, 0]),
-                bar("LiftCapacityBarChange", [820, 110, 0]),
+                label("WeightLabel", [700, 300, 0]), label("MaxSpeedLabel", [700, 210, 0]),
+                label("LiftCapacityLabel", [700, 120, 0]),
+                bar("WeightBar", [700, 265, 0]), bar("MaxSpeedBar", [700, 175, 0]), bar("LiftCapacityBar", [700, 85, 0]),
+                bar("WeightBarChange", [700, 265, 0]), bar("MaxSpeedBarChange", [700, 175, 0]),
+                bar("LiftCapacityBarChange", [700, 85, 0]),
             ]},
         ],
     }
@@ -245,10 +254,13 @@ FIELDS = {
     "_unlockByWatchingAdButtonOthers": "GarageScreen/Buttons/AdOther",
     "_getCashByWatchingAdButton": "GarageScreen/Buttons/AdCash",
     "_getLettersByWatchingAdButton": "GarageScreen/Buttons/AdLetters",
-    "_totalDriversUnlocked": "GarageScreen/Counts/OwnedDrivers",
-    "_totalForkliftsUnlocked": "GarageScreen/Counts/OwnedForkliftTypes",
-    "_totalPaintsUnlocked": "GarageScreen/Counts/OwnedPaints",
-    "_totalOthersUnlocked": "GarageScreen/Counts/OwnedOthers",
+    "_unlockByCashButtonForklifts": "GarageScreen/ForkliftTypes/FeeForklift",
+    "_unlockByCashButtonPaints": "GarageScreen/Paints/FeePaint",
+    "_unlockByCashButtonOthers": "GarageScreen/Others/FeeOther",
+    "_totalDriversUnlocked": "GarageScreen/Drivers/OwnedDrivers",
+    "_totalForkliftsUnlocked": "GarageScreen/ForkliftTypes/OwnedForkliftTypes",
+    "_totalPaintsUnlocked": "GarageScreen/Paints/OwnedPaints",
+    "_totalOthersUnlocked": "GarageScreen/Others/OwnedOthers",
     "_weigthLabel": "GarageScreen/Stats/WeightLabel",
     "_maxSpeedLabel": "GarageScreen/Stats/MaxSpeedLabel",
     "_liftCapacityLabel": "GarageScreen/Stats/LiftCapacityLabel",

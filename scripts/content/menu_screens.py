@@ -108,7 +108,8 @@ def menu_button(view, path, name, position, handler, caption, open_=False, stars
 def mode_tile(view, path, name, position, handler, caption_key, how_to=True, new_marker=True, extra_children=()):
     """A `GameModeMenuButton` tile: open, locked and alpha looks, the locked one telling what opens it."""
     here = f"{path}/{name}"
-    locked = [label("HowTo", (0, -30), text="", width=260, depth=5)] if how_to else []
+    # What opens the tile: room for two or three lines under its name.
+    locked = [label("HowTo", (0, -15), text="", width=300, height=90, depth=5)] if how_to else []
     kids = [sprite("Unlocked", None, "tile_unlocked", 300, 200, 3, active=False),
             sprite("Locked", None, "tile_locked", 300, 200, 3, children=locked),
             sprite("LockedAlpha", None, "tile_selection_locked", 300, 200, 3, active=False),
@@ -137,7 +138,7 @@ def career():
     R = "CareerScreens"
     view = {"root": R, "type": "CareerView"}
     ov = f"{R}/_CareerScreen"
-    warehouses = [menu_button(view, f"{ov}/Warehouses", str(w), (-770 + 220 * w, 250), "SelectWarehouse",
+    warehouses = [menu_button(view, f"{ov}/Warehouses", str(w), (-720 + 205 * w, 250), "SelectWarehouse",
                               f"UI_Menu_Warehouse{w + 1}", open_=(w == 0), progress=True, width=200, height=140)
                   for w in range(8)]
     images = [sprite(f"Image{w}", (0, -30), "tile_unlocked", 700, 260, 1, active=(w == 0)) for w in range(8)]
@@ -151,7 +152,7 @@ def career():
         button(view, "Button_OpenWarehouse", (600, -250), "WarehouseScreen",
                children=[label("Label", None, "UI_Menu_OpenWarehouse", width=200, depth=4)]),
         label("UnlockHint", (600, -340), text="", width=300, active=False),
-        button(view, "Button_CareerHelp", (860, 330), "ToggleCareerHelpPopup", width=90,
+        button(view, "Button_CareerHelp", (880, 330), "ToggleCareerHelpPopup", width=90,
                children=[label("Label", None, "UI_Menu_Help", width=80, depth=4)]),
         back(view, "Button_BackToHome"),
     ])

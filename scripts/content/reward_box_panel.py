@@ -22,19 +22,24 @@ def sprite(name, sprite_name, width, height, depth, active=True, position=(0, 0,
             "components": [{"type": "Sprite", "spriteName": sprite_name, "width": width, "height": height, "depth": depth}]}
 
 
+def blocker(entry):
+    entry["components"][0]["raycastTarget"] = True
+    return entry
+
+
 def button(name, handler, position, text_key):
     return {"name": name, "active": False, "position": list(position),
-            "components": [{"type": "Button", "width": 420, "height": 110, "depth": 62,
+            "components": [{"type": "Button", "width": 420, "height": 110, "depth": 67,
                             "onClick": [{"target": "RewardBoxPanel", "handler": handler}]},
-                           {"type": "Sprite", "spriteName": "button_green", "width": 420, "height": 110, "depth": 62}],
-            "children": [{"name": "Label", "components": [{"type": "Label", "key": text_key, "width": 400, "height": 90, "depth": 63}]}]}
+                           {"type": "Sprite", "spriteName": "button_green", "width": 420, "height": 110, "depth": 67}],
+            "children": [{"name": "Label", "components": [{"type": "Label", "key": text_key, "width": 400, "height": 90, "depth": 68}]}]}
 
 
 def panel():
     groups = []
     for name, key, count in GROUPS:
         prefix = "cash_reward" if key == "cash" else f"{key}"
-        groups.append({"name": name, "children": [sprite(str(i), f"{prefix}_{i}", 360, 360, 61, active=False) for i in range(count)]})
+        groups.append({"name": name, "children": [sprite(str(i), f"{prefix}_{i}", 360, 360, 66, active=False) for i in range(count)]})
     base = "RewardBoxPanel"
     return {
         "name": "RewardBoxPanel",
@@ -51,14 +56,16 @@ def panel():
             "_randomRewardCashImages": f"{base}/RandomRewardPanel/CashImages",
             "_ShowSummarySound": "ShowSummary", "_lootPalletUnlockedSound": "LootPalletUnlocked", "_clickSound": "Click"}],
         "children": [
-            sprite("BoxCollectPanelBG", "dim_background", 1920, 1080, 59, active=False),
+            # Over the summary (depths 60-62), on a dimmed layer that takes the taps: the summary's
+            # buttons behind wait for the box.
+            blocker(sprite("BoxCollectPanelBG", "dim_background", 4000, 4000, 64, active=False)),
             {"name": "BoxCollectPanel", "active": False, "position": [0, 4000, 0],
-             "children": [sprite("Box", "reward_box_closed", 420, 420, 60),
+             "children": [sprite("Box", "reward_box_closed", 420, 420, 65),
                           {"name": "Title", "position": [0, 300, 0],
-                           "components": [{"type": "Label", "key": "RewardBoxTitle", "width": 800, "height": 90, "depth": 61}]}]},
+                           "components": [{"type": "Label", "key": "RewardBoxTitle", "width": 800, "height": 90, "depth": 66}]}]},
             dict(button("BoxCollectButton", "OpenBox", (0, -2000, 0), "OpenBoxLabel")),
             {"name": "RandomRewardPanel", "active": False, "position": [0, 2000, 0],
-             "children": [sprite("Glow", "reward_glow", 600, 600, 60)] + groups},
+             "children": [sprite("Glow", "reward_glow", 600, 600, 65)] + groups},
             dict(button("RandomRewardCollectButton", "ClaimRandomReward", (0, -2000, 0), "CollectLabel")),
         ],
     }

@@ -410,7 +410,8 @@ def talking_manager_template():
         dialogues.append({"name": f"Dialogue{k}", "active": False, "components": [
             {"type": "Label", "width": 1000, "height": 200, "depth": 91, "key": f"TutorialDialogue_{k}"}]})
     return {
-        "name": "TalkingManager", "active": False, "position": [0, -330, 0],
+        # Above the driving controls at the bottom, below the head-up display at the top.
+        "name": "TalkingManager", "active": False, "position": [0, 230, 0],
         "components": [{"type": "ManagerTalking",
                         "_dialogues": [f"TalkingManager/DialogueWindow/Dialogue{k}" for k in range(TUTORIAL_DIALOGUES)]}],
         "children": [

@@ -321,8 +321,10 @@ bool LevelRun::leaveForMenu(double maxSeconds) {
     auto timeLeft = [&] { return engine_.time().timeAsDouble() < until; };
     while (engine_.activeSceneName() != kMainMenuScene && timeLeft()) {
         panel_->apply(ControlState{});
-        // The rodeo summaries' continue is a handler of their own.
-        if (!panel_->tap("ContinueButtonOnSummary")) panel_->tap("ContinueToRodeo");
+        // A reward box offered over the summary is opened and collected first (it covers the
+        // summary until then); the rodeo summaries' continue is a handler of their own.
+        if (!panel_->tap("OpenBox") && !panel_->tap("ClaimRandomReward") && !panel_->tap("ContinueButtonOnSummary"))
+            panel_->tap("ContinueToRodeo");
         engine_.Step(dt_);
     }
     // The level's widgets are gone with its scene: the panel is not used again.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "core/TextFormat.h"
 #include "garage/CustomizationComponent.h"
 #include "garage/shopItem.h"
 #include "platform/anim/Animator.h"
@@ -183,9 +184,7 @@ void GarageScreen::refreshTiles(GarageCategory category) {
 
 void GarageScreen::UpdateShopBeforeShowing() {
     if (!Attach()) return;
-    for (auto* b : {_unlockByWatchingAdButton, _unlockByWatchingAdButtonForklifts, _unlockByWatchingAdButtonPaints,
-                    _unlockByWatchingAdButtonOthers})
-        show(b, false);
+    for (int c = 0; c < kGarageCategoryCount; ++c) showUnlockButtons(static_cast<GarageCategory>(c), false);
     if (_driverMenuAnimator)
         if (auto* c = _driverMenuAnimator->GetComponent<CustomizationComponent>()) c->SwitchDriver(profile_->GetCurrentDriver());
     dressForklifts(true);
@@ -218,6 +217,21 @@ shopItem* GarageScreen::select(GameObject* tileObject, GarageCategory category) 
 void GarageScreen::showBuyButton(GameObject* button, const shopItem& tile) {
     show(button, true);
     host_->SetBuyButton(button, tile.affordable(), tile.priceText());
+}
+
+void GarageScreen::showUnlockButtons(GarageCategory category, bool shown) {
+    GameObject* advert[] = {_unlockByWatchingAdButton, _unlockByWatchingAdButtonForklifts, _unlockByWatchingAdButtonPaints,
+                            _unlockByWatchingAdButtonOthers};
+    GameObject* fee[] = {nullptr, _unlockByCashButtonForklifts, _unlockByCashButtonPaints, _unlockByCashButtonOthers};
+    const auto i = static_cast<std::size_t>(category);
+    show(advert[i], shown);
+    show(fee[i], shown);
+    if (shown && fee[i] && catalogue_) {
+        // The fee on the button: "Unlock $10,000". Fees are charged whatever the balance.
+        const std::string text = Localization::of(engine()).Get("UnlockForCashLabel") + " $" +
+                                 formatN0(static_cast<double>(catalogue_->unlockFee(category)));
+        if (Label* label = fee[i]->GetComponentInChildren<Label>(true)) label->SetText(text);
+    }
 }
 
 void GarageScreen::markSeen(shopItem& tile, GameObject* categoryIcon) {
@@ -264,11 +278,11 @@ void GarageScreen::SwitchType(GameObject* tileObject) {
     shopItem* tile = select(tileObject, GarageCategory::ForkliftTypes);
     if (!tile) return;
     const int type = tile->itemNumber();
-    show(_unlockByWatchingAdButtonForklifts, false);
+    showUnlockButtons(GarageCategory::ForkliftTypes, false);
     const ItemState state = rules_->state(GarageCategory::ForkliftTypes, type);
     if (state == ItemState::Locked) {
         forkliftID_ = type;
-        show(_unlockByWatchingAdButtonForklifts, true);
+        showUnlockButtons(GarageCategory::ForkliftTypes, true);
         show(_buyButtonForklifts, false);
         for (auto* l : {_weigthLabel, _maxSpeedLabel, _liftCapacityLabel})
             if (l) l->SetText("???");
@@ -296,12 +310,12 @@ void GarageScreen::SwitchColor(GameObject* tileObject) {
     if (!tile) return;
     paintID_ = tile->itemNumber();
     Engine& engine = this->engine();
-    show(_unlockByWatchingAdButtonPaints, false);
+    showUnlockButtons(GarageCategory::Paints, false);
     engine.log().info("switching color b4");
     auto* preview = first(_customizationComponents);
     const ItemState state = rules_->state(GarageCategory::Paints, paintID_);
     if (state == ItemState::Locked) {
-        show(_unlockByWatchingAdButtonPaints, true);
+        showUnlockButtons(GarageCategory::Paints, true);
         if (preview) preview->SwitchColorToLocked(paintID_);
         show(_buyButtonColors, false);
         engine.log().info("switching color");
@@ -337,7 +351,7 @@ void GarageScreen::ShowThisOther(GameObject* tileObject) {
     if (!tile) return;
     const int item = tile->itemNumber();
     otherID_ = item;
-    show(_unlockByWatchingAdButtonOthers, false);
+    showUnlockButtons(GarageCategory::Others, false);
     if (auto* preview = first(_customizationComponents)) {
         preview->SwitchSpecialSlot1(profile_->GetCurrentOtherSlot1(), false);
         preview->SwitchSpecialSlot2(profile_->GetCurrentOtherSlot2(), false);
@@ -346,7 +360,7 @@ void GarageScreen::ShowThisOther(GameObject* tileObject) {
     }
     const ItemState state = rules_->state(GarageCategory::Others, item);
     if (state == ItemState::Locked) {
-        show(_unlockByWatchingAdButtonOthers, true);
+        showUnlockButtons(GarageCategory::Others, true);
         show(_buyButtonOthers, false);
         previewOther(item, true);
         engine().log().info("Go Name " + tile->gameObject().name());
@@ -478,6 +492,9 @@ void GarageScreen::CheckAdvertReward() {
 void GarageScreen::payFee(GarageCategory category, int number) {
     if (!Attach()) return;
     if (unlockingNow(category)) return;
+    // A fee button acts on its own tab's selection only (another tab's item is not what the
+    // player is looking at).
+    if (selectedCategory_ != static_cast<int>(category)) return;
     // Charged and unlocked at once, so leaving the menu during the short reveal loses nothing;
     // only the reveal waits.
     if (!rules_->UnlockByFee(category, number)) return;
@@ -509,7 +526,7 @@ void GarageScreen::afterUnlock(GarageCategory category, int number) {
             break;
         case GarageCategory::ForkliftTypes:
             host_->PlayClickSound();
-            show(_unlockByWatchingAdButtonForklifts, false);
+            showUnlockButtons(GarageCategory::ForkliftTypes, false);
             for (auto* c : {first(_customizationComponents), first(_mainForkliftCustomizationComponents)})
                 if (c) c->SwitchExhaust(std::to_string(number));
             showBuyButton(_buyButtonForklifts, *tile);
@@ -517,13 +534,13 @@ void GarageScreen::afterUnlock(GarageCategory category, int number) {
         case GarageCategory::Paints:
             host_->PlayClickSound();
             if (auto* preview = first(_customizationComponents)) preview->SwitchColor(number, false);
-            show(_unlockByWatchingAdButtonPaints, false);
+            showUnlockButtons(GarageCategory::Paints, false);
             showBuyButton(_buyButtonColors, *tile);
             tile->SelectMe();
             break;
         case GarageCategory::Others:
             host_->PlayClickSound();
-            show(_unlockByWatchingAdButtonOthers, false);
+            showUnlockButtons(GarageCategory::Others, false);
             previewOther(number, false);
             showBuyButton(_buyButtonOthers, *tile);
             break;
@@ -578,6 +595,9 @@ TROVANIX_REGISTER_COMPONENT(GarageScreen) {
     f.add("_unlockByWatchingAdButtonForklifts", &GarageScreen::_unlockByWatchingAdButtonForklifts);
     f.add("_unlockByWatchingAdButtonPaints", &GarageScreen::_unlockByWatchingAdButtonPaints);
     f.add("_unlockByWatchingAdButtonOthers", &GarageScreen::_unlockByWatchingAdButtonOthers);
+    f.add("_unlockByCashButtonForklifts", &GarageScreen::_unlockByCashButtonForklifts);
+    f.add("_unlockByCashButtonPaints", &GarageScreen::_unlockByCashButtonPaints);
+    f.add("_unlockByCashButtonOthers", &GarageScreen::_unlockByCashButtonOthers);
     f.add("_getCashByWatchingAdButton", &GarageScreen::_getCashByWatchingAdButton);
     f.add("_getLettersByWatchingAdButton", &GarageScreen::_getLettersByWatchingAdButton);
     f.add("_totalDriversUnlocked", &GarageScreen::_totalDriversUnlocked);

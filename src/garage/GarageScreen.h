@@ -68,6 +68,11 @@ public:
     GameObject* _unlockByWatchingAdButtonForklifts = nullptr;
     GameObject* _unlockByWatchingAdButtonPaints = nullptr;
     GameObject* _unlockByWatchingAdButtonOthers = nullptr;
+    // The unlock-by-fee buttons of forklift types, paints and other items: each is shown beside its
+    // category's advert button, only while a locked item of that category is selected.
+    GameObject* _unlockByCashButtonForklifts = nullptr;
+    GameObject* _unlockByCashButtonPaints = nullptr;
+    GameObject* _unlockByCashButtonOthers = nullptr;
     GameObject* _getCashByWatchingAdButton = nullptr;
     GameObject* _getLettersByWatchingAdButton = nullptr;
     Label* _totalDriversUnlocked = nullptr;
@@ -132,6 +137,8 @@ private:
     shopItem* select(GameObject* tile, GarageCategory category);
     void refreshTiles(GarageCategory category);
     void showBuyButton(GameObject* button, const shopItem& tile);
+    // A category's ways to unlock its selected item (the advert and, but for drivers, the fee).
+    void showUnlockButtons(GarageCategory category, bool shown);
     void dressForklifts(bool includePreview);
     void markSeen(shopItem& tile, GameObject* categoryIcon);
     void watchAdToUnlock(GarageCategory category, int number);

@@ -43,13 +43,19 @@ void RewardBoxPanel::slide(GameObject* object, Vector3 to, float seconds) {
 
 void RewardBoxPanel::ShowBoxCollectPanel() { ShowBoxCollectPanelAfterWatchingAd(); }
 
+namespace {
+// Where the open and collect buttons rest: the bottom of the screen's middle, inside every screen
+// shape (a rest at y -550 put half of each button below a 1080-unit-high screen, out of reach).
+const Vector3 kButtonRest{0, -400, 0};
+}  // namespace
+
 void RewardBoxPanel::ShowBoxCollectPanelAfterWatchingAd() {
     play(_ShowSummarySound);
     show(_BoxCollectPanel, true);
     show(_BoxCollectPanelBG, true);
     show(_BoxCollectButton, true);
     slide(_BoxCollectPanel, {0, 0, 0});
-    slide(_BoxCollectButton, {0, -550, 0});
+    slide(_BoxCollectButton, kButtonRest);
 }
 
 void RewardBoxPanel::OpenBox() {
@@ -64,7 +70,7 @@ void RewardBoxPanel::ShowRandomReward() {
     show(_RandomRewardPanel, true);
     show(_RandomRewardCollectButton, true);
     slide(_RandomRewardPanel, {0, 0, 0});
-    slide(_RandomRewardCollectButton, {0, -550, 0});
+    slide(_RandomRewardCollectButton, kButtonRest);
 }
 
 void RewardBoxPanel::RandomUnlockItem() {

@@ -71,8 +71,23 @@ void mainMenuButton::UpdateButtonProgress(float percent) {
 
 void mainMenuButton::SetStars(int earned) {
     if (_stars.size() < 2) return;
-    for (std::size_t i = 0; i < _stars.size(); ++i)
-        if (_stars[i]) _stars[i]->setColor(static_cast<int>(i) < earned ? _starEarnedColor : _starNotEarnedColor);
+    for (std::size_t i = 0; i < _stars.size(); ++i) {
+        if (!_stars[i]) continue;
+        const bool got = static_cast<int>(i) < earned;
+        _stars[i]->setColor(got ? _starEarnedColor : _starNotEarnedColor);
+        // An earned star is a gold coin, one still to earn a grey one (not a gold one tinted dark).
+        if (auto* sprite = dynamic_cast<Sprite*>(_stars[i])) sprite->spriteName = got ? "coin_gold" : "coin_grey";
+    }
+    show(_levelFullyCompleted, false);
+}
+
+void mainMenuButton::ShowLockedStars() {
+    if (_stars.size() < 2) return;
+    for (Widget* star : _stars) {
+        if (!star) continue;
+        star->setColor(_starNotEarnedColor);
+        if (auto* sprite = dynamic_cast<Sprite*>(star)) sprite->spriteName = "challenge_locked";
+    }
     show(_levelFullyCompleted, false);
 }
 

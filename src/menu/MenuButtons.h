@@ -79,6 +79,8 @@ public:
     // 0..3 earned stars, 4 three with the fully-completed mark.
     void ShowProgressStars(int progress);
     void SetStarsOpaque();
+    // A level not open yet: its stars show locks (neither earned nor to earn yet).
+    void ShowLockedStars();
     void SetPriceOnButton(const std::string& price);
     // How many stars show as earned (for tests and tools).
     int earnedStars() const;

@@ -146,7 +146,10 @@ void MenuCareer::SetupLevelLocks() {
         const int id = static_cast<int>(b) + 1;
         const bool open = CareerLevelOpen(p, id);
         SetButtonOpen(w_->_levelsButtons[b], open);
-        if (mainMenuButton* button = levelButton(id); button && open) button->SetStarsOpaque();
+        if (mainMenuButton* button = levelButton(id)) {
+            if (open) button->SetStarsOpaque();
+            else button->ShowLockedStars();
+        }
     }
 }
 

@@ -53,14 +53,16 @@ public:
     // Presses that widget as soon as a tap reaches it (screens slide in, a loading screen covers
     // the menu), a frame at a time; fails the test after `frames`.
     Json press(const std::string& suffix, int frames = 900) {
+        std::string why = "it was never shown";
         for (int i = 0; i < frames; ++i) {
             if (const std::string path = widget(suffix); !path.empty()) {
                 Json answer = ask({{"op", "press"}, {"widget", path}});
                 if (!answer.contains("error")) return answer;
+                why = answer["error"];
             }
             ask({{"op", "step"}, {"frames", 1}});
         }
-        ADD_FAILURE() << "no widget ending with '" << suffix << "' could be pressed in " << frames << " frames";
+        ADD_FAILURE() << "no widget ending with '" << suffix << "' could be pressed in " << frames << " frames: " << why;
         return ask({{"op", "observe"}});
     }
 
@@ -159,6 +161,13 @@ TEST(AgentMenuFlow, BootThroughTheMenuToLevel1AndItsSummaryReplaysByteForByte) {
     EXPECT_LE(continueRect[2].get<float>(), 1920.0f);
     EXPECT_LE(continueRect[3].get<float>(), 1080.0f);
 
+    // Three stars for the first time: the reward box comes over the summary (its layer takes the
+    // taps), and its open and collect buttons are tapped where they rest on the screen.
+    if (script.pressIfShown("BoxCollectButton")) {
+        script.ask({{"op", "step"}, {"frames", 30}});  // the reward slides in
+        ASSERT_FALSE(script.press("RandomRewardCollectButton").contains("error"));
+        script.ask({{"op", "step"}, {"frames", 40}});
+    }
     // Continue pages to the rewards; once there, again, it leaves for the menu, which opens the
     // first warehouse's levels again.
     ASSERT_FALSE(script.press("SummaryContinueButton").contains("error"));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "LayoutCheck.h"
 #include "TextMetrics.h"
 #include "ui/ui_fixture.h"
@@ -149,6 +151,20 @@ TEST(TextMetrics, FitsATextToItsBoxDownToTheReadableSize) {
     EXPECT_GT(f.width, 120);
     // Two lines share the height.
     EXPECT_FLOAT_EQ(m.fit("One\nTwo", 400, 100, 17).size, 31);
+    // A sentence in a box with room for lines is broken at its spaces rather than shrunk.
+    const std::string help = "Deliver every pallet to its point and park in the finish zone to end the level";
+    const TextFit one = m.fit(help, 600, 40, 17);
+    EXPECT_EQ(one.lines, 1);
+    f = m.fit(help, 600, 200, 17);
+    EXPECT_GT(f.lines, 1);
+    EXPECT_GT(f.size, one.size);
+    EXPECT_LE(f.width, 600 * 0.96f + 0.5f);
+    EXPECT_LE(f.height, 200);
+    std::string joined = f.text;
+    std::replace(joined.begin(), joined.end(), '\n', ' ');
+    EXPECT_EQ(joined, help);
+    // A single word is never broken.
+    EXPECT_EQ(m.fit("Supercalifragilistic", 100, 200, 17).lines, 1);
     EXPECT_TRUE(m.covers("Trovanix Ünïcode Кириллица"));
 }
 

@@ -256,6 +256,15 @@ TEST(DesktopPlay, AfterTheBotsRunTheKeyboardAloneLeavesTheSummaryForTheMenu) {
     const Vector2 window = UISystem::of(rig.engine()).screenSize;
     EXPECT_TRUE(shownAt.xMin >= 0 && shownAt.yMin >= 0 && shownAt.xMax <= window.x && shownAt.yMax <= window.y)
         << shownAt.xMin << " " << shownAt.yMin << " " << shownAt.xMax << " " << shownAt.yMax;
+    // Three stars the first time: the reward box over the summary comes first. Enter with nothing
+    // focused presses its green button: open, then collect.
+    for (const char* box : {"BoxCollectButton", "RandomRewardCollectButton"}) {
+        if (!rig.active(box)) continue;
+        rig.frames(30);
+        rig.tapKey(SDL_SCANCODE_RETURN);
+        rig.frames(40);
+    }
+    EXPECT_FALSE(rig.active("BoxCollectPanelBG")) << "the reward box was opened and collected by keys";
     for (int i = 0; i < 12 && rig.app().input().focused() != next; ++i) {
         rig.tapKey(SDL_SCANCODE_TAB);
         rig.frames(2);

@@ -35,6 +35,9 @@ const Button* buttonCalling(Engine& engine, std::string_view handler) {
     for (const Widget* w : UISystem::of(engine).widgets()) {
         const auto* b = dynamic_cast<const Button*>(w);
         if (!b || !b->visible()) continue;
+        // On the screen, where a person sees it (one sliding in or away is not there yet).
+        const Vector2 c = b->screenCenter(), screen = UISystem::of(engine).screenSize;
+        if (c.x < 0 || c.y < 0 || c.x > screen.x || c.y > screen.y) continue;
         for (const EventBinding& e : b->onClick)
             if (e.handler == handler) return b;
     }
@@ -241,7 +244,9 @@ void playLevelOneFromTheMenu(DesktopRig& rig, Hands& hands, bool gamepad) {
             // The safety poster found: the level waits under its panel until it is claimed.
             hands.letGo();
             const std::string name = claim->gameObject().name();
-            if (!hands.focusOn(name)) FAIL() << "the focus does not reach the poster's '" << name << "'";
+            if (!hands.focusOn(name))
+                FAIL() << "the focus does not reach the poster's '" << name << "' (at " << claim->screenRect().yMin << ".."
+                       << claim->screenRect().yMax << ", focus on '" << focusedName(rig) << "')";
             hands.press();
             rig.frames(10);
             continue;
@@ -261,11 +266,17 @@ void playLevelOneFromTheMenu(DesktopRig& rig, Hands& hands, bool gamepad) {
                          << (bot ? bot::DrivingBot::name(bot->phase()) : "never driving");
 
     // The summary: its count-up, the rewards page, then on to the menu.
-    for (int i = 0; i < 6 && !rig.engine().IsSceneLoaded("mainMenu"); ++i) {
+    for (int i = 0; i < 10 && !rig.engine().IsSceneLoaded("mainMenu"); ++i) {
         rig.frames(30);
-        if (rig.active("SummaryContinueButton")) {
-            ASSERT_TRUE(hands.focusOn("SummaryContinueButton"));
+        // Three stars the first time: the reward box over the summary is opened and collected first.
+        for (const char* box : {"BoxCollectButton", "RandomRewardCollectButton"}) {
+            if (!buttonCalling(rig.engine(), box == std::string("BoxCollectButton") ? "OpenBox" : "ClaimRandomReward")) continue;
+            ASSERT_TRUE(hands.focusOn(box)) << "the focus does not reach the reward box's '" << box << "'";
+            hands.press();
+            rig.frames(40);
         }
+        // (The box may come up while the count-up ends: then it is the next round's.)
+        if (rig.active("SummaryContinueButton") && !hands.focusOn("SummaryContinueButton")) continue;
         hands.press();
         rig.framesUntil([&] { return rig.engine().IsSceneLoaded("mainMenu"); }, 100);
     }

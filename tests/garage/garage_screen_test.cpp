@@ -117,8 +117,8 @@ TEST_F(GarageScreenTest, OpeningShowsTheDriversWithTheirOwnedCount) {
     EXPECT_TRUE(object("GarageScreen/Drivers").activeSelf());
     EXPECT_FALSE(object("GarageScreen/Paints").activeSelf());
     EXPECT_TRUE(menu->selected[&object("GarageScreen/Categories/0")]);
-    EXPECT_EQ(text("GarageScreen/Counts/OwnedDrivers"), "Owned 10/50");
-    EXPECT_EQ(text("GarageScreen/Counts/OwnedPaints"), "Owned 6/30");
+    EXPECT_EQ(text("GarageScreen/Drivers/OwnedDrivers"), "Owned 10/50");
+    EXPECT_EQ(text("GarageScreen/Paints/OwnedPaints"), "Owned 6/30");
     EXPECT_TRUE(tile("Drivers", 0)._used);
     EXPECT_TRUE(tile("Drivers", 41)._purchased);
     EXPECT_TRUE(object("GarageScreen/Drivers/Scroll/Content/3/Locked").activeSelf());
@@ -193,15 +193,52 @@ TEST_F(GarageScreenTest, TheFeeIsChargedOnceForTwoQuickPressesAndTheBuyButtonFol
     pdm->profile.playerCash = 12000;
     click("GarageScreen/Categories/2");
     clickTile("Paints", 4);
-    click("GarageScreen/Buttons/FeePaint");
-    click("GarageScreen/Buttons/FeePaint");
+    ASSERT_TRUE(object("GarageScreen/Paints/FeePaint").activeInHierarchy());
+    EXPECT_EQ(text("GarageScreen/Paints/FeePaint/Label"), "Unlock $5,000");
+    click("GarageScreen/Paints/FeePaint");
+    click("GarageScreen/Paints/FeePaint");
     EXPECT_EQ(pdm->GetCurrentCash(), 7000);
     EXPECT_EQ(pdm->GetItemUnlockData(14), 1);  // unlocked at once: leaving now loses nothing
     EXPECT_FALSE(object("GarageScreen/Buttons/BuyPaint").activeSelf());
     e->Advance(0.6);
     EXPECT_TRUE(object("GarageScreen/Buttons/BuyPaint").activeSelf());
-    click("GarageScreen/Buttons/FeePaint");  // no longer locked: nothing is charged
+    // No longer locked: the fee button goes with the lock, and a late press charges nothing.
+    EXPECT_FALSE(object("GarageScreen/Paints/FeePaint").activeSelf());
+    click("GarageScreen/Paints/FeePaint");
     EXPECT_EQ(pdm->GetCurrentCash(), 7000);
+}
+
+TEST_F(GarageScreenTest, EachTabShowsItsOwnFeeButtonAndAFeeActsOnItsOwnTabOnly) {
+    pdm->profile.playerCash = 30000;
+    auto shownFees = [&] {
+        std::vector<std::string> names;
+        for (const char* path : {"GarageScreen/ForkliftTypes/FeeForklift", "GarageScreen/Paints/FeePaint",
+                                 "GarageScreen/Others/FeeOther"})
+            if (object(path).activeInHierarchy()) names.push_back(object(path).name());
+        return names;
+    };
+    // Drivers have no fee: none is shown on their tab, whatever was chosen on the others.
+    click("GarageScreen/Categories/1");
+    clickTile("ForkliftTypes", 3);  // a locked forklift type
+    EXPECT_EQ(shownFees(), std::vector<std::string>{"FeeForklift"});
+    click("GarageScreen/Categories/0");
+    EXPECT_TRUE(shownFees().empty());
+    // The forklift tab's fee, pressed while the drivers' tab is open, charges and unlocks nothing.
+    garage->PayCashToUnlockForklift();
+    e->Advance(0.6);
+    EXPECT_EQ(pdm->GetCurrentCash(), 30000);
+    EXPECT_EQ(pdm->GetItemUnlockData(3), 0);
+    // On its own tab it unlocks the forklift type chosen there, and nothing of another category.
+    click("GarageScreen/Categories/1");
+    clickTile("ForkliftTypes", 3);
+    click("GarageScreen/ForkliftTypes/FeeForklift");
+    e->Advance(0.6);
+    EXPECT_EQ(pdm->GetCurrentCash(), 20000);
+    EXPECT_EQ(pdm->GetItemUnlockData(3), 1);
+    click("GarageScreen/Categories/2");
+    EXPECT_TRUE(shownFees().empty());  // no paint chosen yet
+    clickTile("Paints", 4);
+    EXPECT_EQ(shownFees(), std::vector<std::string>{"FeePaint"});
 }
 
 TEST_F(GarageScreenTest, ARewardedAdvertUnlocksTheItemItWasWatchedForOnce) {

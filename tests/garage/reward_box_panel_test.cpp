@@ -30,7 +30,7 @@ TEST_F(RewardBoxTest, AFirstThreeStarSummaryOffersTheBoxAndCollectingBringsTheCo
     EXPECT_TRUE(shown("BoxCollectPanel"));
     EXPECT_TRUE(shown("BoxCollectButton"));
     e->Advance(0.5);
-    EXPECT_EQ(object("BoxCollectButton").transform().localPosition(), Vector3(0, -550, 0));
+    EXPECT_EQ(object("BoxCollectButton").transform().localPosition(), Vector3(0, -400, 0));
 
     const float pendingCash = profile->GetCashToBeAdded();
     const auto unlockedBefore = profile->profile.playerUnlockDataTable;

@@ -93,7 +93,7 @@ TEST_F(MenuTest, PendingRewardsSlideTheBarsInAndAreCreditedOnce) {
     profile().SetRewardsToBeAdded(500, 1234.9f, 3);
     enterMenu(2);
     EXPECT_EQ(screen(), "_warehouseScreens[1]");
-    EXPECT_FALSE(shown("_WhatsNewSection"));  // hidden while the bars slide in over the screen
+    EXPECT_FALSE(shown("_HomeScreen/_WhatsNewSection"));  // hidden while the bars slide in over the screen
     run(0.4);
     EXPECT_FALSE(shown("Bars/_currencyScreen"));
     run(0.2);  // after 0.5 s the bars come in from above
@@ -113,7 +113,7 @@ TEST_F(MenuTest, PendingRewardsSlideTheBarsInAndAreCreditedOnce) {
     EXPECT_GT(object("CountingSound").GetComponent<AudioSource>()->history().total(), 0u);
     run(2.5);  // 4 s after sliding in they leave again
     EXPECT_FALSE(shown("Bars/_currencyScreen"));
-    EXPECT_TRUE(shown("_WhatsNewSection"));
+    EXPECT_FALSE(shown("_HomeScreen/_WhatsNewSection"));  // the news shows with the home screen only
     EXPECT_EQ(profile().GetCurrentCash(), 1234);
 }
 

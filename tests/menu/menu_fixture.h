@@ -65,6 +65,13 @@ protected:
         e->input().endTouch(7);
         e->Step(0.02);
     }
+    // A finger down and up at a screen point, whatever is there.
+    void tapAt(Vector2 at) {
+        e->input().beginTouch(7, at);
+        e->Step(0.02);
+        e->input().endTouch(7);
+        e->Step(0.02);
+    }
     // Log lines that begin with `prefix`.
     std::size_t logged(std::string_view prefix) const {
         std::size_t n = 0;

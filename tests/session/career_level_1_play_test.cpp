@@ -156,10 +156,26 @@ TEST(CareerLevel1Play, FromTheStartPopupToTheSummaryAndBackToTheMenu) {
     EXPECT_EQ(level.ui->flow().delivered(), 2);
     EXPECT_EQ(level.ui->flow().crashes(), 0);
 
+    // Three stars for the first time: the reward box comes over the summary, opened and collected
+    // on the screen before the summary takes taps again.
+    bool boxOffered = false;
+    auto collectTheBox = [&] {
+        if (!level.shown("BoxCollectButton")) return;
+        boxOffered = true;
+        level.run(0.5);  // slid in
+        level.tap("BoxCollectButton");
+        level.run(0.5);
+        level.tap("RandomRewardCollectButton");
+        level.run(0.6);
+        EXPECT_FALSE(level.shown("BoxCollectPanelBG"));
+    };
     // Continue pages to the rewards, then leaves for the first warehouse's screen.
+    collectTheBox();
     level.tap("SummaryContinueButton");
     level.run(0.5);
+    collectTheBox();
     level.tap("SummaryContinueButton");
+    EXPECT_TRUE(boxOffered);
     EXPECT_EQ(level.e->activeSceneName(), "mainMenu");
     EXPECT_EQ(level.profile->_goToLevelSelection, 1);
     for (const LogEntry& entry : level.e.logSink->entries()) EXPECT_NE(entry.level, LogLevel::Error) << entry.text;

@@ -255,6 +255,13 @@ TEST(RodeoMode, TheSummaryAndTheFailureScreenLeaveForTheRodeoScreen) {
             level.deliver(1, 1);
             ASSERT_TRUE(level.skipToTheEnd().finished);
             level.run(0.4);
+            // A first three-star run offers the reward box over the summary: opened and collected first.
+            if (level.shown("BoxCollectButton")) {
+                level.click("BoxCollectButton");
+                level.run(0.5);
+                level.click("RandomRewardCollectButton");
+                level.run(0.6);
+            }
             level.click("RodeoContinueButton");
         }
         EXPECT_EQ(level.e->activeSceneName(), "mainMenu");

@@ -89,11 +89,13 @@ TEST(SessionLeaving, RestartFromPauseAsksFirstAndReloadsWithEverythingReset) {
     EXPECT_EQ(level.e->time().timeScale(), 0);
 
     level.click("PauseRestartButton");
+    // Marked, so the reload shows (a new controller may be made where the old one was).
+    before->gameObject().findChild("HUD")->setName("HUD (before the restart)");
     level.click("RestartYesButton");
     EXPECT_EQ(level.e->time().timeScale(), 1);
     level.run(0.01);
     level.refresh();
-    ASSERT_NE(level.ui, before) << "the scene was loaded again";
+    ASSERT_NE(level.ui->gameObject().findChild("HUD"), nullptr) << "the scene was loaded again";
     EXPECT_EQ(level.e->activeSceneName(), "7");
     EXPECT_EQ(level.ui->flow().levelTime(), 0);
     EXPECT_EQ(level.ui->flow().crashes(), 0);
@@ -106,11 +108,11 @@ TEST(SessionLeaving, RestartFromTheSummaryDoesNotAsk) {
     SessionLevel level;
     level.closeStartPopup();
     level.ui->AdBeforeSummary();
-    UIManager* before = level.ui;
+    level.ui->gameObject().findChild("HUD")->setName("HUD (before the restart)");
     level.click("SummaryRestartButton");
     level.run(0.01);
     level.refresh();
-    EXPECT_NE(level.ui, before);
+    EXPECT_NE(level.ui->gameObject().findChild("HUD"), nullptr) << "the scene was loaded again";
     EXPECT_EQ(level.e->activeSceneName(), "7");
     EXPECT_TRUE(level.shown("LevelStartPopup"));
     EXPECT_FALSE(level.shown("AreYouSureRestartPanel"));

@@ -334,6 +334,13 @@ TEST(SurvivalMode, TheLettersDisplayIsHiddenAndEverySummaryButtonLeavesForThePal
         level.run(0.5);
         ASSERT_TRUE(level.ui->summaries().figures().finished);
         level.run(0.4);  // the continue button has slid in
+        // A first three-star run offers the reward box over the summary: opened and collected first.
+        if (level.shown("BoxCollectButton")) {
+            level.click("BoxCollectButton");
+            level.run(0.5);
+            level.click("RandomRewardCollectButton");
+            level.run(0.6);
+        }
         level.click("SurvivalContinueButton");
         EXPECT_EQ(level.e->activeSceneName(), "mainMenu");
         EXPECT_EQ(level.profile->_goToLevelSelection, 300);
