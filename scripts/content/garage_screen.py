@@ -57,8 +57,16 @@ def button(name, handler, position, label_key, width=300, height=90, active=True
 
 def tile(grid_path, number, handler):
     path = f"{grid_path}/{number}"
-    state = lambda name, sprite, active=False: {
-        "name": name, "active": active, "components": [widget("Sprite", TILE, TILE, 2, spriteName=sprite)]}
+    state = lambda name, sprite, active=False, children=(): {
+        "name": name, "active": active, "components": [widget("Sprite", TILE, TILE, 2, spriteName=sprite)],
+        **({"children": list(children)} if children else {})}
+    # The price and its currency belong to the buyable look: a locked tile shows its lock, an owned
+    # one its item, neither a price.
+    tag = lambda name, sprite: {"name": name, "position": [8, -55, 0],
+                                "components": [widget("Sprite", TILE - 24, 36, 3, spriteName=sprite)]}
+    price = [tag("CanBuy", "price_can_buy"), tag("CantBuy", "price_cant_buy"),
+             {"name": "Price", "position": [0, -55, 0], "components": [widget("Label", TILE, 36, 4, text="")]},
+             {"name": "Icon", "position": [-55, -55, 0], "components": [widget("Sprite", 30, 30, 4, spriteName="currency_yellow")]}]
     col, row = number % COLUMNS, number // COLUMNS
     return {
         "name": str(number),
@@ -68,20 +76,17 @@ def tile(grid_path, number, handler):
             {"type": "shopItem",
              "_lockedState": f"{path}/Locked", "_unlockedState": f"{path}/Unlocked",
              "_purchasedState": f"{path}/Purchased", "_usedState": f"{path}/Used",
-             "_priceLabel": f"{path}/Price", "_canBuyBg": f"{path}/CanBuy", "_cantBuyBg": f"{path}/CantBuy",
-             "_canBuyTextColor": "#FFD200FF", "_Ficon": f"{path}/Icon",
+             "_priceLabel": f"{path}/Unlocked/Price", "_canBuyBg": f"{path}/Unlocked/CanBuy",
+             "_cantBuyBg": f"{path}/Unlocked/CantBuy", "_canBuyTextColor": "#FFD200FF", "_Ficon": f"{path}/Unlocked/Icon",
              "_FiconYellow": "currency_yellow", "_FiconGrey": "currency_grey",
              "_selection": f"{path}/Selection", "_selectionWhenLocked": f"{path}/SelectionLocked"},
         ],
         "children": [
             {"name": "New", "active": False, "position": [55, 55, 0],
              "components": [widget("Sprite", 36, 36, 5, spriteName="new_item")]},
-            state("Locked", "tile_locked", True), state("Unlocked", "tile_unlocked"),
-            state("Purchased", "tile_purchased"), state("Used", "tile_used"),
-            state("CanBuy", "price_can_buy"), state("CantBuy", "price_cant_buy"),
+            state("Locked", "tile_locked", True), state("Purchased", "tile_purchased"),
+            state("Unlocked", "tile_unlocked", children=price), state("Used", "tile_used"),
             state("Selection", "tile_selection"), state("SelectionLocked", "tile_selection_locked"),
-            {"name": "Price", "position": [0, -55, 0], "components": [widget("Label", TILE, 36, 4, text="")]},
-            {"name": "Icon", "position": [-55, -55, 0], "components": [widget("Sprite", 30, 30, 4, spriteName="currency_yellow")]},
             {"name": "Picture", "components": [widget("Sprite", TILE - 30, TILE - 30, 3, spriteName=f"{grid_path.split('/')[1].lower()}_{number}")]},
         ],
     }

@@ -156,7 +156,10 @@ void MenuCareer::SetupLevelLocks() {
 void MenuCareer::SetupStarsForAllLevels() {
     const ProfileData& p = profileData();
     for (int id = kFirstCareerLevel; id <= kLastCareerLevel; ++id)
-        if (mainMenuButton* b = levelButton(id)) b->ShowProgressStars(Entry(p.levelsSaveDataTable, id));
+        if (mainMenuButton* b = levelButton(id)) {
+            if (CareerLevelOpen(p, id)) b->ShowProgressStars(Entry(p.levelsSaveDataTable, id));
+            else b->ShowLockedStars();
+        }
 }
 
 void MenuCareer::SetupCarrerScreen() {

@@ -152,7 +152,16 @@ TEST_F(GarageScreenTest, BuyingAPaintSpendsItsPriceEquipsItAndRepricesTheOthers)
     EXPECT_EQ(object("MenuForklift/Body").GetComponent<Renderer>()->material, "paint_3");  // the menu's own forklift
 
     // The purchase repriced the other tiles: 6000 is now out of reach.
-    EXPECT_TRUE(object("GarageScreen/Paints/Scroll/Content/15/CantBuy").activeSelf());
+    EXPECT_TRUE(object("GarageScreen/Paints/Scroll/Content/15/Unlocked/CantBuy").activeSelf());
+    // A price shows on a tile that can be bought, never on an owned or a locked one.
+    auto priceShown = [&](int n) {
+        return object("GarageScreen/Paints/Scroll/Content/" + std::to_string(n) + "/Unlocked/Price").activeInHierarchy();
+    };
+    EXPECT_TRUE(priceShown(15));
+    EXPECT_EQ(text("GarageScreen/Paints/Scroll/Content/15/Unlocked/Price"), "$6,000");
+    EXPECT_FALSE(priceShown(3));  // bought just now
+    EXPECT_FALSE(priceShown(0));  // owned from the start
+    EXPECT_FALSE(priceShown(4));  // locked
     clickTile("Paints", 15);
     EXPECT_FALSE(menu->buyButtons[buy].affordable);
     click("GarageScreen/Buttons/BuyPaint");  // the unaffordable look buys nothing

@@ -84,6 +84,17 @@ TEST_F(CareerTest, StarsOpenWarehousesAndLevelsAndTheSummaryCountsChallenges) {
     EXPECT_EQ(five->earnedStars(), 3);
     EXPECT_TRUE(object(level(5) + "/FullyCompleted").activeSelf());
     EXPECT_FALSE(object(level(4) + "/FullyCompleted").activeSelf());
+    // Stars earned, still to earn and not open yet look different: gold coins, grey coins, locks.
+    auto stars = [&](int id) {
+        std::vector<std::string> names;
+        for (int i = 0; i < 3; ++i)
+            names.push_back(object(level(id) + "/Stars/" + std::to_string(i)).GetComponent<Sprite>()->spriteName);
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(stars(5), (Names{"coin_gold", "coin_gold", "coin_gold"}));
+    EXPECT_EQ(stars(6), (Names{"coin_grey", "coin_grey", "coin_grey"}));  // open, not played yet
+    EXPECT_EQ(stars(7), (Names{"challenge_locked", "challenge_locked", "challenge_locked"}));
 
     // A locked warehouse shows how far the player is and does not open on a second tap.
     press(kOverview + "Warehouses/2");
