@@ -336,7 +336,8 @@ void judgeLevel(ordered_json& L, Figures& fig) {
 int report(std::vector<ordered_json>& byLevel, bool json, int jobs, double wall, const std::string& shard) {
     Figures fig;
     for (ordered_json& L : byLevel) judgeLevel(L, fig);
-    const bool extremeShort = fig.extremeRuns > 0 && fig.extremeClean * 10 < fig.extremeRuns * 9;
+    // Nine in ten career levels is a figure of the whole set: a shard leaves it to the merge.
+    const bool extremeShort = shard.empty() && fig.extremeRuns > 0 && fig.extremeClean * 10 < fig.extremeRuns * 9;
     if (json) {
         ordered_json out;
         out["levels"] = byLevel;

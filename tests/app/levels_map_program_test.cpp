@@ -157,3 +157,21 @@ TEST(LevelsCheck, ShardsMergeIntoTheReportOfOneRun) {
     for (const char* shard : {"3/2", "0/2", "1", "a/b", "1/0", "1/2x"})
         EXPECT_EQ(runProgram({"levels", "check", "1", "--shard", shard}).status, 2) << shard;
 }
+
+// Nine in ten career levels without a crash on Extreme is a figure of the whole set: a shard's run
+// is judged on its own levels, the merge on the figure.
+TEST(LevelsCheck, TheExtremeFigureIsTheMergesNotAShards) {
+    TempDir dir;
+    // Level 6: the bot crashes on Extreme (a run that fails no level alone); Normal and Hard earn
+    // the challenges.
+    const std::vector<std::string> args = {"levels", "check", "6", "--difficulty", "normal,hard,extreme", "--json"};
+    auto whole = runProgram(args);
+    ASSERT_EQ(whole.status, 1) << whole.out;
+    ASSERT_EQ(nlohmann::json::parse(whole.out)["summary"]["extreme_without_crash"], 0);
+    auto sharded = args;
+    for (const char* a : {"--shard", "1/1"}) sharded.push_back(a);
+    auto shard = runProgram(sharded);
+    EXPECT_EQ(shard.status, 0) << shard.out;
+    std::ofstream(dir.path() / "s.json") << shard.out;
+    EXPECT_EQ(runProgram({"levels", "check", "--merge", (dir.path() / "s.json").string()}).status, 1);
+}
