@@ -47,6 +47,7 @@ const Table& table() {
         {"tilt_front", {S::Circle, kControl, kWhite, Y::Tilt, 0.5f, true}},
         {"camera_view", {S::Circle, kControl, kWhite, Y::Camera, 0.5f, true}},
         {"forks_camera", {S::Circle, kControl, kGold, Y::Camera, 0.5f, true}},
+        {"forks_camera_on", {S::Circle, kGold, 0xFF202830, Y::Camera, 0.5f, true}},  // the forks camera is on
         {"arrow_left", {S::Circle, kControl, kWhite, Y::ArrowLeft, 0.5f, true}},
         {"arrow_right", {S::Circle, kControl, kWhite, Y::ArrowRight, 0.5f, true}},
         {"steering_wheel", {S::None, 0, kWhite, Y::Wheel, 0.5f, false}},

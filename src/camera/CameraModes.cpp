@@ -176,6 +176,7 @@ void CameraModes::EnableForksCamera() {
     if (!_cameraForks) return;
     show(_cameraForks, true);
     show(_mirrorOverlay, true);
+    show(_ForksCameraButton, false);
     _forksCameraWasOn = true;
 }
 
@@ -183,6 +184,7 @@ void CameraModes::DisableForksCamera() {
     findViews();
     if (!_cameraForks) return;
     show(_cameraForks, false);
+    show(_ForksCameraButton, true);
     if (driverVisible()) {
         show(_mirrorOverlay, false);
     } else {

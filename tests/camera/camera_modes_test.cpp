@@ -190,10 +190,12 @@ TEST_F(Level1Cameras, ForksCameraFillsTheOverlayAndTheRearViewTakesOverInFirstPe
     EXPECT_TRUE(shown("MirrorOverlay"));
     EXPECT_FALSE(shown("HeadCameraRear"));
 
+    EXPECT_FALSE(shown("ForksCameraNormalLook")) << "the button shows its lit look while the camera is on";
     // Off in the isometric view: the overlay goes too.
     tap("ForksCameraButton");
     EXPECT_FALSE(shown("CameraForks"));
     EXPECT_FALSE(shown("MirrorOverlay"));
+    EXPECT_TRUE(shown("ForksCameraNormalLook"));
     EXPECT_EQ(e->prefs().GetInt("cameraForks", -1), 0);
 }
 
