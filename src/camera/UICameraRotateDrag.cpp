@@ -546,7 +546,7 @@ void UICameraRotateDrag::PlayerIsInside() {
     if (_playerIsInsideOfTheWarehouse) return;
     _playerIsInsideOfTheWarehouse = true;
     refreshWallsForYaw();
-    engine().log().warning("Player inside called");
+    engine().log().info("Player inside called");  // every level start: nothing for the user to act on
 }
 
 void UICameraRotateDrag::PlayerIsOutside() {
@@ -555,7 +555,7 @@ void UICameraRotateDrag::PlayerIsOutside() {
     show(_playerOutsideState, true);
     for (GameObject* o : {_wallsTop, _walls45, _walls135, _walls225, _walls315}) show(o, false);
     refreshWallsForYaw();
-    engine().log().warning("Player outside called");
+    engine().log().info("Player outside called");
 }
 
 TROVANIX_REGISTER_COMPONENT(UICameraRotateDrag) {

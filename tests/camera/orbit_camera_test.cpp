@@ -291,7 +291,7 @@ TEST_F(OrbitCameraTest, OutsideTheWarehouseTheOutsideStateReplacesTheWalls) {
     EXPECT_FALSE(shown("Walls45"));
     pivot->transform().setLocalRotation(Quaternion::euler(30, 45, 0));
     rig->PlayerIsInside();
-    EXPECT_TRUE(e.logSink->contains(LogLevel::Warning, "Player inside called"));
+    EXPECT_TRUE(e.logSink->contains(LogLevel::Info, "Player inside called"));
     EXPECT_FALSE(shown("PlayerOutsideState"));
     EXPECT_TRUE(shown("Walls45"));
     rig->PlayerIsOutside();
@@ -388,10 +388,10 @@ TEST_F(OrbitCameraTest, TheLevelsInAndOutTriggersReachTheCamera) {
     Collider& body = *e->Find("Body")->GetComponent<Collider>();
     physics->enterTrigger(*e->Find("InZone")->GetComponent<Collider>(), body);
     frame();
-    EXPECT_TRUE(e.logSink->contains(LogLevel::Warning, "Player inside called"));
+    EXPECT_TRUE(e.logSink->contains(LogLevel::Info, "Player inside called"));
     EXPECT_FALSE(shown("PlayerOutsideState"));
     physics->enterTrigger(*e->Find("OutZone")->GetComponent<Collider>(), body);
     frame();
-    EXPECT_TRUE(e.logSink->contains(LogLevel::Warning, "Player outside called"));
+    EXPECT_TRUE(e.logSink->contains(LogLevel::Info, "Player outside called"));
     EXPECT_TRUE(shown("PlayerOutsideState"));
 }

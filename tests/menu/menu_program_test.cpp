@@ -93,11 +93,7 @@ TEST(MenuProgram, TwoDataFoldersMeetThroughTheStartUpSync) {
     const std::string tablet = (dir.path() / "tablet").string();
     auto play = runProgram({"--data-dir", phone, "--cloud-dir", cloud, "play", "1"});
     ASSERT_EQ(play.status, 0) << play.err;
-    // No warning but the camera's own as the forklift starts in the warehouse's inside trigger.
-    std::string warnings = play.err;
-    for (std::size_t at; (at = warnings.find("[warning] Player inside called\n")) != std::string::npos;)
-        warnings.erase(at, std::string("[warning] Player inside called\n").size());
-    EXPECT_EQ(warnings.find("[warning]"), std::string::npos) << play.err;
+    EXPECT_EQ(play.err.find("[warning]"), std::string::npos) << play.err;
     // The play's last state (the credited rewards) reached the slot before it ended, so the phone's
     // next start finds both alike, and closing it changes no file.
     const std::string save = (std::filesystem::path(phone) / "trovanix.dat").string();
