@@ -26,3 +26,11 @@ TEST(TextFormat, TimerAndThousands) {
     EXPECT_EQ(strikeThrough("x"), "[s]x[/s]");
     EXPECT_EQ(formatPlaceholders("{0} of {1} {2} {x}", {"a", "b"}), "a of b {2} {x}");
 }
+
+TEST(TextFormat, ALabelTakesItsValueAfterItOrWhereItSaysSo) {
+    EXPECT_EQ(withValue("Finish in", "01:30"), "Finish in 01:30");
+    EXPECT_EQ(withValue("{0}以内にゴール", "01:30"), "01:30以内にゴール");
+    EXPECT_EQ(withValue("Bölümü {0} içinde bitir", "01:30"), "Bölümü 01:30 içinde bitir");
+    // Only {0} places the value: a label with another brace keeps it and gets the value after it.
+    EXPECT_EQ(withValue("Round {1}", "3/10"), "Round {1} 3/10");
+}

@@ -81,4 +81,14 @@ std::string formatPlaceholders(std::string_view pattern, std::initializer_list<s
     return out;
 }
 
+std::string withValue(std::string_view label, std::string_view value) {
+    if (label.find("{0}") != std::string_view::npos) return formatPlaceholders(label, {value});
+    std::string out;
+    out.reserve(label.size() + 1 + value.size());
+    out.append(label);
+    out.push_back(' ');
+    out.append(value);
+    return out;
+}
+
 }  // namespace trovanix

@@ -30,4 +30,9 @@ std::string strikeThrough(std::string_view text);
 // Replaces "{0}", "{1}", ... with the given arguments; other text is kept as it stands.
 std::string formatPlaceholders(std::string_view pattern, std::initializer_list<std::string_view> args);
 
+// A label completed by a value ("Round" and "3/10"): the label, a space, the value; or, when the
+// label holds "{0}" (a language that puts the value first or inside, "{0}以内にゴール"), the value
+// in its place.
+std::string withValue(std::string_view label, std::string_view value);
+
 }  // namespace trovanix

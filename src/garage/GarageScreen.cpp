@@ -178,8 +178,8 @@ void GarageScreen::refreshTiles(GarageCategory category) {
     }
     Label* labels[] = {_totalDriversUnlocked, _totalForkliftsUnlocked, _totalPaintsUnlocked, _totalOthersUnlocked};
     if (Label* label = labels[static_cast<std::size_t>(category)])
-        label->SetText(Localization::of(engine()).Get("OwnedLabel") + " " + std::to_string(owned) + "/" +
-                       std::to_string(tileList.size()));
+        label->SetText(withValue(Localization::of(engine()).Get("OwnedLabel"),
+                                 formatCount(owned, static_cast<int>(tileList.size()))));
 }
 
 void GarageScreen::UpdateShopBeforeShowing() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/LocalisedText.h"
+#include "core/TextFormat.h"
 #include "core/Tags.h"
 #include "level/LevelManager.h"
 #include "level/LevelSession.h"
@@ -83,8 +84,8 @@ void SurvivalManager::Start() {
 
 void SurvivalManager::announceRound() {
     if (!session_) return;
-    session_->ShowChallengeCompletedPopup(LocalisedText(engine(), "UI_Round") + " " + std::to_string(_currentDelivery + 1) +
-                                              "/" + std::to_string(rounds()),
+    session_->ShowChallengeCompletedPopup(withValue(LocalisedText(engine(), "UI_Round"),
+                                                    formatCount(_currentDelivery + 1, rounds())),
                                           "", "", false);
 }
 

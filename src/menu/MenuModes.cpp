@@ -337,14 +337,14 @@ void MenuModes::UpdateSpecialWarehouseTimer() {
             _specialWarehouseClickable = false;
             if (tile) {
                 tile->Lock();
-                if (tile->_timerLabel) tile->_timerLabel->SetText(texts.Get("StartsOnLabel") + " " + FormatShortDate(*start));
+                if (tile->_timerLabel) tile->_timerLabel->SetText(withValue(texts.Get("StartsOnLabel"), FormatShortDate(*start)));
             }
             break;
         case SpecialWindow::Open:
             _specialWarehouseClickable = true;
             if (tile) {
                 tile->Unlock();
-                if (tile->_timerLabel) tile->_timerLabel->SetText(texts.Get("EndsOnLabel") + " " + FormatShortDate(*end));
+                if (tile->_timerLabel) tile->_timerLabel->SetText(withValue(texts.Get("EndsOnLabel"), FormatShortDate(*end)));
             }
             break;
         case SpecialWindow::After:

@@ -192,9 +192,9 @@ namespace {
 std::string levelName(Engine& engine, int levelId, bool winter) {
     const Localization& loc = Localization::of(engine);
     if (winter)
-        return loc.Get("SantasWorkshopLabel") + " " + loc.Get("LevelLabel") + " " +
-               std::to_string(SpecialLevelNumber(levelId).value_or(0) + 1);
-    return loc.Get("LevelLabel") + " " + std::to_string(levelId);
+        return loc.Get("SantasWorkshopLabel") + " " +
+               withValue(loc.Get("LevelLabel"), std::to_string(SpecialLevelNumber(levelId).value_or(0) + 1));
+    return withValue(loc.Get("LevelLabel"), std::to_string(levelId));
 }
 }  // namespace
 
@@ -372,8 +372,8 @@ void ChallengeScreens::CollectLetters(const std::string& letter) {
         }
         if (CheckIfChallengeCompleted(ids.letters, true)) {
             if (ui_.profile()->GetChallenge_1_Progress(level) <= 1) {
-                ui_.banners().Show(challengeName(w_._challengeHardNames, nameIndex) + " " +
-                                                formatTimerSeconds(currentChallengeLimits().forkCollectTimeHard),
+                ui_.banners().Show(withValue(challengeName(w_._challengeHardNames, nameIndex),
+                                             formatTimerSeconds(currentChallengeLimits().forkCollectTimeHard)),
                                             icon, completed, true);
                 if (pays) payChallenge(_cashReward_NormalChallenge3);
             }

@@ -82,12 +82,12 @@ std::string ChallengeLineText(ChallengeLine line, const ChallengeTexts& t, const
     switch (line) {
         case ChallengeLine::Letters: return t.lettersName + CashTag(cash.letters);
         case ChallengeLine::Time:
-            return t.timeName + " " + formatTimerSeconds(limits.finishInTimeEasy) + CashTag(cash.time);
+            return withValue(t.timeName, formatTimerSeconds(limits.finishInTimeEasy)) + CashTag(cash.time);
         case ChallengeLine::HardLetters:
-            return t.hardLettersName + " " + formatTimerSeconds(limits.forkCollectTimeHard) + CashTag(cash.hardLetters);
+            return withValue(t.hardLettersName, formatTimerSeconds(limits.forkCollectTimeHard)) + CashTag(cash.hardLetters);
         case ChallengeLine::Poster: return t.posterName + CashTag(cash.poster);
         case ChallengeLine::HardTime:
-            return t.hardTimeName + " " + formatTimerSeconds(limits.finishInTimeHard) + CashTag(cash.hardTime);
+            return withValue(t.hardTimeName, formatTimerSeconds(limits.finishInTimeHard)) + CashTag(cash.hardTime);
         case ChallengeLine::Crashes: return t.crashesName + CashTag(cash.crashes);
     }
     return {};

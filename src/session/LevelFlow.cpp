@@ -278,8 +278,8 @@ void LevelFlow::ShowPopup(int id) {
     } else if (_lm && _lm->_thisIsChallengesTrainingTime) {
         show(w_.levelStartPopupTrainingTime, true);
         if (w_.levelStartPopupTrainingTimeLabel)
-            w_.levelStartPopupTrainingTimeLabel->SetText(loc.Get("ChallengeName2LongLabel") + " " +
-                                                      ConvertFloatToTime(_lm->_finishInTimeEasyChallenge));
+            w_.levelStartPopupTrainingTimeLabel->SetText(
+                withValue(loc.Get("ChallengeName2LongLabel"), ConvertFloatToTime(_lm->_finishInTimeEasyChallenge)));
     } else if (_currentDifficulty == kZen) {
         show(w_.levelStartPopupZen, true);
     } else {
@@ -334,7 +334,7 @@ void LevelFlow::ShowLevelObjective() {
     if (isSandboxLevel() || isSurvivalLevel()) return;
     if (_lm && _lm->_thisIsTraining) objective = loc.Get("FollowTheCheckpointsLabel");
     else if (_lm && _lm->_thisIsChallengesTrainingTime)
-        objective = loc.Get("ChallengeName2Label") + " " + ConvertFloatToTime(_lm->_finishInTimeEasyChallenge);
+        objective = withValue(loc.Get("ChallengeName2Label"), ConvertFloatToTime(_lm->_finishInTimeEasyChallenge));
     else if (_lm && _lm->_thisIsChallengesTrainingFork) objective = loc.Get("ChallengeName1LongLabel");
     else if (_lm && _lm->_thisIsChallengesTrainingCrashes) objective = loc.Get("ChallengeName3Label");
     else objective = loc.Get("DeliverThePalletsLabel");
@@ -592,7 +592,7 @@ void LevelFlow::showTrainingSummary() {
         else if (_lm->_thisIsPalletsTraining) task = loc.Get("DeliverThePalletsLabel");
         else if (_lm->_thisIsChallengesTrainingFork) task = loc.Get("ChallengeName1LongLabel");
         else if (_lm->_thisIsChallengesTrainingTime) {
-            task = loc.Get("ChallengeName2LongLabel") + " " + ConvertFloatToTime(_lm->_finishInTimeEasyChallenge);
+            task = withValue(loc.Get("ChallengeName2LongLabel"), ConvertFloatToTime(_lm->_finishInTimeEasyChallenge));
             succeeded = timer < _lm->_finishInTimeEasyChallenge;
         } else if (_lm->_thisIsChallengesTrainingCrashes) {
             task = loc.Get("ChallengeName3LongLabel");
