@@ -10,11 +10,13 @@
 #include <fstream>
 #include <limits>
 
+#include "Languages.h"
 #include "platform/physics/bullet/BulletPhysicsWorld.h"
 #include "platform/services/GameServices.h"
 #include "platform/services/SavedGames.h"
 #include "platform/services/ServiceOutcomes.h"
 #include "platform/storage/FolderLock.h"
+#include "platform/ui/Localization.h"
 
 #include <nlohmann/json.hpp>
 #include "profile/PlayerDataManager.h"
@@ -168,6 +170,15 @@ std::unique_ptr<Engine> AppContext::makeEngine(Access access) const {
     if (access == Access::ReadOnly) engine->setFileSystem(std::make_unique<ReadOnlyFileSystem>());
     engine->log().setMinimumLevel(level);
     engine->log().addSink(std::make_shared<StderrSink>());
+    // The device language a new profile takes: the one chosen for this run, else the desktop's.
+    if (const std::optional<LanguageName> chosen = FindLanguage(options.language)) {
+        engine->device().language = std::string(chosen->device);
+        engine->device().languageForRun = std::string(chosen->device);
+        Localization::of(*engine).setLanguage(chosen->column);
+    } else {
+        engine->device().language =
+            DeviceLanguageFromLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    }
     engine->services().set<SavedGames>(std::make_shared<SavedGames>(cloudDir()));
     engine->services().set<ServiceOutcomes>(std::make_shared<ServiceOutcomes>(readServiceOutcomes(dir)));
     // Levels run on the simulating backend: the forklift really drives and lifts.

@@ -32,6 +32,7 @@ struct GlobalOptions {
     // KEY=VALUE outcomes of the local outside services (--service-outcome), over services.json.
     std::vector<std::string> serviceOutcomes;
     double lockWaitSeconds = 30;  // how long a writer waits for another process to let go of the folder
+    std::string language;  // a language column chosen for this run (--language); empty: the locale's
 };
 
 // Local files that are read as they are and never changed: the profile is loaded exactly as the

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "AppContext.h"
+#include "Languages.h"
 
 namespace trovanix::app {
 
@@ -23,6 +24,25 @@ inline CLI::Option* addSeedOption(CLI::App& program, GlobalOptions& options) {
             },
             "Seed of the game's random source, 0 to 18446744073709551615 (default 1)")
         ->type_name("N");
+}
+
+// --language NAME: the language of this run, over the desktop's locale (LC_ALL, LC_MESSAGES, LANG).
+inline CLI::Option* addLanguageOption(CLI::App& program, GlobalOptions& options) {
+    return program
+        .add_option_function<std::string>(
+            "--language",
+            [&options](const std::string& text) {
+                const std::optional<LanguageName> language = FindLanguage(text);
+                if (!language)
+                    throw CLI::ValidationError("--language", "'" + text + "' is not one of " + LanguageColumnList() +
+                                                                 " (or their English names or codes: German, de)");
+                options.language = std::string(language->column);
+            },
+            "Play in this language for this run: " + LanguageColumnList() +
+                ", or an English name or code (German, de). The profile shows it over its stored language (and "
+                "keeps it when the game saves), and a new profile starts in it. Without it a new profile takes "
+                "the desktop's locale (LC_ALL, LC_MESSAGES or LANG, as de_DE.UTF-8)")
+        ->type_name("NAME");
 }
 
 // What a parse error ends with: a help text is printed and succeeds; a bad argument is one line

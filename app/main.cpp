@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     program.add_option("--log-level", context.options.logLevel, "Lowest log level shown on standard error: info, warning or error")
         ->capture_default_str();
     addSeedOption(program, context.options);
+    addLanguageOption(program, context.options);
     program.add_option("--service-outcome", context.options.serviceOutcomes,
                        "KEY=VALUE: what a local outside service answers (repeatable; over the data folder's "
                        "services.json). Keys: " + ServiceOutcomes::keysHelp())

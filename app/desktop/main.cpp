@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     program.add_option("--log-level", context.options.logLevel, "Lowest log level shown on standard error: info, warning or error")
         ->capture_default_str();
     app::addSeedOption(program, context.options);
+    app::addLanguageOption(program, context.options);
     program.add_option("--size", size, "Window size in pixels, WIDTHxHEIGHT")->capture_default_str();
     program.add_flag("--fullscreen", options.window.fullscreen, "Fill the screen");
     program.add_flag("--vsync", options.window.vsync, "Wait for the screen's refresh at every swap");

@@ -60,6 +60,7 @@ void PlayerDataManager::Awake() {
     }
     profile = ProfileData{};
     LoadUserData();
+    applyLanguageForRun();
     LoadPendingRewards();
     setLevelIdFromScenes();
     RegisterSession();

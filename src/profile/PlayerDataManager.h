@@ -227,6 +227,8 @@ private:
     bool hasSaveFolder() const;
     void createFreshProfile();
     void beginFirstSession();
+    // The device's language for this run, if one is chosen, as the profile's language setting.
+    void applyLanguageForRun();
     void recoverAfterLoadFailure(const std::filesystem::path& path);
     void saveThenUploadInBackground();
     bool recordSave(bool written, const std::string& error);

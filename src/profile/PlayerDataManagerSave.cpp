@@ -248,6 +248,13 @@ void PlayerDataManager::createFreshProfile() {
     SaveUserData();
 }
 
+void PlayerDataManager::applyLanguageForRun() {
+    const std::string& language = engine().device().languageForRun;
+    if (language.empty()) return;
+    for (const LanguageEntry& entry : kLanguages)
+        if (entry.language == language) profile.playerSettingsDataTable[settings::kLanguage] = entry.setting;
+}
+
 // ---- Saving ---------------------------------------------------------------------------------
 
 const ProfileSaveStatus& PlayerDataManager::saveStatus() const {

@@ -49,6 +49,9 @@ private:
 
 struct DeviceInfo {
     std::string language = "English";   // the device's system language
+    // A language chosen for this run only (the programs' --language), by the same names as
+    // `language`: the loaded profile shows it in place of its stored choice. Empty: none.
+    std::string languageForRun;
     float cameraAspect = 16.0f / 9.0f;  // main camera aspect ratio (width / height)
     int qualityLevel = 2;               // graphics quality level
     int antiAliasing = 2;               // samples per pixel the picture is smoothed with (0: off)
