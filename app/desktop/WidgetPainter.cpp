@@ -1,6 +1,7 @@
 #include "WidgetPainter.h"
 
 #include <imgui.h>
+#include <stb_truetype.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "SceneRenderer.h"
 #include "SpriteLooks.h"
 #include "TextMetrics.h"
+#include "platform/ui/Localization.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/UISystem.h"
@@ -343,12 +345,44 @@ void drawSymbol(ImDrawList& dl, SpriteSymbol sym, const Frame& f, ImU32 col) {
     }
 }
 
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The next code point of a UTF-8 text (a broken byte counts as itself).
+unsigned nextCodePoint(std::string_view s, std::size_t& i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    const std::size_t n = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 1;
+    if (i + n > s.size()) {
+        ++i;
+        return b0;
+    }
+    unsigned c = n == 1 ? b0 : (b0 & (0x7Fu >> n));
+    for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
+    i += n;
+    return c;
 }
 
 }  // namespace
+
+// A font file read whole on first use, and which characters it has.
+struct WidgetPainter::FontFile {
+    std::filesystem::path path;
+    std::vector<unsigned char> bytes;
+    stbtt_fontinfo info{};
+    bool tried = false, ok = false;
+    bool read() {
+        if (tried) return ok;
+        tried = true;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const int offset = bytes.empty() ? -1 : stbtt_GetFontOffsetForIndex(bytes.data(), 0);
+        ok = offset >= 0 && stbtt_InitFont(&info, bytes.data(), offset) != 0;
+        return ok;
+    }
+    bool has(unsigned c) const { return ok && stbtt_FindGlyphIndex(&info, static_cast<int>(c)) != 0; }
+};
+
+struct WidgetPainter::FontFiles {
+    FontFile latin, cjk;
+};
 
 WidgetPainter::WidgetPainter(Engine& engine)
     : program_(kVertex, kFragment, "interface"), flat_(kVertex, kFlatFragment, "interface shapes") {
@@ -363,76 +397,23 @@ WidgetPainter::WidgetPainter(Engine& engine)
     // without the atlas.
     ImGui::GetStyle().AntiAliasedLinesUseTex = false;
 
-    // The glyphs: Latin with its extensions, Cyrillic, punctuation, and every character of the
-    // localisation table (which covers its languages' own names).
-    const std::string table = readFile(engine.options().contentDir / "localisation" / "Localization.csv");
-    static_assert(sizeof(ImWchar) == sizeof(unsigned short));
-    ImFontGlyphRangesBuilder latin;
-    latin.AddRanges(io.Fonts->GetGlyphRangesDefault());
-    latin.AddRanges(io.Fonts->GetGlyphRangesCyrillic());
-    static const ImWchar extra[] = {0x0100, 0x024F, 0x2000, 0x206F, 0x20AC, 0x20AC, 0x2190, 0x21FF, 0};
-    latin.AddRanges(extra);
-    ImVector<ImWchar> latinRanges;
-    ImFontGlyphRangesBuilder cjk;
-    for (std::size_t i = 0; i < table.size();) {
-        const auto b0 = static_cast<unsigned char>(table[i]);
-        const std::size_t n = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 1;
-        if (i + n > table.size()) break;
-        unsigned int c = n == 1 ? b0 : (b0 & (0x7Fu >> n));
-        for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(table[i + k]) & 0x3Fu);
-        i += n;
-        if (c >= 0x2E80 && c <= 0xFFFF) cjk.AddChar(static_cast<ImWchar>(c));
-        else if (c > 0x7F && c <= 0xFFFF) latin.AddChar(static_cast<ImWchar>(c));
-    }
-    latin.BuildRanges(&latinRanges);
-    ImVector<ImWchar> cjkRanges;
-    cjk.BuildRanges(&cjkRanges);
-    latinRanges_.assign(latinRanges.begin(), latinRanges.end());
-    cjkRanges_.assign(cjkRanges.begin(), cjkRanges.end());
-
-    io.Fonts->TexDesiredWidth = 2048;
-    // The files text is measured with too (app/TextMetrics), so the layout check sees these sizes.
+    // The glyphs: the font files are read once here (the CJK font only when a text needs it); the
+    // atlas holds the characters of the current language's texts and is rebuilt when it changes.
     const auto fontFiles = app::TextMetrics::InterfaceFontFiles();
-    const std::filesystem::path font = fontFiles.at(0);
-    const std::filesystem::path cjkFont = fontFiles.size() > 1 ? fontFiles[1] : std::filesystem::path();
+    files_ = std::make_unique<FontFiles>();
+    files_->latin.path = fontFiles.at(0);
+    if (fontFiles.size() > 1) files_->cjk.path = fontFiles[1];
+    fontLoaded_ = files_->latin.read();
     std::error_code ec;
-    fontLoaded_ = std::filesystem::exists(font, ec);
-    const bool haveCjk = fontLoaded_ && std::filesystem::exists(cjkFont, ec) && cjkRanges_.size() > 1;
-    cjkLoaded_ = haveCjk;
-    auto load = [&](float px) -> ImFont* {
-        if (!fontLoaded_) {
-            ImFontConfig cfg;
-            cfg.SizePixels = px;
-            return io.Fonts->AddFontDefault(&cfg);
-        }
-        ImFontConfig cfg;
-        cfg.OversampleH = 2;
-        cfg.OversampleV = 1;
-        ImFont* f = io.Fonts->AddFontFromFileTTF(font.c_str(), px, &cfg, latinRanges_.data());
-        if (haveCjk) {
-            ImFontConfig merge;
-            merge.MergeMode = true;
-            merge.OversampleH = 1;
-            io.Fonts->AddFontFromFileTTF(cjkFont.c_str(), px, &merge, cjkRanges_.data());
-        }
-        return f;
-    };
-    large_ = load(44);
-    small_ = load(22);
+    cjkLoaded_ = fontLoaded_ && !files_->cjk.path.empty() && std::filesystem::exists(files_->cjk.path, ec);
     if (!fontLoaded_)
-        engine.log().warning("trovanix-desktop: the font " + font.string() +
+        engine.log().warning("trovanix-desktop: the font " + files_->latin.path.string() +
                              " is missing (package fonts-dejavu-core); texts are drawn in a plain ASCII font");
-    unsigned char* pixels = nullptr;
-    int tw = 0, th = 0;
-    io.Fonts->GetTexDataAsAlpha8(&pixels, &tw, &th);
     glGenTextures(1, &fontTexture_);
     glBindTexture(GL_TEXTURE_2D, fontTexture_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, tw, th, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
-    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(fontTexture_)));
-    io.Fonts->ClearTexData();
+    rebuildAtlas(engine);
 
     projection_ = program_.uniform("uProjection");
     texture_ = program_.uniform("uTexture");
@@ -466,16 +447,114 @@ WidgetPainter::~WidgetPainter() {
 std::string WidgetPainter::missingGlyphs(std::string_view text) const {
     std::string missing;
     for (std::size_t i = 0; i < text.size();) {
-        const auto b0 = static_cast<unsigned char>(text[i]);
-        const std::size_t n = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 1;
-        if (i + n > text.size()) break;
-        unsigned int c = n == 1 ? b0 : (b0 & (0x7Fu >> n));
-        for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-        if (c >= 0x20 && (c > 0xFFFF || !large_->FindGlyphNoFallback(static_cast<ImWchar>(c))))
-            missing.append(text.substr(i, n));
-        i += n;
+        const std::size_t at = i;
+        const unsigned c = nextCodePoint(text, i);
+        if (c >= 0x20 && !files_->latin.has(c) && !(cjkLoaded_ && files_->cjk.read() && files_->cjk.has(c)))
+            missing.append(text.substr(at, i - at));
     }
     return missing;
+}
+
+bool WidgetPainter::inAtlas(std::string_view text) const {
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned c = nextCodePoint(text, i);
+        if (c >= 0x20 && (c > 0xFFFF || !large_->FindGlyphNoFallback(static_cast<ImWchar>(c)))) return false;
+    }
+    return true;
+}
+
+void WidgetPainter::noteGlyphs(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned c = nextCodePoint(text, i);
+        if (c < 0x20 || c > 0xFFFF || large_->FindGlyphNoFallback(static_cast<ImWchar>(c))) continue;
+        const auto w = static_cast<ImWchar>(c);
+        if (!std::binary_search(unavailable_.begin(), unavailable_.end(), w) &&
+            std::find(wanted_.begin(), wanted_.end(), w) == wanted_.end())
+            wanted_.push_back(w);
+    }
+}
+
+void WidgetPainter::rebuildAtlas(Engine& engine) {
+    const Localization& loc = Localization::of(engine);
+    // Printable ASCII and Latin-1, every character of the current language's texts and name, and
+    // those other texts brought (kept for the rest of the run).
+    std::vector<ImWchar> chars;
+    for (unsigned c = 0x20; c < 0x7F; ++c) chars.push_back(static_cast<ImWchar>(c));
+    for (unsigned c = 0xA0; c <= 0xFF; ++c) chars.push_back(static_cast<ImWchar>(c));
+    auto add = [&](std::string_view text) {
+        for (std::size_t i = 0; i < text.size();) {
+            const unsigned c = nextCodePoint(text, i);
+            if (c >= 0x20 && c <= 0xFFFF) chars.push_back(static_cast<ImWchar>(c));
+        }
+    };
+    for (const std::string& key : loc.keys()) add(loc.Get(key));
+    add(loc.language());
+    extras_.insert(extras_.end(), wanted_.begin(), wanted_.end());
+    wanted_.clear();
+    chars.insert(chars.end(), extras_.begin(), extras_.end());
+    std::sort(chars.begin(), chars.end());
+    chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
+
+    // Each character from the first font that has it; ranges as ImGui takes them (pairs, then 0).
+    latinRanges_.clear();
+    cjkRanges_.clear();
+    unavailable_.clear();
+    auto extend = [](std::vector<ImWchar>& ranges, ImWchar c) {
+        if (ranges.size() >= 2 && ranges.back() + 1 == c) ranges.back() = c;
+        else ranges.insert(ranges.end(), {c, c});
+    };
+    std::size_t fromCjk = 0;
+    for (const ImWchar c : chars) {
+        if (!fontLoaded_ || files_->latin.has(c)) extend(latinRanges_, c);
+        else if (cjkLoaded_ && files_->cjk.read() && files_->cjk.has(c)) {
+            extend(cjkRanges_, c);
+            ++fromCjk;
+        } else {
+            unavailable_.push_back(c);
+        }
+    }
+    latinRanges_.push_back(0);
+    cjkRanges_.push_back(0);
+
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Clear();
+    auto load = [&](float px) -> ImFont* {
+        if (!fontLoaded_) {
+            ImFontConfig cfg;
+            cfg.SizePixels = px;
+            return io.Fonts->AddFontDefault(&cfg);
+        }
+        ImFontConfig cfg;
+        cfg.OversampleH = 2;
+        cfg.OversampleV = 1;
+        cfg.FontDataOwnedByAtlas = false;  // the bytes stay in files_ for the next rebuild
+        auto& latin = files_->latin.bytes;
+        ImFont* f = io.Fonts->AddFontFromMemoryTTF(latin.data(), static_cast<int>(latin.size()), px, &cfg,
+                                                   latinRanges_.data());
+        if (cjkRanges_.size() > 1) {
+            ImFontConfig merge;
+            merge.MergeMode = true;
+            merge.OversampleH = 1;
+            merge.FontDataOwnedByAtlas = false;
+            auto& cjk = files_->cjk.bytes;
+            io.Fonts->AddFontFromMemoryTTF(cjk.data(), static_cast<int>(cjk.size()), px, &merge, cjkRanges_.data());
+        }
+        return f;
+    };
+    large_ = load(44);
+    small_ = load(22);
+    unsigned char* pixels = nullptr;
+    io.Fonts->GetTexDataAsAlpha8(&pixels, &atlasWidth_, &atlasHeight_);
+    glBindTexture(GL_TEXTURE_2D, fontTexture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlasWidth_, atlasHeight_, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(fontTexture_)));
+    io.Fonts->ClearTexData();
+    atlasGlyphs_ = chars.size() - unavailable_.size();
+    atlasRevision_ = loc.revision();
+    engine.log().info("trovanix-desktop: interface font for " + loc.language() + ": " + std::to_string(atlasGlyphs_) +
+                      " characters (" + std::to_string(fromCjk) + " from the CJK font) in a " +
+                      std::to_string(atlasWidth_) + "x" + std::to_string(atlasHeight_) + " atlas");
 }
 
 void WidgetPainter::paintSprite(ImDrawList& dl, const Widget& w, float height) {
@@ -572,6 +651,7 @@ void WidgetPainter::paintLabel(ImDrawList& dl, const Widget& w, float height) {
     bool strike = false;
     app::CleanLabelText(label.text, text_, strike);
     if (text_.empty()) return;
+    noteGlyphs(text_);
     const Box b = boxOf(w, height);
     if (b.w() <= 0 || b.h() <= 0) return;
     // Sized as the layout check sizes it: a text too long for its box keeps a readable size.
@@ -620,6 +700,7 @@ void WidgetPainter::paintLabel(ImDrawList& dl, const Widget& w, float height) {
 
 void WidgetPainter::draw(Engine& engine, int width, int height, const Widget* focused, const SceneRenderer* scene) {
     ImGui::SetCurrentContext(context_);
+    if (!wanted_.empty() || Localization::of(engine).revision() != atlasRevision_) rebuildAtlas(engine);
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
     io.DeltaTime = 1.0f / 60.0f;
