@@ -92,9 +92,15 @@ void CollectibleObject::CollectItem() {
         fx->setParent(nullptr, true);
         fx->SetActive(true);
     }
+    // The "Collected" animation ends by hiding the item; the animator here plays no clips, so the
+    // item goes once that animation (and the collect sound) would have played.
+    Invoke("DestroyItem", kCollectedSeconds, [this] { DestroyItem(); });
 }
 
-void CollectibleObject::DestroyItem() { gameObject().SetActive(false); }
+void CollectibleObject::DestroyItem() {
+    CancelInvoke("DestroyItem");
+    gameObject().SetActive(false);
+}
 
 TROVANIX_REGISTER_COMPONENT(CollectibleObject) {
     fields.add("_collectibleName", &CollectibleObject::_collectibleName);

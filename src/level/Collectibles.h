@@ -32,9 +32,11 @@ public:
     void Start() override;
     void OnCollisionEnter(const Collision& collision) override;
     void OnTriggerEnter(Collider& other) override;
-    // Collects it (once): the session hears of it, the look and the effect change.
+    // Collects it (once): the session hears of it, the look and the effect change, and the item
+    // hides itself kCollectedSeconds later.
     void CollectItem();
     void DestroyItem();
+    static constexpr double kCollectedSeconds = 1.0;
     // What can pick it up: the forklift, its forks, a pallet or a loose prop.
     static bool Collects(const GameObject& other);
 

@@ -83,6 +83,11 @@ TEST(Collectibles, LettersArePickedUpByTheForkliftOrAPushedPalletOnce) {
     rig.run(0.05);
     EXPECT_EQ(rig.session().letters, "FOR");
     EXPECT_FALSE(rig.component<CollectibleObject>("K")._collected);
+    // A collected letter leaves the floor once its collect animation would have played.
+    EXPECT_TRUE(rig.object("F").activeSelf());
+    rig.run(CollectibleObject::kCollectedSeconds);
+    EXPECT_FALSE(rig.object("F").activeSelf());
+    EXPECT_TRUE(rig.object("K").activeSelf()) << "one not collected stays";
 }
 
 TEST(Collectibles, ThePosterAndTheLettersStayAwayWhereTheyCannotBeEarned) {
