@@ -10,6 +10,7 @@
 
 #include "AppContext.h"
 #include "Languages.h"
+#include "platform/services/ServiceOutcomes.h"
 
 namespace trovanix::app {
 
@@ -43,6 +44,26 @@ inline CLI::Option* addLanguageOption(CLI::App& program, GlobalOptions& options)
                 "keeps it when the game saves), and a new profile starts in it. Without it a new profile takes "
                 "the desktop's locale (LC_ALL, LC_MESSAGES or LANG, as de_DE.UTF-8)")
         ->type_name("NAME");
+// The options every program of the game takes, before or after a command: the folders, the log
+// level, the seed, the local services' outcomes and the wait for a data folder in use.
+inline void addGlobalOptions(CLI::App& program, GlobalOptions& options) {
+    program.add_option("--data-dir", options.dataDir,
+                       "Folder for save files and preferences (default $XDG_DATA_HOME/trovanix, else "
+                       "~/.local/share/trovanix)");
+    program.add_option("--cloud-dir", options.cloudDir,
+                       "Folder of the cloud save slots, shared by data folders of one account (default: the "
+                       "data folder's path with \"-cloud\" appended)");
+    program.add_option("--log-level", options.logLevel, "Lowest log level shown on standard error: info, warning or error")
+        ->capture_default_str();
+    addSeedOption(program, options);
+    program.add_option("--service-outcome", options.serviceOutcomes,
+                       "KEY=VALUE: what a local outside service answers (repeatable; over the data folder's "
+                       "services.json). Keys: " + ServiceOutcomes::keysHelp())
+        ->type_name("KEY=VALUE");
+    program
+        .add_option("--lock-wait", options.lockWaitSeconds,
+                    "Seconds a program that may write waits while another trovanix process uses the data folder")
+        ->capture_default_str();
 }
 
 // What a parse error ends with: a help text is printed and succeeds; a bad argument is one line

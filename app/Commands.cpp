@@ -31,6 +31,8 @@ void resolveLevel(const std::string& text, const std::filesystem::path& content,
 
 int runBoot(AppContext& context) {
     auto engine = context.makeEngine();
+    // A start or menu scene that cannot be loaded ends the boot with its one line below.
+    engine->setSceneLoadErrorsLogged(false);
     engine->LoadScene("start");
     // The start scene hands over to the menu after its first frame; the menu syncs with the cloud
     // behind its loading screen, then starts the tutorial (first start) or opens its screen.
@@ -39,6 +41,7 @@ int runBoot(AppContext& context) {
         const std::string why = engine->lastSceneLoadError();
         throw std::runtime_error("the main menu was not reached" + (why.empty() ? std::string() : ": " + why));
     }
+    engine->setSceneLoadErrorsLogged(true);
     mainMenuManager* menu = nullptr;
     const auto settled = [&] {
         menu = engine->FindObjectOfType<mainMenuManager>();

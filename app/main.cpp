@@ -20,25 +20,8 @@ int main(int argc, char** argv) {
     program.set_help_all_flag("--help-all", "Show the help of every command");
     program.require_subcommand(0, 1);
     program.fallthrough();  // global options are accepted after a command too
-    program.add_option("--data-dir", context.options.dataDir,
-                       "Folder for save files and preferences (default $XDG_DATA_HOME/trovanix, else "
-                       "~/.local/share/trovanix)");
-    program.add_option("--cloud-dir", context.options.cloudDir,
-                       "Folder of the cloud save slots, shared by data folders of one account (default: the "
-                       "data folder's path with \"-cloud\" appended)");
-    program.add_option("--log-level", context.options.logLevel, "Lowest log level shown on standard error: info, warning or error")
-        ->capture_default_str();
-    addSeedOption(program, context.options);
+    addGlobalOptions(program, context.options);
     addLanguageOption(program, context.options);
-    program.add_option("--service-outcome", context.options.serviceOutcomes,
-                       "KEY=VALUE: what a local outside service answers (repeatable; over the data folder's "
-                       "services.json). Keys: " + ServiceOutcomes::keysHelp())
-        ->type_name("KEY=VALUE");
-
-    program
-        .add_option("--lock-wait", context.options.lockWaitSeconds,
-                    "Seconds a command that may write waits while another trovanix process uses the data folder")
-        ->capture_default_str();
 
     int status = 0;
     addCommands(program, context, status);

@@ -10,6 +10,7 @@
 #include "Sound.h"
 #include "WidgetPainter.h"
 #include "bot/LevelRun.h"
+#include "core/AppStart.h"
 #include "core/LevelIds.h"
 #include "platform/scene/Engine.h"
 #include "platform/services/Advertising.h"
@@ -64,8 +65,15 @@ DesktopApp::DesktopApp(app::AppContext& context, const DesktopOptions& options) 
             return Vector2{s.x, s.y};
         };
     }
-    if (options_.level.empty()) engine_->LoadScene("start");
-    else startLevel();
+    if (options_.level.empty()) {
+        // Until the menu is reached a scene that cannot be loaded ends the program (one line, status
+        // 1), as the headless boot does, instead of leaving a blank window.
+        booting_ = true;
+        engine_->setSceneLoadErrorsLogged(false);
+        engine_->LoadScene("start");
+    } else {
+        startLevel();
+    }
 }
 
 DesktopApp::~DesktopApp() {
@@ -155,6 +163,14 @@ bool DesktopApp::frame(double dt) {
         }
     } else {
         engine_->Step(dt);
+    }
+    if (booting_) {
+        if (engine_->IsSceneLoaded(kMainMenuScene)) {
+            booting_ = false;
+            engine_->setSceneLoadErrorsLogged(true);
+        } else if (!engine_->lastSceneLoadError().empty()) {
+            throw std::runtime_error("the main menu was not reached: " + engine_->lastSceneLoadError());
+        }
     }
     lap(times_.step);
     window_->setMultisampling(engine_->device().antiAliasing > 0);

@@ -95,6 +95,7 @@ private:
     std::unique_ptr<bot::PlayOptions> botOptions_;
     std::unique_ptr<bot::LevelRun> botRun_;
     bool botDone_ = false;
+    bool booting_ = false;  // from the start scene until the main menu is loaded
     bool quit_ = false;
     long frames_ = 0;
     FrameTimes times_;

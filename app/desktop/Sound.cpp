@@ -2,8 +2,13 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 
 #include "platform/audio/Audio.h"
 #include "platform/scene/Engine.h"
@@ -256,11 +261,39 @@ void Mixer::mix(float* out, int frames) {
     for (int i = 0; i < frames * 2; ++i) out[i] = std::tanh(out[i] * masterVolume);
 }
 
+namespace {
+// While SDL looks for a sound device its drivers' libraries print their own lines on standard
+// error (ALSA prints nine on a machine without a card); the player gets our one line instead.
+class QuietStandardError {
+public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStandardError() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_ = -1;
+};
+}  // namespace
+
 SoundBoard::SoundBoard(Engine& engine, bool enabled) : engine_(engine) {
     scratch_.resize(4096 * 2);
     if (!enabled) return;
+    std::optional<QuietStandardError> quiet(std::in_place);
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        engine_.log().warning(std::string("trovanix-desktop: no sound (") + SDL_GetError() + ")");
+        quiet.reset();
+        engine_.log().warning(std::string("trovanix-desktop: no sound, the game is silent (") + SDL_GetError() + ")");
         return;
     }
     SDL_AudioSpec want{}, have{};
@@ -271,8 +304,9 @@ SoundBoard::SoundBoard(Engine& engine, bool enabled) : engine_(engine) {
     want.callback = &SoundBoard::callback;
     want.userdata = this;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    quiet.reset();
     if (device_ == 0) {
-        engine_.log().warning(std::string("trovanix-desktop: no sound (") + SDL_GetError() + ")");
+        engine_.log().warning(std::string("trovanix-desktop: no sound, the game is silent (") + SDL_GetError() + ")");
         return;
     }
     SDL_PauseAudioDevice(device_, 0);

@@ -35,14 +35,7 @@ int main(int argc, char** argv) {
     program.name("trovanix-desktop");
     program.require_subcommand(0, 1);
     program.fallthrough();
-    program.add_option("--data-dir", context.options.dataDir,
-                       "Folder for save files and preferences (default $XDG_DATA_HOME/trovanix, else "
-                       "~/.local/share/trovanix)");
-    program.add_option("--cloud-dir", context.options.cloudDir,
-                       "Folder of the cloud save slots (default: the data folder's path with \"-cloud\" appended)");
-    program.add_option("--log-level", context.options.logLevel, "Lowest log level shown on standard error: info, warning or error")
-        ->capture_default_str();
-    app::addSeedOption(program, context.options);
+    app::addGlobalOptions(program, context.options);
     app::addLanguageOption(program, context.options);
     program.add_option("--size", size, "Window size in pixels, WIDTHxHEIGHT")->capture_default_str();
     program.add_flag("--fullscreen", options.window.fullscreen, "Fill the screen");

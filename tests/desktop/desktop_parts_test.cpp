@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "WidgetPainter.h"
 #include "desktop_rig.h"
 #include "platform/render/Camera.h"
+#include "platform/scene/ContentDir.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/UISystem.h"
 
@@ -317,6 +319,38 @@ TEST(DesktopProgram, WritesAScreenshotAndRefusesBadArguments) {
         EXPECT_EQ(WEXITSTATUS(raw), b.status) << b.args;
         EXPECT_NE(readAll(dir / "out.txt").find(b.message), std::string::npos) << b.args << ": " << readAll(dir / "out.txt");
     }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DesktopProgram, TakesTheGlobalOptionsOfTheHeadlessProgramAndABrokenMenuEndsInOneLine) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "trovanix-desktop-options-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path dir = pattern;
+    const std::string env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 ";
+    const std::string program = std::string(TROVANIX_DESKTOP_PROGRAM) + " --data-dir " + (dir / "data").string();
+    const std::string out = (dir / "out.txt").string();
+    auto run = [&](const std::string& prefix, const std::string& args) {
+        return WEXITSTATUS(std::system((prefix + program + " " + args + " > " + out + " 2>&1").c_str()));
+    };
+    EXPECT_EQ(run(env, "--lock-wait 0 --service-outcome adverts.rewarded.show=closed --frames 2"), 0) << readAll(out);
+    EXPECT_EQ(run(env, "--frames 2 --lock-wait soon"), 2) << readAll(out);
+    EXPECT_NE(readAll(out).find("--lock-wait"), std::string::npos) << readAll(out);
+
+    // A menu scene that is not JSON: one line naming the file, status 1, no blank window left running.
+    std::filesystem::copy(DefaultContentDir(), dir / "content",
+                          std::filesystem::copy_options::recursive);
+    {
+        std::ofstream broken(dir / "content" / "scenes" / "mainMenu.json", std::ios::trunc);
+        broken << "{\"objects\": [ {\"name\": ";
+    }
+    EXPECT_EQ(run(env + "TROVANIX_CONTENT_DIR=" + (dir / "content").string() + " ", "--frames 30"), 1) << readAll(out);
+    const std::string said = readAll(out);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("mainMenu.json"), std::string::npos) << said;
+
+    // Without a sound device the game is silent with one line, not the sound library's own chatter.
+    EXPECT_EQ(run("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa LIBGL_ALWAYS_SOFTWARE=1 ", "--frames 2"), 0);
+    EXPECT_EQ(readAll(out).find("ALSA lib"), std::string::npos) << readAll(out);
     std::filesystem::remove_all(dir);
 }
 

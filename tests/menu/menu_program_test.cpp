@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "platform/scene/ContentDir.h"
 #include "support/RunProgram.h"
 #include "support/TestEngine.h"
 
@@ -119,4 +121,16 @@ TEST(MenuProgram, TwoDataFoldersMeetThroughTheStartUpSync) {
         EXPECT_GT(figure(a.out, name), 0) << name << "\n" << a.out;
         EXPECT_EQ(figure(b.out, name), figure(a.out, name)) << name << "\n" << b.out;
     }
+}
+
+TEST(MenuProgram, ABrokenMenuSceneEndsTheBootInOneLine) {
+    TempDir dir;
+    std::filesystem::copy(trovanix::DefaultContentDir(), dir.path() / "content", std::filesystem::copy_options::recursive);
+    std::ofstream(dir.path() / "content" / "scenes" / "mainMenu.json", std::ios::trunc) << "{\"objects\": [ {\"name\": ";
+    auto boot = runProgram({"--data-dir", (dir.path() / "data").string()},
+                           {{"TROVANIX_CONTENT_DIR", (dir.path() / "content").string()}});
+    EXPECT_EQ(boot.status, 1);
+    EXPECT_EQ(std::count(boot.err.begin(), boot.err.end(), '\n'), 1) << boot.err;
+    EXPECT_NE(boot.err.find("trovanix: the main menu was not reached: "), std::string::npos) << boot.err;
+    EXPECT_NE(boot.err.find("mainMenu.json"), std::string::npos) << boot.err;
 }

@@ -272,7 +272,7 @@ void Engine::processSceneLoads(bool rethrow) {
                 pendingLoads_.clear();
                 throw;
             }
-            log_.error(e.what());
+            if (logSceneLoadErrors_) log_.error(e.what());
         }
     }
 }

@@ -93,6 +93,9 @@ public:
     Scene& CreateScene(std::string name);
     // The message of the last scene load that failed inside a frame.
     const std::string& lastSceneLoadError() const { return lastSceneError_; }
+    // Off while a program reports such a failure itself (the boot, until the menu is reached), so
+    // that it is said once; on, a failure inside a frame is logged as an error.
+    void setSceneLoadErrorsLogged(bool logged) { logSceneLoadErrors_ = logged; }
 
     // ---- Objects ------------------------------------------------------------------------
     // An object in the active scene (a scene "Main" is created when none is loaded).
@@ -262,6 +265,7 @@ private:
     std::vector<PendingDestroy> pendingDestroys_;
     std::vector<Component*> pendingDestroyComponents_;
     std::string lastSceneError_;
+    bool logSceneLoadErrors_ = true;
     int constructionDepth_ = 0;
     int dispatchDepth_ = 0;
 
