@@ -134,18 +134,19 @@ void CloudSaveManager::onSyncCloudLoadFailed(const std::shared_ptr<SyncRun>& run
     engine().log().warning("[SYNC] LoadCloudBytes failed: " + error);
     _isSyncing = false;
     UpdateAvailabilityFromError(error);
-    // The local profile stays authoritative, so this counts as a success.
+    // The local profile stays as it was, but nothing was compared: the sync failed, and says why in
+    // this provider's own words.
     std::string message;
     switch (availabilityState_) {
         case CloudAvailabilityState::NoPlatformLogin:
-            message = "Cloud save unavailable. Kept local save because Game Center is not signed in.";
+            message = "Cloud save unavailable: not signed in to the game services. Kept local save. Error: " + error;
             break;
         case CloudAvailabilityState::NoCloudStorage:
-            message = "Cloud save unavailable. Kept local save because iCloud Drive is not enabled or the user is not signed into iCloud.";
+            message = "Cloud save unavailable: the cloud save could not be read. Kept local save. Error: " + error;
             break;
         default: message = "Cloud load failed. Kept local save. Error: " + error; break;
     }
-    finish(run, &error, {true, CloudSyncAction::KeptLocal, message});
+    finish(run, &error, {false, CloudSyncAction::KeptLocal, message});
 }
 
 void CloudSaveManager::onSyncCloudBytes(const std::shared_ptr<SyncRun>& run, const Bytes& cloudBytes) {

@@ -103,6 +103,11 @@ void MenuCloud::OnSyncButtonPressed() {
             if (life.expired()) return;
             HideCloudBusy();
             engine().log().info("SYNC UI RESULT: action=" + std::string(toString(r.Action)) + " message=" + r.Message);
+            // A failure that kept the local save is still a failure: not "up to date".
+            if (!r.Success) {
+                ShowCloudError(text("Cloud_SyncFailed"));
+                return;
+            }
             switch (r.Action) {
                 case CloudSyncAction::None:
                 case CloudSyncAction::KeptLocal:

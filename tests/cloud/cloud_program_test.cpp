@@ -96,10 +96,10 @@ TEST_F(CloudProgramTest, UploadDownloadAndChosenFailures) {
          "Error: Google Play Games authentication failed: Canceled\n"
          "Success=False, Action=KeptLocal, Message=Authentication failed. Kept local save. Google Play Games "
          "authentication failed: Canceled\nAvailability=NoPlatformLogin\n"},
-        {{"sync", "--fault", "open=NetworkError"}, 0,
-         "Error: OpenSnapshotForRead failed: NetworkError\nSuccess=True, Action=KeptLocal, Message=Cloud save unavailable. "
-         "Kept local save because iCloud Drive is not enabled or the user is not signed into iCloud.\n"
-         "Availability=NoCloudStorage\n"},
+        {{"sync", "--fault", "open=NetworkError"}, 1,
+         "Error: OpenSnapshotForRead failed: NetworkError\nSuccess=False, Action=KeptLocal, Message=Cloud save "
+         "unavailable: the cloud save could not be read. Kept local save. Error: OpenSnapshotForRead failed: "
+         "NetworkError\nAvailability=NoCloudStorage\n"},
         {{"upload", "--fault", "commit=QuotaExceeded"}, 1,
          "Success=False, Action=Failed, Message=CommitUpdate failed: QuotaExceeded\nAvailability=NoCloudStorage\n"},
         {{"status", "--fault", "activate=throw"}, 1, "Availability=Error\n"},

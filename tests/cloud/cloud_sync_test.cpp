@@ -231,7 +231,7 @@ private:
     std::string error_;
 };
 
-TEST_F(SyncTest, ACloudLoadFailureKeepsLocalAsASuccess) {
+TEST_F(SyncTest, ACloudLoadFailureKeepsLocalAndIsReportedAsAFailure) {
     struct Case {
         std::string error;
         std::string message;
@@ -239,18 +239,21 @@ TEST_F(SyncTest, ACloudLoadFailureKeepsLocalAsASuccess) {
     };
     const Case cases[] = {
         {"OpenSnapshotForRead failed: NetworkError",
-         "Cloud save unavailable. Kept local save because iCloud Drive is not enabled or the user is not signed into iCloud.",
+         "Cloud save unavailable: the cloud save could not be read. Kept local save. Error: OpenSnapshotForRead failed: "
+         "NetworkError",
          CloudAvailabilityState::NoCloudStorage},
         {"ReadBinaryData failed: Timeout", "Cloud load failed. Kept local save. Error: ReadBinaryData failed: Timeout",
          CloudAvailabilityState::Error},
         {"Google Play Games is not authenticated.",
-         "Cloud save unavailable. Kept local save because Game Center is not signed in.", CloudAvailabilityState::NoPlatformLogin},
+         "Cloud save unavailable: not signed in to the game services. Kept local save. Error: Google Play Games is not "
+         "authenticated.",
+         CloudAvailabilityState::NoPlatformLogin},
     };
     for (const auto& c : cases) {
         cloud->SetProvider(std::make_unique<FailingLoadProvider>(*e, c.error));
         setLocal(123, 4);
         Recorder r = sync();
-        EXPECT_EQ(r.events, (V{"error: " + c.error, resultText(true, A::KeptLocal, c.message)}));
+        EXPECT_EQ(r.events, (V{"error: " + c.error, resultText(false, A::KeptLocal, c.message)}));
         EXPECT_TRUE(logged(LogLevel::Warning, "[SYNC] LoadCloudBytes failed: " + c.error));
         EXPECT_EQ(cloud->AvailabilityState(), c.state);
         EXPECT_EQ(profile->GetCurrentExperience(), 123);
