@@ -3,11 +3,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <stdlib.h>
 #include <sstream>
 
 #include "Commands.h"
@@ -31,7 +35,58 @@ struct PlayArgs {
     double maxSeconds = 900;  // as long as `levels check` lets a run last (pallet pressure runs long)
 };
 
-int runPlay(AppContext& context, const PlayArgs& args, bool seedGiven) {
+// The data folder's files a run starts from, for its recording: everything but the backups, the
+// copies of unreadable saves and the temporary files of a write.
+std::vector<bot::StartFile> startFilesOf(const std::filesystem::path& dataDir) {
+    std::vector<bot::StartFile> files;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dataDir, ec)) return files;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || !bot::IsStartFileName(name) || name.ends_with(".bak") ||
+            name.find(".broken_") != std::string::npos || name.find(".tmp-") != std::string::npos)
+            continue;
+        if (entry.file_size() > bot::kMaxStartFileBytes)
+            throw std::runtime_error("--record: '" + entry.path().string() + "' is too large to carry in the recording");
+        std::ifstream in(entry.path(), std::ios::binary);
+        bot::StartFile file{name, {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
+        if (!in && !in.eof()) throw std::runtime_error("--record: '" + entry.path().string() + "' cannot be read");
+        files.push_back(std::move(file));
+    }
+    if (files.size() > bot::kMaxStartFiles) throw std::runtime_error("--record: the data folder holds too many files to carry");
+    std::sort(files.begin(), files.end(), [](const bot::StartFile& a, const bot::StartFile& b) { return a.name < b.name; });
+    return files;
+}
+
+// A folder of its own for a replay, holding the files its recording started from; removed at the end.
+class ReplayFolder {
+public:
+    explicit ReplayFolder(const std::vector<bot::StartFile>& files) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "trovanix-replay-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("a folder for the replay cannot be made in " + pattern);
+        root_ = pattern;
+        std::filesystem::create_directories(data());
+        for (const bot::StartFile& f : files) {
+            std::ofstream out(data() / f.name, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+            if (!out) throw std::runtime_error("the replay's copy of '" + f.name + "' cannot be written");
+        }
+    }
+    ~ReplayFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    ReplayFolder(const ReplayFolder&) = delete;
+    ReplayFolder& operator=(const ReplayFolder&) = delete;
+    std::filesystem::path data() const { return root_ / "data"; }
+    std::filesystem::path cloud() const { return root_ / "cloud"; }
+
+private:
+    std::filesystem::path root_;
+};
+
+int runPlay(AppContext& callerContext, const PlayArgs& args, bool seedGiven) {
+    AppContext context = callerContext;
     const std::filesystem::path content = DefaultContentDir();
 
     bot::PlayOptions options;
@@ -89,7 +144,20 @@ int runPlay(AppContext& context, const PlayArgs& args, bool seedGiven) {
     options.progress = [&progress](std::string_view line) { progress << line << '\n'; };
     if (args.trace) options.botTrace = [](std::string_view line) { std::cerr << "bot: " << line << '\n'; };
 
+    // A recording that carries its starting files replays from them in a folder of its own: the
+    // same level as recorded (the letters, the poster, the profile's settings), and the data folder
+    // given keeps what it holds.
+    std::optional<ReplayFolder> replayFolder;
+    if (options.replay && options.replay->startFiles) {
+        replayFolder.emplace(*options.replay->startFiles);
+        context.options.dataDir = replayFolder->data().string();
+        context.options.cloudDir = replayFolder->cloud().string();
+        progress << "replaying from the profile the script was recorded with; the data folder is left as it is\n";
+    }
+
     auto engine = context.makeEngine();
+    // Taken with the folder locked and before anything is loaded: the files the run starts from.
+    if (options.record) recorded.startFiles = startFilesOf(context.dataDir());
     AppContext::signInToGameServices(*engine);
     if (options.replay && options.replay->fixedDeltaTime != engine->time().fixedDeltaTimeAsDouble())
         throw UsageError("--driver: the script was recorded with physics steps of " +

@@ -13,7 +13,7 @@ using namespace trovanix::bot;
 namespace {
 bool same(const ControlScript& a, const ControlScript& b) {
     if (a.level != b.level || a.difficulty != b.difficulty || a.seed != b.seed ||
-        a.fixedDeltaTime != b.fixedDeltaTime || a.steps.size() != b.steps.size())
+        a.fixedDeltaTime != b.fixedDeltaTime || a.startFiles != b.startFiles || a.steps.size() != b.steps.size())
         return false;
     for (std::size_t i = 0; i < a.steps.size(); ++i)
         if (!(a.steps[i] == b.steps[i])) return false;

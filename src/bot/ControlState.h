@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
@@ -31,16 +33,32 @@ struct ControlState {
 
 // A recorded run: the control states of consecutive physics steps, counted from the first step
 // after the start popup closed, and what the run was played with.
+// One file of the data folder a run started from.
+struct StartFile {
+    std::string name;  // a plain file name: letters, digits, '.', '_', '-', not starting with '.'
+    std::vector<std::uint8_t> bytes;
+    bool operator==(const StartFile&) const = default;
+};
+
 struct ControlScript {
     std::string level;       // scene name
     std::string difficulty;  // "normal", "hard", ...
     std::uint64_t seed = 1;
     double fixedDeltaTime = 0.02;
+    // The data folder's files as the run found them (the save, the preferences, ...): a replay starts
+    // from them, so it plays the same level whatever the folder holds by then. Unset in scripts
+    // written before they were carried.
+    std::optional<std::vector<StartFile>> startFiles;
     std::vector<ControlState> steps;
     // The steps after which the driver started the next round of pallet pressure, in order: its
     // choice, not the level's, so a replay takes it from here.
     std::vector<std::size_t> nextRoundAfter;
 };
+
+// The most a script carries: files and the bytes of one.
+inline constexpr std::size_t kMaxStartFiles = 64;
+inline constexpr std::size_t kMaxStartFileBytes = 4u << 20;
+bool IsStartFileName(std::string_view name);
 
 // The file format, one line per step after a header:
 //
@@ -49,6 +67,11 @@ struct ControlScript {
 //   difficulty normal
 //   seed 1
 //   dt 0.02
+//   files 2
+//   file prefs.json 64            (the name and the byte count, then the bytes
+//   data eyJ...                    in base64, 76 characters a line)
+//   file trovanix.dat 4195
+//   data AAEC...
 //   steps 4210
 //   # forward brake left right up down pedal reverse wheel
 //   1 0 0 0 0 0 90 0 -12

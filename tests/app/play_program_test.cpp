@@ -56,6 +56,27 @@ TEST(PlayProgram, TheBotFinishesLevel1AndTheProfileKeepsItsStars) {
     EXPECT_EQ(again.out, r.out);
 }
 
+TEST(PlayProgram, TheRecordedRunReplaysOnTheFolderItChangedAndLeavesTheFolderAlone) {
+    // As the README has it: record a run, then replay it on the same data folder, which the run
+    // has changed (the letters and the poster are found, the level pays less).
+    TempDir dir;
+    const std::string data = (dir.path() / "data").string();
+    const std::string script = (dir.path() / "run1.txt").string();
+    ASSERT_EQ(runProgram({"--data-dir", data}).status, 0) << "a profile that has been booted once";
+    auto recorded = runProgram({"--data-dir", data, "play", "1", "--difficulty", "hard", "--json", "--record", script});
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    const std::filesystem::path save = std::filesystem::path(data) / "trovanix.dat";
+    std::ifstream before(save, std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(before), {}};
+
+    auto replayed = runProgram({"--data-dir", data, "play", "1", "--json", "--driver", "script:" + script});
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(replayed.out, recorded.out);
+    EXPECT_NE(replayed.err.find("the data folder is left as it is"), std::string::npos) << replayed.err;
+    std::ifstream after(save, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), saved) << "a replay earns nothing twice";
+}
+
 TEST(PlayProgram, BadArgumentsAndRunsThatStopEarly) {
     TempDir dir;
     const std::string data = (dir.path() / "data").string();

@@ -52,6 +52,56 @@ TEST(ControlScript, WritesAndReadsBackEveryField) {
     EXPECT_NE(out.str().find("\n0 1 1 0 1 0 0 7 35\nnext-round\n0 0 0 1 0 1 0 0 0\n"), std::string::npos) << out.str();
 }
 
+TEST(ControlScript, CarriesTheFilesARunStartedFrom) {
+    ControlScript s = sample();
+    std::vector<std::uint8_t> big(1000);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7);
+    // Sizes 0, 1, 2 and 3 modulo 3 cover each padding; the big one runs over many lines.
+    s.startFiles = std::vector<StartFile>{{"empty", {}}, {"one", {0xff}}, {"prefs.json", {'{', '}'}}, {"three", {1, 2, 3}},
+                                          {"trovanix.dat", big}};
+    std::ostringstream out;
+    WriteControlScript(out, s);
+    EXPECT_EQ(read(out.str()).startFiles, s.startFiles);
+    EXPECT_NE(out.str().find("\nfile one 1\ndata /w==\n"), std::string::npos) << out.str();
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 100u);
+    // A script without them says so: it replays where it is told to.
+    EXPECT_FALSE(read("trovanix-controls 1\nlevel 1\nsteps 0\n").startFiles);
+    EXPECT_TRUE(read("trovanix-controls 1\nlevel 1\nfiles 0\n").startFiles->empty());
+}
+
+TEST(ControlScript, RefusesFilesThatAreNotPlainNamesOrWholeBase64) {
+    const std::string head = "trovanix-controls 1\nlevel 1\n";
+    const std::pair<std::string, const char*> cases[] = {
+        {"files 1\nfile ../trovanix.dat 1\ndata AA==\n", "'../trovanix.dat' is not a plain file name"},
+        {"files 1\nfile .hidden 1\ndata AA==\n", "'.hidden' is not a plain file name"},
+        {"files 1\nfile a/b 1\ndata AA==\n", "'a/b' is not a plain file name"},
+        {"files 1\nfile a 1\ndata A===\n", "the bytes of 'a' are not base64"},
+        {"files 1\nfile a 1\ndata AA=A\n", "the bytes of 'a' are not base64"},
+        {"files 1\nfile a 2\ndata AA==\ndata AA==\n", "the bytes of 'a' are not base64"},
+        {"files 1\nfile a 1\ndata AAA\n", "the bytes of 'a' are not base64"},
+        {"files 1\nfile a 3\ndata AA==\n", "the file 'a' holds 1 bytes, not 3"},
+        {"files 1\nfile a 1\ndata AAAA\n", "holds more than its 1 bytes"},
+        {"files 2\nfile a 0\nfile a 0\n", "the file 'a' is given twice"},
+        {"files 1\nfile a 0\nfile b 0\n", "more files than 'files' declares"},
+        {"files 2\nfile a 0\n", "declares 2 files but holds 1"},
+        {"file a 0\n", "'file' before 'files'"},
+        {"data AA==\n", "'data' outside a file"},
+        {"files 65\n", "files is not a whole number up to 64"},
+        {"files 1\nfile a 99999999999\n", "the size of 'a' is not a whole number"},
+        {"0 0 0 0 0 0 0 0 0\nfiles 0\n", "header line after the first step"},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        try {
+            read(head + text);
+            ADD_FAILURE() << "accepted";
+        } catch (const ScriptError& e) {
+            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(ControlScript, ToleratesCommentsBlankLinesAndWindowsLineEnds) {
     const ControlScript s = read("trovanix-controls 1\r\n# made by hand\r\nlevel 1\r\n\r\nsteps 1\r\n0 0 0 0 0 0 0 0 5\r\n");
     ASSERT_EQ(s.steps.size(), 1u);
