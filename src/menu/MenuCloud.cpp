@@ -103,9 +103,10 @@ void MenuCloud::OnSyncButtonPressed() {
             if (life.expired()) return;
             HideCloudBusy();
             engine().log().info("SYNC UI RESULT: action=" + std::string(toString(r.Action)) + " message=" + r.Message);
-            // A failure that kept the local save is still a failure: not "up to date".
+            // A failure that kept the local save is still a failure: not "up to date" (the error
+            // itself came through the error callback).
             if (!r.Success) {
-                ShowCloudError(text("Cloud_SyncFailed"));
+                ShowCloudToast(text("Cloud_SyncFailed"));
                 return;
             }
             switch (r.Action) {

@@ -94,7 +94,7 @@ TEST_F(MenuTest, TheSyncButtonShowsItsBusyLineThenAToast) {
     EXPECT_EQ(text("_cloudToast/_cloudToastLabel"), loc.Get("Cloud_ProgressSaved"));
 }
 
-TEST_F(MenuTest, SyncWhileSignedOutShowsTheErrorThenTheResult) {
+TEST_F(MenuTest, SyncWhileSignedOutShowsTheErrorThenThatItFailed) {
     GameServices::For(*e).faults.signInStatus = SignInStatus::Canceled;
     enterMenu(0);
     press("_HomeScreen/Button_Settings");
@@ -107,10 +107,12 @@ TEST_F(MenuTest, SyncWhileSignedOutShowsTheErrorThenTheResult) {
     menu->cloud().OnSyncButtonPressed();
     EXPECT_EQ(text(std::string(kSection) + "_cloudBusyLabel"), Localization::of(*e).Get("Cloud_Syncing"));
     run(0.3);
-    // The sign-in error took the busy line; the result (local kept) then replaced it with the toast.
+    // The sign-in error took the busy line; the result (local kept, but nothing synced) then says
+    // the sync failed, not that the progress is up to date.
     EXPECT_EQ(text(std::string(kSection) + "_cloudBusyLabel"), "Google Play Games authentication failed: Canceled");
     EXPECT_FALSE(shown(std::string(kSection) + "_cloudBusyLabel"));
-    EXPECT_EQ(text("_cloudToast/_cloudToastLabel"), Localization::of(*e).Get("Cloud_ProgressUpToDate"));
+    EXPECT_TRUE(shown("_cloudToast"));
+    EXPECT_EQ(text("_cloudToast/_cloudToastLabel"), Localization::of(*e).Get("Cloud_SyncFailed"));
 }
 
 TEST(MenuCloud, LoadingFromTheCloudAsksFirstAndReplacesAMoreAdvancedProfile) {
