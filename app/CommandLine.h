@@ -44,6 +44,8 @@ inline CLI::Option* addLanguageOption(CLI::App& program, GlobalOptions& options)
                 "keeps it when the game saves), and a new profile starts in it. Without it a new profile takes "
                 "the desktop's locale (LC_ALL, LC_MESSAGES or LANG, as de_DE.UTF-8)")
         ->type_name("NAME");
+}
+
 // The options every program of the game takes, before or after a command: the folders, the log
 // level, the seed, the local services' outcomes and the wait for a data folder in use.
 inline void addGlobalOptions(CLI::App& program, GlobalOptions& options) {
