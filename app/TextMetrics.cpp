@@ -33,10 +33,7 @@ struct TextMetrics::Font {
     stbtt_fontinfo info{};
 };
 
-namespace {
-
-// The next code point of a UTF-8 text (a broken byte counts as itself).
-unsigned decode(std::string_view s, std::size_t& i) {
+unsigned NextCodePoint(std::string_view s, std::size_t& i) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     const std::size_t n = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 1;
     if (i + n > s.size()) {
@@ -48,8 +45,6 @@ unsigned decode(std::string_view s, std::size_t& i) {
     i += n;
     return c;
 }
-
-}  // namespace
 
 TextMetrics::TextMetrics(const std::vector<std::filesystem::path>& fonts) {
     for (const auto& file : fonts) {
@@ -80,7 +75,7 @@ float TextMetrics::width(std::string_view s, float size) const {
     if (fonts_.empty()) return static_cast<float>(s.size()) * size * 0.5f;
     float widest = 0, line = 0;
     for (std::size_t i = 0; i < s.size();) {
-        const unsigned c = decode(s, i);
+        const unsigned c = NextCodePoint(s, i);
         if (c == '\n') {
             widest = std::max(widest, line);
             line = 0;
@@ -103,7 +98,7 @@ float TextMetrics::width(std::string_view s, float size) const {
 
 bool TextMetrics::covers(std::string_view s) const {
     for (std::size_t i = 0; i < s.size();) {
-        const unsigned c = decode(s, i);
+        const unsigned c = NextCodePoint(s, i);
         if (c < 0x20) continue;
         bool found = false;
         for (const auto& f : fonts_)

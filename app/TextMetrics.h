@@ -12,6 +12,9 @@
 
 namespace trovanix::app {
 
+// The code point of a UTF-8 text at byte `i`, moving `i` past it (a broken byte counts as itself).
+unsigned NextCodePoint(std::string_view text, std::size_t& i);
+
 // A label's text as drawn in a box: the size in pixels, the ink's width and height.
 struct TextFit {
     float size = 0;

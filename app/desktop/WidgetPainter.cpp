@@ -345,20 +345,6 @@ void drawSymbol(ImDrawList& dl, SpriteSymbol sym, const Frame& f, ImU32 col) {
     }
 }
 
-// The next code point of a UTF-8 text (a broken byte counts as itself).
-unsigned nextCodePoint(std::string_view s, std::size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    const std::size_t n = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 1;
-    if (i + n > s.size()) {
-        ++i;
-        return b0;
-    }
-    unsigned c = n == 1 ? b0 : (b0 & (0x7Fu >> n));
-    for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
-    i += n;
-    return c;
-}
-
 }  // namespace
 
 // A font file read whole on first use, and which characters it has.
@@ -448,7 +434,7 @@ std::string WidgetPainter::missingGlyphs(std::string_view text) const {
     std::string missing;
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t at = i;
-        const unsigned c = nextCodePoint(text, i);
+        const unsigned c = app::NextCodePoint(text, i);
         if (c >= 0x20 && !files_->latin.has(c) && !(cjkLoaded_ && files_->cjk.read() && files_->cjk.has(c)))
             missing.append(text.substr(at, i - at));
     }
@@ -457,7 +443,7 @@ std::string WidgetPainter::missingGlyphs(std::string_view text) const {
 
 bool WidgetPainter::inAtlas(std::string_view text) const {
     for (std::size_t i = 0; i < text.size();) {
-        const unsigned c = nextCodePoint(text, i);
+        const unsigned c = app::NextCodePoint(text, i);
         if (c >= 0x20 && (c > 0xFFFF || !large_->FindGlyphNoFallback(static_cast<ImWchar>(c)))) return false;
     }
     return true;
@@ -465,7 +451,7 @@ bool WidgetPainter::inAtlas(std::string_view text) const {
 
 void WidgetPainter::noteGlyphs(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
-        const unsigned c = nextCodePoint(text, i);
+        const unsigned c = app::NextCodePoint(text, i);
         if (c < 0x20 || c > 0xFFFF || large_->FindGlyphNoFallback(static_cast<ImWchar>(c))) continue;
         const auto w = static_cast<ImWchar>(c);
         if (!std::binary_search(unavailable_.begin(), unavailable_.end(), w) &&
@@ -483,7 +469,7 @@ void WidgetPainter::rebuildAtlas(Engine& engine) {
     for (unsigned c = 0xA0; c <= 0xFF; ++c) chars.push_back(static_cast<ImWchar>(c));
     auto add = [&](std::string_view text) {
         for (std::size_t i = 0; i < text.size();) {
-            const unsigned c = nextCodePoint(text, i);
+            const unsigned c = app::NextCodePoint(text, i);
             if (c >= 0x20 && c <= 0xFFFF) chars.push_back(static_cast<ImWchar>(c));
         }
     };
